@@ -2,6 +2,7 @@
 #include "puzzle/BoardValidator.h"
 
 #include <algorithm>
+#include <cstdint>
 
 std::vector<std::string> BoardValidator::problems(const Playboard& b) {
     std::vector<std::string> out;
@@ -25,8 +26,9 @@ std::vector<std::string> BoardValidator::problems(const Playboard& b) {
             continue;
         }
         const int idx = static_cast<int>(k);
-        if (w.w.empty() || w.sX < 1 || w.sY < 1 || b.wordEndX(idx) > b.sX || b.wordEndY(idx) > b.sY ||
-            (w.d == DIR_ACROSS ? w.sX + w.length() - 1 : w.sY + w.length() - 1) > b.sX) {
+        const int64_t endX = int64_t{w.sX} + (w.d == DIR_ACROSS ? w.length() - 1 : 0);
+        const int64_t endY = int64_t{w.sY} + (w.d == DIR_DOWN ? w.length() - 1 : 0);
+        if (w.w.empty() || w.sX < 1 || w.sY < 1 || endX > b.sX || endY > b.sY) {
             out.push_back(name + " lies outside the board");
             continue;
         }

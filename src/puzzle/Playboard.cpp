@@ -1,6 +1,7 @@
 // The board model: board text, cell and word queries, and the repair every loaded board gets.
 #include "puzzle/Playboard.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -10,6 +11,16 @@
 namespace {
 
 using nlohmann::ordered_json;
+
+// The double whose shortest text reads back as this float: 0.1f is written "0.1", not
+// "0.10000000149011612", and whole scores keep their ".0".
+double shortestDouble(float v) {
+    char buf[32];
+    const auto written = std::to_chars(buf, buf + sizeof buf, v);
+    double out = static_cast<double>(v);
+    if (written.ec == std::errc()) std::from_chars(buf, written.ptr, out);
+    return out;
+}
 
 bool isControlChar(char c) {
     return c == ' ' || c == '0' || c == 'X' || c == 'H' || c == 'I';
@@ -112,8 +123,7 @@ std::string PlayboardBundle::write() const {
     j["charArr"] = charArr;
     j["conArr"] = conArr;
     j["tWords"] = tWords;
-    // Written through double so whole values keep their ".0" and any float reads back exactly.
-    j["bFit"] = static_cast<double>(bFit);
+    j["bFit"] = shortestDouble(bFit);
     j["extraC"] = extraC;
     // A damaged byte in a stored letter must not stop the board from being written.
     return j.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
@@ -493,15 +503,14 @@ void Playboard::repairPlayboard() {
     for (int tries = 0; tries < 50 && repairWordLetter(); ++tries) {
     }
 
+    // A complete word with nothing left to move is found. A found word is fixed in place, as finding it
+    // in play would have done, so no tile of it stays movable and no coin under it stays hidden; one that
+    // no longer reads right is not found.
     for (size_t k = 0; k < playWords.size(); ++k) {
         PlayWord& w = playWords[k];
         const int32_t idx = static_cast<int32_t>(k);
-        if (w.f == 0) {
-            if (!wordHasMovableTiles(idx) && wordIsCorrect(idx)) w.f = 1;
-            continue;
-        }
-        // A found word must not leave a tile free to move or a coin unpaid; one that no longer
-        // reads right is not found.
+        if (w.f == 0 && !wordHasMovableTiles(idx) && wordIsCorrect(idx)) w.f = 1;
+        if (w.f == 0) continue;
         if (wordIsCorrect(idx))
             markWordFound(idx);
         else

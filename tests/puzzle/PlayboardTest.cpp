@@ -50,6 +50,9 @@ TEST(BoardText, FractionalScoreRoundTrips) {
         EXPECT_EQ(back.bFit, v);
         EXPECT_EQ(back.bundlePlayboard(), b.bundlePlayboard());
     }
+    Playboard b = starter();
+    b.bFit = 0.1f;
+    EXPECT_NE(b.bundlePlayboard().find(R"("bFit":0.1,)"), std::string::npos);
 }
 
 TEST(BoardText, ReadingLeavesWorkingStateAlone) {
