@@ -59,4 +59,15 @@ void BM_WordListRebuild(benchmark::State& state) {
 }
 BENCHMARK(BM_WordListRebuild)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// What taking a snapshot costs the main thread when the model keeps the library by value and copies it.
+void BM_LibraryCopy(benchmark::State& state) {
+    const WordLibrary& lib = testlib::syntheticLibrary();
+    for (auto _ : state) {
+        auto copy = std::make_shared<const WordLibrary>(lib);
+        benchmark::DoNotOptimize(copy->words.size());
+    }
+    state.counters["words"] = static_cast<double>(lib.words.size());
+}
+BENCHMARK(BM_LibraryCopy)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 }  // namespace
