@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <typeindex>
+#include <unordered_map>
 
 #include "platform/Camera.h"
 #include "platform/Colliders.h"
@@ -16,6 +18,33 @@
 
 namespace engine {
 namespace {
+
+// What a component means to touch dispatch. Worked out once per component type, since a walk
+// over a full interface meets every component of every object.
+enum class Role { Other, Canvas, Group, Scroll, Mask, Graphic, Collider };
+
+Role roleOf(const Component& c) {
+    static std::unordered_map<std::type_index, Role> cache;
+    const std::type_index key(typeid(c));
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    Role r = Role::Other;
+    if (dynamic_cast<const Canvas*>(&c)) {
+        r = Role::Canvas;
+    } else if (dynamic_cast<const CanvasGroup*>(&c)) {
+        r = Role::Group;
+    } else if (dynamic_cast<const ScrollView*>(&c)) {
+        r = Role::Scroll;
+    } else if (dynamic_cast<const RectMask2D*>(&c)) {
+        r = Role::Mask;
+    } else if (dynamic_cast<const Graphic*>(&c)) {
+        r = Role::Graphic;
+    } else if (dynamic_cast<const Collider2D*>(&c)) {
+        r = Role::Collider;
+    }
+    cache.emplace(key, r);
+    return r;
+}
 
 struct Candidate {
     GameObject* object;
@@ -53,7 +82,40 @@ struct Walker {
         if (!go.activeSelf()) return;
         Visit v = parent;
         const size_t myOrder = order++;
-        Canvas* canvas = go.getComponent<Canvas>();
+        Canvas* canvas = nullptr;
+        CanvasGroup* group = nullptr;
+        ScrollView* scroll = nullptr;
+        bool masks = false;
+        Graphic* graphic = nullptr;
+        Collider2D* collider = nullptr;
+        for (auto& c : go.components()) {
+            switch (roleOf(*c)) {
+                case Role::Canvas:
+                    canvas = canvas ? canvas : static_cast<Canvas*>(c.get());
+                    break;
+                case Role::Group:
+                    group = group ? group : static_cast<CanvasGroup*>(c.get());
+                    break;
+                case Role::Scroll:
+                    scroll = scroll ? scroll : dynamic_cast<ScrollView*>(c.get());
+                    break;
+                case Role::Mask:
+                    masks = masks || c->enabled();
+                    break;
+                case Role::Graphic: {
+                    auto* g = static_cast<Graphic*>(c.get());
+                    if (!graphic && g->enabled() && g->raycastTarget) graphic = g;
+                    break;
+                }
+                case Role::Collider: {
+                    auto* col = static_cast<Collider2D*>(c.get());
+                    if (!collider && col->enabled()) collider = col;
+                    break;
+                }
+                case Role::Other:
+                    break;
+            }
+        }
         if (canvas && !canvas->enabled()) canvas = nullptr;
         if (canvas && !parent.underCanvas) {
             v.underCanvas = true;
@@ -71,34 +133,21 @@ struct Walker {
             v.transform = UiLayout::childTransform(go, parentRect, parent.transform);
             if (canvas) v.sorting = canvas->sortingOrder;
         }
-        if (auto* cg = go.getComponent<CanvasGroup>(); cg && cg->enabled()) {
-            v.blocks = cg->ignoreParentGroups ? cg->blocksRaycasts : (v.blocks && cg->blocksRaycasts);
+        if (group && group->enabled()) {
+            v.blocks =
+                group->ignoreParentGroups ? group->blocksRaycasts : (v.blocks && group->blocksRaycasts);
         }
         Rect screenRect{};
         if (v.underCanvas) {
             const Vec2 p = go.rect().pivot;
             screenRect = v.transform.apply(Rect{-p.x * v.size.x, -p.y * v.size.y, v.size.x, v.size.y});
-        }
-        for (auto& c : go.components()) {
-            if (!c->enabled()) continue;
-            if (auto* g = dynamic_cast<Graphic*>(c.get())) {
-                if (v.underCanvas && v.blocks && g->raycastTarget && screenRect.contains(screen) &&
-                    (!v.clip || v.clip->contains(screen))) {
-                    hits.push_back({&go, true, v.sorting, 0, myOrder});
-                    break;
-                }
-            } else if (auto* col = dynamic_cast<Collider2D*>(c.get())) {
-                if (!v.underCanvas && world && col->overlapPoint(*world)) {
-                    hits.push_back({&go, false, 0, go.worldPosition().z, myOrder});
-                    break;
-                }
-            }
-        }
-        // Clipping applies below a RectMask2D and below a scroll view's viewport.
-        if (v.underCanvas) {
-            if (auto* sv = go.getComponent<ScrollView>()) v.pendingViewport = sv->viewportObject();
-            auto* mask = go.getComponent<RectMask2D>();
-            if ((mask && mask->enabled()) || v.pendingViewport == &go) v.clip = intersect(v.clip, screenRect);
+            if (graphic && v.blocks && screenRect.contains(screen) && (!v.clip || v.clip->contains(screen)))
+                hits.push_back({&go, true, v.sorting, 0, myOrder});
+            // Clipping applies below a RectMask2D and below a scroll view's viewport.
+            if (scroll) v.pendingViewport = scroll->viewportObject();
+            if (masks || v.pendingViewport == &go) v.clip = intersect(v.clip, screenRect);
+        } else if (collider && world && collider->overlapPoint(*world)) {
+            hits.push_back({&go, false, 0, go.worldPosition().z, myOrder});
         }
         for (auto& ch : go.children()) visit(*ch, v);
     }

@@ -153,7 +153,6 @@ Toggle::Toggle(const Toggle& o)
     : CloneAs<Toggle, Selectable>(o), onValueChanged(o.onValueChanged), isOn_(o.isOn_), group_(o.group_) {}
 
 Toggle::~Toggle() {
-    InputSystem::forget(this);
     if (auto* g = groupComponent()) g->delist(this);
 }
 
@@ -364,7 +363,6 @@ TextInput::TextInput(const TextInput& o)
       text_(o.text_) {}
 
 TextInput::~TextInput() {
-    InputSystem::forget(this);
     if (focused_ == this) focused_ = nullptr;
 }
 
