@@ -232,6 +232,12 @@ RaycastHit InputSystem::raycast(Scene& scene, Vec2 screen) {
     return {all.front().object, all.front().ui};
 }
 
+std::optional<Vec2> InputSystem::screenPointOf(const GameObject& go) {
+    if (auto r = UiLayout::screenRect(go)) return Vec2{r->x + r->width * 0.5f, r->y + r->height * 0.5f};
+    if (Camera* cam = Camera::main()) return cam->worldToScreen(go.worldPosition()).xy();
+    return std::nullopt;
+}
+
 PointerHandler* InputSystem::handlerFor(GameObject* hit) {
     for (GameObject* g = hit; g; g = g->parent()) {
         for (auto& c : g->components()) {

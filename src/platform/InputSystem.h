@@ -11,6 +11,7 @@
 // The handler is the first active, enabled PointerHandler on the hit object or above it.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "platform/Math.h"
@@ -57,6 +58,9 @@ class InputSystem {
     static RaycastHit raycast(Scene& scene, Vec2 screen);
     // Every touchable object at the point, topmost first.
     static std::vector<RaycastHit> raycastAll(Scene& scene, Vec2 screen);
+    // Where to put a finger to touch an object: the centre of its interface rect, or its world
+    // position through the main camera; nullopt when neither applies. Drivers and tests tap with it.
+    static std::optional<Vec2> screenPointOf(const GameObject& go);
     // The handler that a touch on `hit` goes to, or nullptr.
     static PointerHandler* handlerFor(GameObject* hit);
 

@@ -35,6 +35,8 @@ class Canvas : public Behaviour<Canvas> {
     const char* typeName() const override { return "Canvas"; }
     bool readFields(ComponentFields& fields) override;
     void awake() override { fitToScreen(); }
+    // Frame step: follows a turned or resized screen.
+    void lateUpdate(float) override { fitToScreen(); }
 
     RenderMode renderMode = RenderMode::ScreenSpace;
     float referenceWidth = 768;

@@ -256,6 +256,12 @@ TEST_F(TouchFixture, InterfaceCoversWorldAndTheNearestColliderWins) {
     panel(canvas, "Pane");
     EXPECT_EQ(topAt({0, 0}), "Pane");
     EXPECT_TRUE(InputSystem::raycast(scene, px({0, 0})).ui);
+    // A driver finds where to tap a named object, world or interface.
+    auto* tray = scene.findGlobal("Tray");
+    tray->transform().localPosition = {3, -4, -5};
+    const auto at = InputSystem::screenPointOf(*tray);
+    ASSERT_TRUE(at);
+    EXPECT_EQ(InputSystem::raycast(scene, *at).object, tray);
 }
 
 TEST_F(TouchFixture, AHandlerDestroyedMidTouchIsForgotten) {
