@@ -1,0 +1,309 @@
+// The built-in resource store and the atlas description reader.
+#include "platform/Resources.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/Log.h"
+
+namespace engine {
+namespace fs = std::filesystem;
+
+// ---- atlases and pictures ----
+
+SpriteAtlas::SpriteAtlas(std::string name, std::string texture, std::vector<Sprite> sprites)
+    : name_(std::move(name)), texture_(std::move(texture)) {
+    for (auto& s : sprites) {
+        if (index_.count(s.name)) continue;  // the first of a repeated name wins
+        s.atlas = name_;
+        if (s.texture.empty()) s.texture = texture_;
+        index_.emplace(s.name, sprites_.size());
+        sprites_.push_back(std::make_shared<const Sprite>(std::move(s)));
+    }
+}
+
+std::vector<std::string> SpriteAtlas::spriteNames() const {
+    std::vector<std::string> names;
+    names.reserve(sprites_.size());
+    for (const auto& s : sprites_) names.push_back(s->name);
+    return names;
+}
+
+std::shared_ptr<const Sprite> SpriteAtlas::sprite(std::string_view name) const {
+    const auto it = index_.find(std::string(name));
+    return it == index_.end() ? nullptr : sprites_[it->second];
+}
+
+namespace {
+
+bool finiteNumber(const nlohmann::json& v) {
+    return v.is_number() && std::isfinite(v.get<double>());
+}
+
+bool readNumbers(const nlohmann::json& v, size_t count, float* out) {
+    if (!v.is_array() || v.size() != count) return false;
+    for (size_t i = 0; i < count; ++i) {
+        if (!finiteNumber(v[i])) return false;
+        out[i] = v[i].get<float>();
+    }
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<const SpriteAtlas> SpriteAtlas::parse(const std::string& name, std::string_view json,
+                                                      const std::string& baseDir, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::shared_ptr<const SpriteAtlas> {
+        if (error) *error = why;
+        return nullptr;
+    };
+    const auto doc = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return fail("atlas description is not a JSON object");
+    if (!doc.contains("texture") || !doc["texture"].is_string() || doc["texture"].get<std::string>().empty())
+        return fail("atlas description has no texture");
+    if (!doc.contains("sprites") || !doc["sprites"].is_array())
+        return fail("atlas description has no sprite list");
+    float pixelsPerUnit = 100;
+    if (doc.contains("pixelsPerUnit")) {
+        if (!finiteNumber(doc["pixelsPerUnit"]) || doc["pixelsPerUnit"].get<double>() <= 0)
+            return fail("atlas pixelsPerUnit is not a positive number");
+        pixelsPerUnit = doc["pixelsPerUnit"].get<float>();
+    }
+    const std::string texture =
+        (fs::path(baseDir) / doc["texture"].get<std::string>()).lexically_normal().string();
+
+    std::vector<Sprite> sprites;
+    std::unordered_map<std::string, bool> seen;
+    const auto& list = doc["sprites"];
+    for (size_t i = 0; i < list.size(); ++i) {
+        const auto& e = list[i];
+        const std::string where = "Atlas " + name + " sprite #" + std::to_string(i);
+        if (!e.is_object() || !e.contains("name") || !e["name"].is_string() ||
+            e["name"].get<std::string>().empty()) {
+            Log::error(where + " has no name; left out");
+            continue;
+        }
+        Sprite s;
+        s.name = e["name"].get<std::string>();
+        float r[4];
+        if (!e.contains("rect") || !readNumbers(e["rect"], 4, r) || r[0] < 0 || r[1] < 0 || r[2] < 0 ||
+            r[3] < 0) {
+            Log::error(where + " (" + s.name + ") has a bad rect; left out");
+            continue;
+        }
+        if (seen.count(s.name)) {
+            Log::error(where + " repeats the name " + s.name + "; left out");
+            continue;
+        }
+        s.rect = {r[0], r[1], r[2], r[3]};
+        s.size = {r[2] / pixelsPerUnit, r[3] / pixelsPerUnit};
+        float p[2];
+        if (e.contains("pivot")) {
+            if (readNumbers(e["pivot"], 2, p))
+                s.pivot = {p[0], p[1]};
+            else
+                Log::error(where + " (" + s.name + ") has a bad pivot; centred");
+        }
+        s.texture = texture;
+        seen[s.name] = true;
+        sprites.push_back(std::move(s));
+    }
+    return std::make_shared<const SpriteAtlas>(name, texture, std::move(sprites));
+}
+
+std::optional<std::pair<int, int>> pngSize(std::string_view bytes) {
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() < 24) return std::nullopt;
+    for (size_t i = 0; i < 8; ++i)
+        if (static_cast<unsigned char>(bytes[i]) != kSignature[i]) return std::nullopt;
+    if (bytes.substr(12, 4) != "IHDR") return std::nullopt;
+    auto big = [&](size_t at) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    const uint32_t w = big(16), h = big(20);
+    if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu) return std::nullopt;
+    return std::make_pair(static_cast<int>(w), static_cast<int>(h));
+}
+
+Sprite pictureSprite(std::string name, std::string texture, int width, int height, float pixelsPerUnit) {
+    Sprite s;
+    s.name = std::move(name);
+    s.texture = std::move(texture);
+    s.rect = {0, 0, static_cast<float>(width), static_cast<float>(height)};
+    s.size = {width / pixelsPerUnit, height / pixelsPerUnit};
+    return s;
+}
+
+// ---- the store ----
+
+namespace {
+
+template <class T>
+struct Entries {
+    std::unordered_map<std::string, T> registered;  // made by the game or a test
+    std::unordered_map<std::string, T> read;        // read from the root folder
+    const T* find(const std::string& name) const {
+        if (const auto it = registered.find(name); it != registered.end()) return &it->second;
+        if (const auto it = read.find(name); it != read.end()) return &it->second;
+        return nullptr;
+    }
+};
+
+struct Store {
+    std::mutex mutex;
+    std::string root;
+    Entries<std::string> texts;
+    Entries<std::shared_ptr<const Sprite>> sprites;
+    Entries<std::shared_ptr<const SpriteAtlas>> atlases;
+};
+
+Store& store() {
+    static Store s;
+    return s;
+}
+
+// Resource names stay inside the root folder.
+bool safeName(const std::string& name) {
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos ||
+        name.find('\0') != std::string::npos)
+        return false;
+    for (const auto& part : fs::path(name))
+        if (part == "..") return false;
+    return true;
+}
+
+std::optional<std::string> readFile(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return ss.str();
+}
+
+void logMissing(const char* what, const std::string& name) {
+    Log::error(std::string(what) + " not found: " + name);
+}
+
+}  // namespace
+
+void Resources::setRoot(std::string root) {
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    s.root = std::move(root);
+    s.sprites.read.clear();
+    s.atlases.read.clear();
+}
+
+std::string Resources::root() {
+    std::lock_guard lock(store().mutex);
+    return store().root;
+}
+
+std::optional<std::string> Resources::loadText(const std::string& name) {
+    Store& s = store();
+    std::string root;
+    {
+        std::lock_guard lock(s.mutex);
+        if (const auto* text = s.texts.find(name)) return *text;
+        root = s.root;
+    }
+    if (safeName(name) && !root.empty())
+        for (const char* ext : {"", ".bytes", ".txt", ".json"})
+            if (auto bytes = readFile(fs::path(root) / (name + ext))) return bytes;
+    logMissing("Text asset", name);
+    return std::nullopt;
+}
+
+std::shared_ptr<const Sprite> Resources::loadSprite(const std::string& name) {
+    Store& s = store();
+    std::string root;
+    {
+        std::lock_guard lock(s.mutex);
+        if (const auto* sprite = s.sprites.find(name)) return *sprite;
+        root = s.root;
+    }
+    if (safeName(name) && !root.empty()) {
+        const fs::path file = fs::path(root) / (name + ".png");
+        if (auto bytes = readFile(file)) {
+            if (const auto size = pngSize(*bytes)) {
+                auto sprite = std::make_shared<const Sprite>(pictureSprite(
+                    fs::path(name).filename().string(), file.string(), size->first, size->second));
+                std::lock_guard lock(s.mutex);
+                return s.sprites.read.emplace(name, sprite).first->second;
+            }
+            Log::error("Sprite picture is not a PNG: " + name);
+            return nullptr;
+        }
+    }
+    logMissing("Sprite", name);
+    return nullptr;
+}
+
+std::shared_ptr<const SpriteAtlas> Resources::loadAtlas(const std::string& name) {
+    Store& s = store();
+    std::string root;
+    {
+        std::lock_guard lock(s.mutex);
+        if (const auto* atlas = s.atlases.find(name)) return *atlas;
+        root = s.root;
+    }
+    if (safeName(name) && !root.empty()) {
+        const fs::path file = fs::path(root) / (name + ".atlas.json");
+        if (auto json = readFile(file)) {
+            std::string error;
+            auto atlas = SpriteAtlas::parse(name, *json, file.parent_path().string(), &error);
+            if (!atlas) {
+                Log::error("Sprite atlas " + name + " is damaged: " + error);
+                return nullptr;
+            }
+            std::lock_guard lock(s.mutex);
+            return s.atlases.read.emplace(name, atlas).first->second;
+        }
+    }
+    logMissing("Sprite atlas", name);
+    return nullptr;
+}
+
+std::shared_ptr<const Sprite> Resources::sprite(const std::string& atlas, const std::string& name) {
+    const auto a = loadAtlas(atlas);
+    if (!a) return nullptr;
+    auto s = a->sprite(name);
+    if (!s) logMissing("Sprite", atlas + "/" + name);
+    return s;
+}
+
+void Resources::registerText(const std::string& name, std::string bytes) {
+    std::lock_guard lock(store().mutex);
+    store().texts.registered[name] = std::move(bytes);
+}
+
+void Resources::registerSprite(const std::string& name, Sprite sprite) {
+    std::lock_guard lock(store().mutex);
+    store().sprites.registered[name] = std::make_shared<const Sprite>(std::move(sprite));
+}
+
+void Resources::registerAtlas(std::shared_ptr<const SpriteAtlas> atlas) {
+    if (!atlas) return;
+    std::lock_guard lock(store().mutex);
+    const std::string name = atlas->name();
+    store().atlases.registered[name] = std::move(atlas);
+}
+
+void Resources::clear() {
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    s.texts = {};
+    s.sprites = {};
+    s.atlases = {};
+}
+
+}  // namespace engine
