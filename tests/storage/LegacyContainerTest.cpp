@@ -4,44 +4,14 @@
 #include <cstdint>
 
 #include "storage/LegacyContainer.h"
+#include "support/LegacyFixture.h"
 
 namespace {
 
-void int32le(std::string& out, int32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF));
-}
-
-std::string header(int32_t major = 1, int32_t minor = 0) {
-    std::string h(1, '\0');
-    int32le(h, 1);
-    int32le(h, -1);
-    int32le(h, major);
-    int32le(h, minor);
-    return h;
-}
-
-std::string varLength(uint32_t n) {
-    std::string out;
-    do {
-        uint8_t b = n & 0x7F;
-        n >>= 7;
-        if (n) b |= 0x80;
-        out.push_back(static_cast<char>(b));
-    } while (n);
-    return out;
-}
-
-// The bytes the old run time wrote for one text value.
-std::string container(const std::string& text) {
-    std::string c = header();
-    c.push_back(6);
-    int32le(c, 1);
-    c += varLength(static_cast<uint32_t>(text.size()));
-    c += text;
-    c.push_back(11);
-    return c;
-}
+using legacyfixture::container;
+using legacyfixture::header;
+using legacyfixture::int32le;
+using legacyfixture::varLength;
 
 TEST(LegacyContainerTest, ReadsTheTextOfShortAndLongRecords) {
     EXPECT_EQ(header().size(), 17u);
