@@ -1,5 +1,7 @@
-// The parts of the game model that reach into content, boards and leaderboards: each is compiled in
-// once the part that defines its type is in the tree, and until then the model holds none.
+// The game model's fields and queries that reach into content, boards and leaderboards.
+
+// Each group is compiled in once the part of the game that defines its type is in the tree; until
+// then the model holds none of those objects.
 #include "model/GameModel.h"
 
 #if __has_include("content/WordLibrary.h")

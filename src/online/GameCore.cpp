@@ -30,7 +30,11 @@ void consumeImmediate(Currency currency, int32_t amount, int32_t pType, int32_t 
     const bool gold = currency == Currency::Gold;
     (gold ? GameModel::myGold : GameModel::myMTokens) -= amount;
     if (!GameModel::inCloudUpdate) {
-        if (!GameModel::gameScores) GameModel::gameScores = std::make_shared<GameScores>();
+        if (!GameModel::gameScores) {
+            // Booking into a record that was never loaded would save defaults over the score file.
+            engine::Log::error("Currency consumed before the score record was loaded; not booked");
+            return;
+        }
         GameScores& s = *GameModel::gameScores;
         Scores& pending = GameModel::authenticated ? s.diff : s.offline;
         const uint32_t now = GameModel::timestamp();

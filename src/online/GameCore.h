@@ -1,5 +1,4 @@
-// The online services' static hub, as far as the local records need it: the local-data key, the
-// bookkeeping of immediate currency spends and the score upload to the backend.
+// The online services' hub, so far: the local-data key, immediate currency spends and the score upload.
 #pragma once
 
 #include <cstdint>

@@ -27,7 +27,7 @@ CustCrypto::Result run(bool encrypting, std::string_view key, std::string_view i
         return r;
     };
     if (key.size() != CustCrypto::kKeyBytes || iv.size() != CustCrypto::kKeyBytes)
-        return fail(CustCrypto::Stage::BadKey, "CryptographicException: Specified key is not a valid size.");
+        return fail(CustCrypto::Stage::BadKey, "CryptographicException: The key is not a valid size.");
     if (!encrypting && (input.empty() || input.size() % CustCrypto::kKeyBytes != 0))
         return fail(CustCrypto::Stage::Final,
                     "CryptographicException: The input data is not a complete block.");

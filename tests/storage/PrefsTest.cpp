@@ -193,6 +193,9 @@ TEST(PrefsTest, MissingKeysKeepDefaultsAndIllTypedValuesAreRejectedOneByOne) {
         "gke": -1,
         "obFlag": 2147483648,
         "lbResetDate": 9223372036854775807,
+        "lbDayResetDate": 9223372036854775808,
+        "lrt": 4294967296,
+        "lpt": 4294967295,
         "gul": 1,
         "nItems": [1, 2, "three"],
         "oSkin": [4, 5],
@@ -213,6 +216,9 @@ TEST(PrefsTest, MissingKeysKeepDefaultsAndIllTypedValuesAreRejectedOneByOne) {
     EXPECT_EQ(p->gke, d.gke);        // negative for uint32
     EXPECT_EQ(p->obFlag, d.obFlag);  // beyond int32
     EXPECT_EQ(p->lbResetDate, INT64_MAX);
+    EXPECT_EQ(p->lbDayResetDate, d.lbDayResetDate);  // beyond int64
+    EXPECT_EQ(p->lrt, d.lrt);                        // beyond uint32
+    EXPECT_EQ(p->lpt, 4294967295u);
     EXPECT_EQ(p->gul, d.gul);
     EXPECT_EQ(p->nItems, d.nItems);
     EXPECT_EQ(p->oSkin, (std::vector<int32_t>{4, 5}));
@@ -222,7 +228,7 @@ TEST(PrefsTest, MissingKeysKeepDefaultsAndIllTypedValuesAreRejectedOneByOne) {
     EXPECT_EQ(p->phst[0], (PurchaseHistElement{5, 0, 3, 0}));
     EXPECT_EQ(p->mZm, 20);
     EXPECT_EQ(p->cLoc, 2);
-    EXPECT_EQ(report.rejected.size(), 8u);
+    EXPECT_EQ(report.rejected.size(), 10u);
     EXPECT_NE(report.rejected[1].find("avatar"), std::string::npos);
 
     for (const char* notARecord : {"null", "[]", "17", "\"text\"", "{\"nickname\":", "", "\xFF"}) {
