@@ -1,0 +1,409 @@
+// The one global game model: shared state with its defaults, the game clock, shared queries and events.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "model/ModelTypes.h"
+#include "platform/Event.h"
+#include "platform/Math.h"
+#include "platform/Random.h"
+#include "storage/Prefs.h"
+#include "storage/RecordJson.h"
+#include "storage/Scores.h"
+
+namespace gamemodel {
+using IntList = std::vector<int32_t>;
+using TextList = std::vector<std::string>;
+using WordPackList = std::array<int32_t, 14>;
+using ItemStock = std::array<int16_t, Prefs::kItemCount>;
+using ItemFlags = std::array<bool, 20>;
+using PathSizes = std::array<int16_t, 15>;
+using PathNames = std::array<std::string, 15>;
+using Prices4 = std::array<std::string, 4>;
+using Prices6 = std::array<std::string, 6>;
+using CountsByText = std::unordered_map<std::string, int32_t>;
+using FailureQueue = std::vector<std::pair<std::string, std::string>>;
+}  // namespace gamemodel
+
+class GameModel {
+  public:
+    enum eGameState : int32_t {
+        GS_INIT = 0,
+        GS_START_GAME = 1,
+        GS_DRAWING_BOARD = 2,
+        GS_IN_GAME = 3,
+        GS_GAME_ENDED = 4
+    };
+
+    // Tutorial steps; bit n of Prefs::obFlag records that step n was shown.
+    enum obFlagState : int32_t {
+        OB_FIRST_GAME = 0,
+        OB_BULB_HINT = 1,
+        OB_ZAP_HINT = 2,
+        OB_DAILY_REWARD = 3,
+        OB_PICK_NAME = 4,
+        OB_STORE = 5,
+        OB_WELCOME_GIFT = 6,
+        OB_RATING_REQUEST = 7,
+        OB_LEADERBOARD = 8,
+        OB_GLASS_HINT = 9,
+        OB_SWITCH_CLUE = 10,
+        OB_MOSAIC = 11,
+        OB_GALLERY = 12,
+        OB_LOST_MOSAIC = 13,
+        OB_REWARD_AD = 14,
+        OB_MOSAIC_TOOLS = 15,
+        OB_SIGN_IN = 16,
+        OB_SKILL_SETTING = 17,
+        OB_RE_RATING_REQ = 18,
+        OB_REPLAY_MOSAIC = 19,
+        OB_MOSAIC_SWAP = 20,
+        OB_NAVIGATION = 21,
+        OB_LM_MOSAIC = 22,
+        OB_LM_BUTTON = 23,
+        OB_LM_FIRST_DISC = 24,
+        OB_LM_FIRST_BUILD = 25,
+        OB_LM_COLL_FULL = 26,
+        OB_MOSIAC_PATHS = 27,
+        OB_NIL = 28,
+    };
+
+    // 2021-01-01 00:00:00 UTC: second 0 of the game clock and day 0 of the local day numbers.
+    static constexpr int64_t kClockStartUtc = 1609459200;
+    // UTC days roll over at 06:00 UTC.
+    static constexpr int64_t kUtcDayStartUtc = kClockStartUtc + 6 * 3600;
+    static constexpr int32_t kPrefsVersion = 3;
+    static constexpr size_t kKeyTextLength = 95;
+
+    // Save file names inside the data folder.
+    static constexpr const char* kPrefsFile = "/prefs.dat";
+    static constexpr const char* kPrefsV2File = "/prefsV2.dat";
+    static constexpr const char* kScoresFile = "/scorefile.dat";
+    static constexpr const char* kScoresV2File = "/scorefileV2.dat";
+    static constexpr const char* kWordFreqFile = "/wf.txt";
+
+    // The data folder path of a save file name.
+    static std::string dataPath(const char* name);
+    // The platform's time-based seed of the shared random source.
+    static uint64_t timeSeed();
+    // A new, empty word library (none until the word library is part of the game).
+    static std::shared_ptr<WordLibrary> newWordLibrary();
+
+// Every plain static field with its default: (type, name, default). The defaults step and the
+// test reset both come from this one table.
+#define VANTORIL_GAMEMODEL_FIELDS(X)                                                                     \
+    /* the loaded content */                                                                             \
+    X(std::shared_ptr<WordLibrary>, theWordLibrary, newWordLibrary())                                    \
+    X(std::shared_ptr<AvatarDB>, theAvatarDB, nullptr)                                                   \
+    X(std::shared_ptr<GameTextDB>, theGameTextDB, nullptr)                                               \
+    X(std::shared_ptr<SkinsDB>, theSkinsDB, nullptr)                                                     \
+    X(std::shared_ptr<MosDescDB>, theMosDescDB, nullptr)                                                 \
+    X(std::shared_ptr<LandmarksDB>, theLandmarksDB, nullptr)                                             \
+    X(std::shared_ptr<Tournaments>, theTournaments, nullptr)                                             \
+    X(gamemodel::WordPackList, wordPacks,                                                                \
+      (gamemodel::WordPackList{13, 14, 15, 21, 22, 31, 32, 33, 34, 35, 36, 37, 38, 39}))                 \
+    X(std::optional<gamemodel::IntList>, requiredWordPacks, std::nullopt)                                \
+    X(gamemodel::IntList, loadedWordPacks, {})                                                           \
+    X(bool, loadingWordLibrary, false)                                                                   \
+    X(gamemodel::IntList, initialWords, {})                                                              \
+    X(gamemodel::CountsByText, wordFreq, {})                                                             \
+    X(int32_t, wfLow, 1)                                                                                 \
+    X(int32_t, wfHigh, 1)                                                                                \
+    X(gamemodel::IntList, reportedClues, {})                                                             \
+    /* records, save files and uploads */                                                                \
+    X(std::shared_ptr<Prefs>, gamePrefs, nullptr)                                                        \
+    X(std::shared_ptr<Prefs>, mergePrefs, nullptr)                                                       \
+    X(std::shared_ptr<GameScores>, gameScores, nullptr)                                                  \
+    X(bool, prefsChanged, false)                                                                         \
+    X(uint32_t, lastPrefsSaveTime, 0)                                                                    \
+    X(uint32_t, lastScoresSaveTime, 0)                                                                   \
+    X(std::string, prefsFilePath, dataPath(kPrefsFile))                                                  \
+    X(std::string, prefsV2FilePath, dataPath(kPrefsV2File))                                              \
+    X(std::string, scoresFilePath, dataPath(kScoresFile))                                                \
+    X(std::string, scoresV2FilePath, dataPath(kScoresV2File))                                            \
+    X(std::optional<std::string>, wordFreqFilePath, std::nullopt)                                        \
+    X(int32_t, prefsVersion, kPrefsVersion)                                                              \
+    X(bool, inCloudUpdate, false)                                                                        \
+    X(bool, inCloudPrefsUpdate, false)                                                                   \
+    X(bool, mergingAccounts, false)                                                                      \
+    X(bool, newAccount, false)                                                                           \
+    /* the pending copy as it stood when the running upload started */                                   \
+    X(std::optional<Scores>, uploadedDiff, std::nullopt)                                                 \
+    /* clock, device and screen */                                                                       \
+    X(engine::Random, rnd, engine::Random(timeSeed()))                                                   \
+    X(int32_t, deviceType, 0)                                                                            \
+    X(int32_t, deviceID, 0)                                                                              \
+    X(std::string, deviceModel, "")                                                                      \
+    X(int32_t, screenWidth, 0)                                                                           \
+    X(int32_t, screenHeight, 0)                                                                          \
+    X(float, worldLeft, 0)                                                                               \
+    X(float, worldBottom, 0)                                                                             \
+    X(float, bgOffset, 0)                                                                                \
+    X(bool, reducedHeight, false)                                                                        \
+    X(int32_t, internetState, -1)                                                                        \
+    X(bool, inDemoMode, false)                                                                           \
+    /* backend identity and leaderboards */                                                              \
+    X(std::string, myProfileID, "")                                                                      \
+    X(bool, authenticating, false)                                                                       \
+    X(bool, authenticated, false)                                                                        \
+    X(uint32_t, lastAuthenticate, 0)                                                                     \
+    X(bool, authIssue, false)                                                                            \
+    X(bool, inRefACK, false)                                                                             \
+    X(std::string, appleUID, "")                                                                         \
+    X(std::string, googleUID, "")                                                                        \
+    X(std::string, appleIDT, "")                                                                         \
+    X(std::string, googleAT, "")                                                                         \
+    X(bool, gulCheck, false)                                                                             \
+    X(bool, gulCheckReported, false)                                                                     \
+    X(bool, updateRequired, false)                                                                       \
+    X(std::string, updateURL, "")                                                                        \
+    X(int64_t, lbTimeRemain, 0)                                                                          \
+    X(int64_t, lbDayTimeRemain, 0)                                                                       \
+    X(bool, leaderboardUp, false)                                                                        \
+    X(int32_t, leaderboardMyID, -1)                                                                      \
+    X(bool, forceNameEntry, false)                                                                       \
+    /* play, boards and interface mirror; theUIState holds a UIController::eUIState value */             \
+    X(int32_t, theUIState, 0)                                                                            \
+    X(bool, inUIStateChange, false)                                                                      \
+    X(bool, inNavigation, false)                                                                         \
+    X(eGameState, gameState, GS_INIT)                                                                    \
+    X(std::shared_ptr<Playboard>, playboard, nullptr)                                                    \
+    X(std::shared_ptr<Playboard>, buildboard, nullptr)                                                   \
+    X(std::shared_ptr<Playboard>, tempboard, nullptr)                                                    \
+    X(bool, boardBuilding, false)                                                                        \
+    X(bool, boardComplete, false)                                                                        \
+    X(std::string, nextPlayboard, "")                                                                    \
+    X(int32_t, nextPlayboardTier, 0)                                                                     \
+    X(bool, startingGame, false)                                                                         \
+    X(bool, playNextLevel, false)                                                                        \
+    X(bool, goingToPlay, false)                                                                          \
+    X(bool, playingDaily, false)                                                                         \
+    X(bool, inTournament, false)                                                                         \
+    X(bool, justFinishedLevel, false)                                                                    \
+    X(bool, freezeReported, false)                                                                       \
+    X(int32_t, activeWord, -1)                                                                           \
+    X(bool, haveTile, false)                                                                             \
+    X(int32_t, pbInputType, 0)                                                                           \
+    X(bool, pbInputAllowed, false)                                                                       \
+    X(bool, mosInputAllowed, false)                                                                      \
+    X(float, hwsZoom, 1)                                                                                 \
+    X(int32_t, pushWordCount, 0)                                                                         \
+    X(bool, pushMosaic, false)                                                                           \
+    X(bool, crosswordSolverShowing, false)                                                               \
+    X(bool, pacActive, false)                                                                            \
+    X(std::string, defWord, "")                                                                          \
+    X(std::string, defDefinition, "")                                                                    \
+    X(bool, inChest, false)                                                                              \
+    X(int32_t, lastRewardAnim, 0)                                                                        \
+    X(int32_t, playboardGameReward, 0)                                                                   \
+    X(int32_t, extraCoinsAnalytics, 0)                                                                   \
+    X(gamemodel::ItemFlags, itemShowing, {})                                                             \
+    X(bool, ddItemShowing, false)                                                                        \
+    X(bool, dpSpinAwarded, false)                                                                        \
+    X(int16_t, rewardWheelState, -1)                                                                     \
+    X(gamemodel::CountsByText, galleryImgYVal, {})                                                       \
+    /* tutorial gating */                                                                                \
+    X(int32_t, demoATT, 0)                                                                               \
+    X(int32_t, demoAdvT, 0)                                                                              \
+    X(engine::Vec2, demoABP, {})                                                                         \
+    X(engine::Vec2, demoAltABP, {})                                                                      \
+    X(obFlagState, nextOBState, OB_NIL)                                                                  \
+    X(obFlagState, inOBState, OB_NIL)                                                                    \
+    X(bool, runningOB, false)                                                                            \
+    X(bool, suppressOB, false)                                                                           \
+    X(bool, presentingMosaicRating, false)                                                               \
+    /* economy, store and ads */                                                                         \
+    X(int32_t, myGold, 0)                                                                                \
+    X(int32_t, myMTokens, 0)                                                                             \
+    X(gamemodel::ItemStock, itemInvInit, (gamemodel::ItemStock{1, 1, 1, 1, 0, 0, 0, 1}))                 \
+    X(int32_t, newWPs, 0)                                                                                \
+    X(int32_t, newSkins, 0)                                                                              \
+    X(int32_t, trySkin, 0)                                                                               \
+    X(uint32_t, trySkinStop, 0)                                                                          \
+    X(int32_t, lastSkin, -1)                                                                             \
+    X(int32_t, skinLoadFlag, 0)                                                                          \
+    X(int32_t, skinExceptionFlag, 0)                                                                     \
+    X(bool, skinException, false)                                                                        \
+    X(gamemodel::Prices4, bundlePrices, {})                                                              \
+    X(gamemodel::Prices4, mpPrices, {})                                                                  \
+    X(gamemodel::Prices6, goldPrices, {})                                                                \
+    X(gamemodel::Prices6, mtPrices, {})                                                                  \
+    X(std::string, unlockPrice, "")                                                                      \
+    X(bool, storeIsOnline, false)                                                                        \
+    X(bool, storeProductsFetched, false)                                                                 \
+    X(bool, storeFetchingProducts, false)                                                                \
+    X(std::string, storeSection, "")                                                                     \
+    X(int32_t, inPurchase, 0)                                                                            \
+    X(bool, canShowAds, true)                                                                            \
+    X(bool, adsInit, false)                                                                              \
+    X(bool, initializingAds, false)                                                                      \
+    X(int32_t, adFire, 0)                                                                                \
+    X(int32_t, adDelay, 0)                                                                               \
+    X(int32_t, adsShown, 0)                                                                              \
+    X(bool, interstitFired, false)                                                                       \
+    X(float, timeSinceLastAd, 0)                                                                         \
+    X(bool, bannerAdLoaded, false)                                                                       \
+    X(bool, interstitialAdLoaded, false)                                                                 \
+    X(bool, interstitialAdClosed, false)                                                                 \
+    X(bool, rewardAdLoading, false)                                                                      \
+    X(bool, rewardAdLoaded, false)                                                                       \
+    X(bool, rewardAdShowing, false)                                                                      \
+    X(bool, rewardAdFailed, false)                                                                       \
+    X(bool, rewardAdWatched, false)                                                                      \
+    X(int16_t, bannerAdShowing, 0)                                                                       \
+    /* mosaic, landmarks and pictures */                                                                 \
+    X(int32_t, maxMosaics, 750)                                                                          \
+    X(int32_t, maxTMosaic, 9021)                                                                         \
+    X(gamemodel::PathSizes, mpMax,                                                                       \
+      (gamemodel::PathSizes{80, 40, 30, 30, 20, 60, 30, 20, 30, 0, 0, 0, 0, 20, 0}))                     \
+    X(gamemodel::PathNames, mpLongName,                                                                  \
+      (gamemodel::PathNames{"Critters", "Vibrant", "Foods", "Items", "Interiors", "Fantasy", "Abstract", \
+                            "Famous", "Worst", "N America", "Europe", "Oceania", "S America", "Africa",  \
+                            "Asia"}))                                                                    \
+    X(gamemodel::PathNames, mpShortName,                                                                 \
+      (gamemodel::PathNames{"Crit", "Vibr", "Food", "Item", "Inter", "Fant", "Abst", "Famous", "Worst",  \
+                            "N A", "Eur", "Ocean", "S A", "Africa", "Asia"}))                            \
+    X(int32_t, whatsNewIndex, 43)                                                                        \
+    X(gamemodel::TextList, mosPiecesList, {})                                                            \
+    X(int32_t, mosaicBoardSize, 0)                                                                       \
+    X(bool, mosaicCompleted, false)                                                                      \
+    X(bool, lostMosaicPiece, false)                                                                      \
+    X(bool, inMosaicSwap, false)                                                                         \
+    X(bool, lmMosaicShowing, false)                                                                      \
+    X(int32_t, mosaicMoves, 0)                                                                           \
+    X(uint32_t, mosaicStartTime, 0)                                                                      \
+    X(gamemodel::TextList, landmarkUpdates, {})                                                          \
+    /* analytics */                                                                                      \
+    X(std::atomic<bool>, analyticsReady, false)                                                          \
+    X(gamemodel::FailureQueue, analyticsCache, {})
+
+#define VANTORIL_DECLARE_FIELD(type, name, init) static inline type name = init;
+    VANTORIL_GAMEMODEL_FIELDS(VANTORIL_DECLARE_FIELD)
+#undef VANTORIL_DECLARE_FIELD
+
+    // Fields whose element types belong to other parts; defined where those types are complete.
+    static std::vector<Word> useWordsMaster;
+    static std::unordered_map<int32_t, WPInfo> theWordPackInfo;
+    static std::unordered_map<std::string, Leaderboard> leaderboards;
+
+    // ---- events ----
+    using ReloadSkin = engine::Event<>;
+    using WordPackLoaded = engine::Event<int32_t, bool>;
+    using SkinMainAtlasLoaded = engine::Event<int32_t>;
+    using SkinChestAtlasLoaded = engine::Event<int32_t>;
+    using SkinSoundtrackLoaded = engine::Event<int32_t>;
+    using MosaicSpriteLoaded = engine::Event<int32_t>;
+    using LandmarkSpriteLoaded = engine::Event<int32_t, int32_t>;
+    using GotCloudUpdate = engine::Event<std::string, int32_t>;
+    static inline ReloadSkin GMReloadSkin;
+    static inline WordPackLoaded GMWordPackLoaded;
+    static inline SkinMainAtlasLoaded GMSkinAtlasLoaded;
+    static inline SkinChestAtlasLoaded GMSkinChestAtlasLoaded;
+    static inline SkinSoundtrackLoaded GMSkinSoundtrackLoaded;
+    static inline MosaicSpriteLoaded GMMosaicSpriteLoaded;
+    static inline LandmarkSpriteLoaded GMLandmarkSpriteLoaded;
+    // Always raised with ("", -99) once a score upload is answered.
+    static inline GotCloudUpdate GMGotCloudUpdate;
+
+    // The one object of the class; it carries no state of its own.
+    static GameModel& Instance();
+
+    // Restores every default, empties the content, forgets every subscriber (tests only).
+    static void ResetForTests();
+
+    // ---- clock and shared queries ----
+    // Seconds since 2021-01-01 00:00 UTC; a clock set before 2021 wraps to values near 2^32.
+    static uint32_t timestamp();
+    // Whole days since local 2021-01-01 00:00 (daily reward and daily puzzle).
+    static int32_t localDayNumber();
+    // Whole days since 2021-01-01 06:00 UTC.
+    static int32_t utcDayNumber();
+    static bool hasNetworkConnection() {
+        return internetState == 1;
+    }
+    static int32_t currentSkin();
+    // Classifies the device from its model name and screen size, then logs the result.
+    static void determineDeviceType();
+    static void determineDeviceType(std::string_view model, int32_t screenW, int32_t screenH);
+    static void InitGameModel();
+    // 2 while the reward wheel's day without ads runs, 1 after the ad removal was bought, else 0.
+    static int16_t gameUnlockLevel();
+    static bool nGamesIn(int32_t numGames);
+    static void markLeaderboardDirty(const std::string& id);
+    // Tutorial step `step` has been shown (bit step mod 32 of Prefs::obFlag).
+    static bool obFlagIsSet(int32_t step);
+    // Stored key material of 95 characters, read only by the local-data key builder.
+    static std::string key();
+
+    // ---- local-data cipher ----
+    // (0, cipher text) on success; otherwise a code and one zero byte (see the save files).
+    static std::pair<int32_t, std::string> EncryptDataV2(const std::string& text);
+    // (0, text); (1, message) when decryption or reading fails; (-1, "Couldn't create AES").
+    static std::pair<int32_t, std::string> DecryptDataV2(const std::string& bytes);
+    // Legacy form: (0, the container's text, absent when it holds none) or (1, message).
+    static std::pair<int32_t, std::optional<std::string>> DecryptData(const std::string& bytes);
+
+    // ---- player record and word-use file ----
+    static void SavePrefs(bool updateTS, bool forceSave);
+    static void SavePrefsV2(bool, bool);
+    static void LoadPrefs();
+    // Each reads one file form into a fresh live record.
+    enum class FileLoad { NoFile, Loaded, Failed };
+    static FileLoad LoadPrefsV2();
+    static FileLoad LoadPrefsV1();
+    static std::string getPrefsFile();
+    static void DeleteLocalFiles();
+    static void loadWordFreq();
+    static void saveWordFreq();
+    static bool saveTextFile(const std::string& theText, const std::string& theFilePath);
+    // Reads a content record strictly: null, non-objects and any ill-typed field fail.
+    template <class T>
+    static std::optional<T> Deserialize(const std::string& text, std::string* why = nullptr) {
+        std::string reason;
+        auto r = recordjson::fromJsonText<T>(text, reason, nullptr, true);
+        if (why) *why = reason;
+        return r;
+    }
+
+    // ---- score record and cloud merge ----
+    static void SaveScores();
+    // Writes the score file now, whatever was saved this second; for a committed upload.
+    static void SaveScoresNow();
+    static void SaveScoresV2();
+    static void LoadScores();
+    static FileLoad LoadScoresV2();
+    static FileLoad LoadScoresV1();
+    static std::string getScoresFile();
+    static void updateCloudGameScores(bool forceUpdate);
+    static void DigestUpdateScoreResponse(const std::string& response);
+
+    // ---- analytics ----
+    static void initAnalytics();
+    // Sends a failure event now, or queues it until the service is ready.
+    static void reportFailure(const std::string& eventName, const std::string& condition);
+    // Sends a failure event only when the service is ready; otherwise it is dropped.
+    static void reportFailureIfReady(const std::string& eventName, const std::string& condition);
+    // Sends the oldest queued failure event, when the service is ready; the periodic loop calls it.
+    static void flushAnalyticsCache();
+
+    // ---- player archetype and statistics ----
+    static void updatePlayerAchetype();
+    static int32_t calcArchetype(float words, float hints);
+    static std::string archetypeName(int32_t archetype);
+    static int32_t statGameIndex(int32_t pSel, int32_t rank, int32_t cats);
+    static std::string numberToShorterString(int32_t num, int32_t maxdig);
+
+  private:
+    // Puts the content-typed fields back to their defaults.
+    static void resetContent();
+};

@@ -1,0 +1,140 @@
+// The local-data key, the bookkeeping of immediate currency spends and the score upload.
+#include "online/GameCore.h"
+
+#include <cstdio>
+
+#include "model/GameModel.h"
+#include "platform/Log.h"
+#include "platform/Services.h"
+#include "storage/CustCrypto.h"
+
+namespace {
+
+// The project's own key material; equal to the value shipped in the settings file.
+constexpr const char* kBuiltInCoreKey =
+    "Z5YOQ1UZ9h4:U:qRA#vd]]M7_[GxpRduP%pKN&Yq5X0b~=!CoyEgLdX~VbIiG<m_vT|2.z96,?QYN]j]bB1%inf~yyL";
+std::string digits(int32_t value, int width) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%0*d", width, value);
+    return buf;
+}
+
+// The analytics and log text of a spend that had to be cached.
+std::string cachedSpendText(int32_t pType, int32_t pItemID) {
+    return "ADU-" + std::to_string(pType) + "-" + std::to_string(pItemID);
+}
+
+enum class Currency { Gold, MosaicTokens };
+
+void consumeImmediate(Currency currency, int32_t amount, int32_t pType, int32_t pItemID) {
+    const bool gold = currency == Currency::Gold;
+    (gold ? GameModel::myGold : GameModel::myMTokens) -= amount;
+    if (!GameModel::inCloudUpdate) {
+        if (!GameModel::gameScores) {
+            // Booking into a record that was never loaded would save defaults over the score file.
+            engine::Log::error("Currency consumed before the score record was loaded; not booked");
+            return;
+        }
+        GameScores& s = *GameModel::gameScores;
+        Scores& pending = GameModel::authenticated ? s.diff : s.offline;
+        const uint32_t now = GameModel::timestamp();
+        if (gold) {
+            pending.gpc = addClamped(pending.gpc, amount);
+            s.local.gps = GameModel::myGold;
+        } else {
+            pending.mtc = addClamped(pending.mtc, amount);
+            s.local.mts = GameModel::myMTokens;
+        }
+        pending.timestamp = now;
+        s.local.timestamp = now;
+        GameModel::SaveScores();
+        return;
+    }
+    // An upload is in flight: the spend waits in the player record and is replayed after it.
+    // Token spends are always of type 1; the amount is kept so a replay takes the right count.
+    const std::string code = gold ? "GP" + digits(pType, 3) + digits(pItemID, 3) + digits(amount, 5)
+                                  : "MT" + digits(1, 3) + digits(pItemID, 3) + digits(amount, 5);
+    if (GameModel::gamePrefs) GameModel::gamePrefs->vcS.push_back(code);
+    const std::string adu = cachedSpendText(pType, pItemID);
+    engine::Log::info("Currency consumed during Cloud Update... " + adu);
+    GameModel::reportFailure(gold ? "fail_consumecur" : "fail_consumemtok", adu);
+    GameModel::SavePrefs(true, true);
+}
+
+bool signsOutOnFailure(int reasonCode) {
+    return reasonCode >= 40303 && reasonCode <= 40306;
+}
+
+}  // namespace
+
+std::string GameCore::key() {
+    return CustCrypto::keyMaterial("GameCore.key", kBuiltInCoreKey, kKeyTextLength);
+}
+
+std::string GameCore::ek() {
+    const std::string model = GameModel::key();
+    const std::string crypto = CustCrypto::storedText();
+    const std::string core = key();
+    std::string k;
+    k.reserve(CustCrypto::kKeyBytes);
+    k += model.substr(17, 5);
+    k += crypto.substr(40, 6);
+    k += core.substr(63, 5);
+    return k;
+}
+
+void GameCore::consumeVirtualCurrencyImmediate(int32_t amount, int32_t pType, int32_t pItemID) {
+    consumeImmediate(Currency::Gold, amount, pType, pItemID);
+}
+
+void GameCore::consumeMosaicTokenImmediate(int32_t amount, int32_t pType, int32_t pItemID) {
+    consumeImmediate(Currency::MosaicTokens, amount, pType, pItemID);
+}
+
+void GameCore::saveCloudGameScoresToBackend(Scores theScores) {
+    std::string prefsJson, scoresJson;
+    if (!GameModel::gamePrefs) {
+        engine::Log::error("Error encoding Prefs to JSON no player record is loaded");
+        GameModel::inCloudUpdate = false;
+        GameModel::uploadedDiff.reset();
+        return;
+    }
+    try {
+        prefsJson = recordjson::toJsonText(*GameModel::gamePrefs);
+    } catch (const std::exception& e) {
+        engine::Log::error(std::string("Error encoding Prefs to JSON ") + e.what());
+        GameModel::inCloudUpdate = false;
+        GameModel::uploadedDiff.reset();
+        return;
+    }
+    try {
+        scoresJson = recordjson::toJsonText(theScores);
+    } catch (const std::exception& e) {
+        engine::Log::error(std::string("Error encoding Scores to JSON ") + e.what());
+        GameModel::inCloudUpdate = false;
+        GameModel::uploadedDiff.reset();
+        return;
+    }
+    const std::string body = "{\"prefs\":" + prefsJson + ",\"scores\":" + scoresJson + "}";
+    engine::Services::backend().runCloudScript(
+        "UpdateUser", body,
+        [](const std::string& reply) {
+            if (GameModel::hasNetworkConnection()) GameModel::lastAuthenticate = GameModel::timestamp();
+            GameModel::DigestUpdateScoreResponse(reply);
+            GCStoredScoresSucess.raise(reply);
+        },
+        [](const engine::BackendError& err) {
+            engine::Log::info("Failed | " + std::to_string(err.status) + "  " +
+                              std::to_string(err.reasonCode) + "  " + err.error);
+            GameModel::inCloudUpdate = false;
+            GameModel::uploadedDiff.reset();
+            // The session has expired: the next reconnect signs in again.
+            if (signsOutOnFailure(err.reasonCode)) GameModel::authenticated = false;
+            GCStoredScoresFail.raise(err.error);
+        });
+}
+
+void GameCore::ResetForTests() {
+    GCStoredScoresSucess.clear();
+    GCStoredScoresFail.clear();
+}

@@ -1,0 +1,39 @@
+// The online services' hub, so far: the local-data key, immediate currency spends and the score upload.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Event.h"
+#include "storage/Scores.h"
+
+class GameCore {
+  public:
+    static constexpr size_t kKeyTextLength = 91;
+
+    // Key material the local-data key is built from; it comes from the shipped settings.
+    static std::string key();
+
+    // The 16-character text whose UTF-8 bytes are the local-data key. Built afresh on every call
+    // from the three stored texts; never stored, written or logged.
+    static std::string ek();
+
+    // Spends gold at once. During a score upload the spend is cached in the player record for a
+    // later replay; otherwise it is booked in the pending score copy and the score file saved.
+    // Callers check the balance before they spend.
+    static void consumeVirtualCurrencyImmediate(int32_t amount, int32_t pType, int32_t pItemID);
+    // The same for mosaic tokens.
+    static void consumeMosaicTokenImmediate(int32_t amount, int32_t pType, int32_t pItemID);
+
+    // Sends the live player record and `theScores` to the backend script "UpdateUser"; the reply
+    // goes to GameModel::DigestUpdateScoreResponse.
+    static void saveCloudGameScoresToBackend(Scores theScores);
+
+    using StoredScoresSucess = engine::Event<std::string>;
+    using StoredScoresFail = engine::Event<std::string>;
+    // Outcome of a score upload: the reply text, or the error text.
+    static inline StoredScoresSucess GCStoredScoresSucess;
+    static inline StoredScoresFail GCStoredScoresFail;
+
+    static void ResetForTests();
+};

@@ -1,0 +1,120 @@
+// The local-data key and the bookkeeping of immediate gold and mosaic-token spends.
+#include <gtest/gtest.h>
+
+#include "platform/Log.h"
+#include "storage/RecordJson.h"
+#include "support/GameTestFixture.h"
+
+namespace {
+
+class GameCoreTest : public GameTest {
+  protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        GameModel::gamePrefs = std::make_shared<Prefs>();
+        GameModel::gameScores = std::make_shared<GameScores>();
+        GameModel::myGold = 100;
+        GameModel::myMTokens = 5;
+    }
+    GameScores& s() { return *GameModel::gameScores; }
+    Prefs storedPrefs() {
+        std::string why;
+        auto p = recordjson::fromJsonText<Prefs>(opened(readFile(GameModel::kPrefsV2File)), why);
+        EXPECT_TRUE(p) << why;
+        return p.value_or(Prefs{});
+    }
+};
+
+TEST_F(GameCoreTest, LocalDataKeyIsSixteenStableCharactersFromTheThreeStoredTexts) {
+    const std::string k = GameCore::ek();
+    EXPECT_EQ(k.size(), 16u);
+    EXPECT_EQ(GameCore::ek(), k);
+    EXPECT_EQ(k, GameModel::key().substr(17, 5) + CustCrypto::storedText().substr(40, 6) +
+                     GameCore::key().substr(63, 5));
+
+    // A save, a damaged load and a failed save never put the key in the log.
+    engine::LogCapture log;
+    GameModel::SavePrefs(false, true);
+    writeFile(GameModel::kPrefsV2File, "damaged!");
+    GameModel::LoadPrefs();
+    engine::DataFolder::setBeforeRenameHook([](const std::string&) { return false; });
+    GameModel::SavePrefs(false, true);
+    ASSERT_FALSE(log.lines().empty());
+    for (const auto& line : log.lines()) EXPECT_EQ(line.text.find(k), std::string::npos) << line.text;
+}
+
+TEST_F(GameCoreTest, SpendOutsideAnUploadIsBookedInThePendingCopyAndSaved) {
+    struct Case {
+        bool signedIn;
+        Scores GameScores::*pending;
+    } cases[] = {{true, &GameScores::diff}, {false, &GameScores::offline}};
+    for (const auto& c : cases) {
+        s() = GameScores{};
+        GameModel::myGold = 100;
+        GameModel::authenticated = c.signedIn;
+        clock().advance(1);
+        GameCore::consumeVirtualCurrencyImmediate(30, 201, 1);
+        EXPECT_EQ(GameModel::myGold, 70);
+        EXPECT_EQ((s().*c.pending).gpc, 30);
+        EXPECT_EQ((s().*c.pending).timestamp, GameModel::timestamp());
+        EXPECT_EQ(s().local.gps, 70);
+        EXPECT_EQ(s().local.timestamp, GameModel::timestamp());
+        std::string why;
+        auto onDisk = recordjson::fromJsonText<GameScores>(opened(readFile(GameModel::kScoresV2File)), why);
+        ASSERT_TRUE(onDisk);
+        EXPECT_EQ(*onDisk, s());
+    }
+    GameModel::authenticated = true;
+    clock().advance(1);
+    GameCore::consumeMosaicTokenImmediate(1, 1, 6);
+    EXPECT_EQ(GameModel::myMTokens, 4);
+    EXPECT_EQ(s().diff.mtc, 1);
+    EXPECT_EQ(s().local.mts, 4);
+    EXPECT_TRUE(GameModel::gamePrefs->vcS.empty());
+}
+
+TEST_F(GameCoreTest, SpendDuringAnUploadIsCachedForReplayAndReported) {
+    GameModel::inCloudUpdate = true;
+    GameModel::authenticated = true;
+    engine::LogCapture log;
+    GameCore::consumeVirtualCurrencyImmediate(30, 201, 1);
+    GameCore::consumeVirtualCurrencyImmediate(125000, 2, 14);
+    GameCore::consumeMosaicTokenImmediate(1, 1, 6);
+    EXPECT_EQ(GameModel::myGold, 100 - 30 - 125000);
+    EXPECT_EQ(GameModel::myMTokens, 4);
+    EXPECT_EQ(s(), GameScores{});  // nothing booked while the upload runs
+    EXPECT_EQ(GameModel::gamePrefs->vcS,
+              (std::vector<std::string>{"GP20100100030", "GP002014125000", "MT00100600001"}));
+    EXPECT_EQ(storedPrefs().vcS, GameModel::gamePrefs->vcS);
+    EXPECT_TRUE(log.contains("Currency consumed during Cloud Update... ADU-201-1"));
+    EXPECT_EQ(GameModel::analyticsCache, (gamemodel::FailureQueue{{"fail_consumecur", "ADU-201-1"},
+                                                                  {"fail_consumecur", "ADU-2-14"},
+                                                                  {"fail_consumemtok", "ADU-1-6"}}));
+
+    GameModel::analyticsReady = true;
+    GameModel::myProfileID = "P7";
+    GameCore::consumeVirtualCurrencyImmediate(5, 203, 3);
+    const auto sent = analytics().eventsNamed("fail_consumecur");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].text("condition"), "ADU-203-3");
+    EXPECT_EQ(sent[0].text("player_id"), "P7");
+}
+
+TEST_F(GameCoreTest, UploadWithoutAPlayerRecordSendsNothingAndEndsTheUpload) {
+    GameModel::gamePrefs.reset();
+    GameModel::inCloudUpdate = true;
+    engine::LogCapture log;
+    GameCore::saveCloudGameScoresToBackend(Scores{});
+    EXPECT_TRUE(backend().calls().empty());
+    EXPECT_FALSE(GameModel::inCloudUpdate);
+    EXPECT_TRUE(log.containsError("Error encoding Prefs to JSON "));
+
+    GameModel::gamePrefs = std::make_shared<Prefs>();
+    GameModel::gamePrefs->nickname = "\xC3";  // cut in the middle of a character
+    GameModel::inCloudUpdate = true;
+    GameCore::saveCloudGameScoresToBackend(Scores{});
+    EXPECT_TRUE(backend().calls().empty());
+    EXPECT_FALSE(GameModel::inCloudUpdate);
+}
+
+}  // namespace
