@@ -90,6 +90,20 @@ Usage usageOf(const WordNetDb& db, const Synset& s) {
     return Usage::Plain;
 }
 
+// A one-word definition must be a word of the sense's own kind: "music" as the whole definition of a sense
+// of INCREASING only names its subject. Participles ("caught", "harmed") pass for adjectives.
+bool oneWordFits(const WordNetDb& db, const std::string& clue, char pos) {
+    if (clue.find_first_of(" -") != std::string::npos) return true;
+    std::string w = lower(clue);
+    if (db.senses(w, pos)) return true;
+    if (pos != 'a') return false;
+    auto endsWith = [&](const char* e) {
+        std::string s(e);
+        return w.size() > s.size() && w.compare(w.size() - s.size(), s.size(), s) == 0;
+    };
+    return endsWith("ed") || endsWith("ing") || db.basesOf(w) != nullptr;
+}
+
 bool isInstance(const Synset& s) {
     return std::any_of(s.pointers.begin(), s.pointers.end(),
                        [](const Pointer& p) { return p.symbol == "@i"; });
@@ -153,6 +167,7 @@ class Builder {
     int tagsOf(const std::string& lemma) const;
     std::optional<std::string> assignIds(std::vector<Candidate>& all);
     std::vector<Sense> sensesOf(const std::string& lemma) const;
+    std::optional<std::string> clueOf(const Sense& s) const;
     bool chooseClues(Candidate& c) const;
     std::optional<std::vector<std::pair<std::string, int>>> variants(const std::string& text, int mask,
                                                                      const AnswerGuard& guard) const;
@@ -309,6 +324,12 @@ std::optional<std::string> Builder::synonymsOf(const Synset& s, const std::strin
     return synonymClue(synonyms);
 }
 
+std::optional<std::string> Builder::clueOf(const Sense& s) const {
+    auto text = shapeGloss(s.synset->gloss, s.pos);
+    if (text && !oneWordFits(db_, *text, s.pos)) return std::nullopt;
+    return text;
+}
+
 bool Builder::chooseClues(Candidate& c) const {
     AnswerGuard guard(c.lower, db_);
     if (auto it = variants_.find(c.lower); it != variants_.end())
@@ -320,9 +341,9 @@ bool Builder::chooseClues(Candidate& c) const {
         if (debug_ == c.lower)
             std::fprintf(stderr, "%s %c %08u tag %d usage %d: %s\n  -> %s\n", c.lower.c_str(), s.pos,
                          s.synset->offset, s.tag, static_cast<int>(s.usage), s.synset->gloss.c_str(),
-                         shapeGloss(s.synset->gloss, s.pos).value_or("(no clue)").c_str());
+                         clueOf(s).value_or("(no clue)").c_str());
         if (!usable(s)) continue;
-        auto text = shapeGloss(s.synset->gloss, s.pos);
+        auto text = clueOf(s);
         if (!text) continue;
         if (auto v = variants(*text, c.mask, guard)) {
             first = std::move(*v);
@@ -337,11 +358,11 @@ bool Builder::chooseClues(Candidate& c) const {
     std::vector<std::function<std::optional<std::string>()>> tries;
     for (const auto& s : c.senses)
         if (usable(s) && s.synset != c.mainSynset && s.tag > 0)
-            tries.push_back([&s] { return shapeGloss(s.synset->gloss, s.pos); });
+            tries.push_back([this, &s] { return clueOf(s); });
     tries.push_back([&] { return synonymsOf(*c.mainSynset, c.lower, guard); });
     for (const auto& s : c.senses)
         if (usable(s) && s.synset != c.mainSynset && s.tag == 0)
-            tries.push_back([&s] { return shapeGloss(s.synset->gloss, s.pos); });
+            tries.push_back([this, &s] { return clueOf(s); });
     for (const auto& s : c.senses)
         if (usable(s) && s.synset != c.mainSynset)
             tries.push_back([&, syn = s.synset] { return synonymsOf(*syn, c.lower, guard); });
