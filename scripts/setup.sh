@@ -9,7 +9,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libssl-dev nlohmann-json3-dev libutf8proc-dev libcpp-httplib-dev libsqlite3-dev
-  wamerican
+  wordnet-base wamerican wbritish
 )
 
 missing=()
