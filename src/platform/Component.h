@@ -19,7 +19,8 @@ class Component {
     // A copy takes the settings (fields, enabled flag) but none of the life-cycle state: the copy
     // is a new component that wakes, enables and starts on its own.
     Component(const Component& other) : enabled_(other.enabled_) {}
-    Component& operator=(const Component&) = delete;
+    // Assigning settings between components leaves each one's own life-cycle state alone.
+    Component& operator=(const Component&) { return *this; }
     virtual ~Component();
 
     GameObject* gameObject() const { return gameObject_; }

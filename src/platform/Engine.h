@@ -57,7 +57,7 @@ class Engine {
 
     // Frame hooks for the engine's own systems: input dispatch runs early (before start and
     // update), animation sampling and drawing late (after late update). Called in the order
-    // added; a hook may be removed at any time, also from inside a hook.
+    // added with the frame's scaled delta; a hook may be removed at any time, also from inside one.
     int addEarlyHook(Hook hook);
     int addLateHook(Hook hook);
     bool removeHook(int id);

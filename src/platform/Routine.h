@@ -9,8 +9,8 @@
 // Calling a routine function only creates the task; Component::startRoutine runs it at once up
 // to its first wait, and the frame loop resumes it from there. A routine belongs to the component
 // that started it and ends with it: disabling, deactivating or destroying the component stops it.
-// Arguments are copied into the routine; a coroutine lambda's captures are not (they die with the
-// lambda object), so routines take what they need as parameters.
+// Routines run on the main thread only. Arguments are copied into the routine; a coroutine lambda's captures
+// are not (they die with the lambda object), so routines take what they need as parameters.
 #pragma once
 
 #include <coroutine>
