@@ -20,24 +20,20 @@ void notifyActivated(GameObject& go) {
             c->awake();
         }
     }
-    for (auto& c : go.components()) {
-        if (c->enabled() && !c->enableNotified()) {
-            c->setEnableNotified(true);
-            c->onEnable();
-        }
-    }
+    for (auto& c : go.components())
+        if (c->enabled()) c->notifyEnabled();
     for (auto& ch : go.children()) notifyActivated(*ch);
 }
 
 void notifyDeactivated(GameObject& go) {
     if (!go.activeSelf()) return;
-    for (auto& c : go.components()) {
-        if (c->enableNotified()) {
-            c->setEnableNotified(false);
-            c->onDisable();
-        }
-    }
+    for (auto& c : go.components()) c->notifyDisabled();
     for (auto& ch : go.children()) notifyDeactivated(*ch);
+}
+
+uint64_t nextSerial() {
+    static uint64_t serial = 0;
+    return ++serial;
 }
 
 void collectPairs(const GameObject& src, GameObject& dst, std::unordered_map<GameObject*, GameObject*>& map) {
@@ -66,9 +62,11 @@ std::unique_ptr<GameObject> copyTree(const GameObject& src) {
 
 }  // namespace
 
-GameObject::GameObject(std::string name) : name_(std::move(name)) {}
+GameObject::GameObject(std::string name) : name_(std::move(name)), serial_(nextSerial()) {}
 
 GameObject::~GameObject() {
+    // Routines end before anything they may touch goes away.
+    for (auto& c : components_) c->stopAllRoutines();
     // Children go first, then this object's components, last added first.
     children_.clear();
     for (auto it = components_.rbegin(); it != components_.rend(); ++it) {
@@ -118,7 +116,9 @@ GameObject* GameObject::addChild(std::unique_ptr<GameObject> child) {
     return raw;
 }
 
-GameObject* GameObject::createChild(std::string name) { return addChild(std::make_unique<GameObject>(std::move(name))); }
+GameObject* GameObject::createChild(std::string name) {
+    return addChild(std::make_unique<GameObject>(std::move(name)));
+}
 
 std::unique_ptr<GameObject> GameObject::detachChild(GameObject* child) {
     auto it = std::find_if(children_.begin(), children_.end(), [child](auto& p) { return p.get() == child; });
@@ -134,6 +134,7 @@ void GameObject::setParent(GameObject* newParent) {
     for (GameObject* g = newParent; g; g = g->parent_)
         if (g == this) return;  // never under its own subtree
     Scene* sc = scene();
+    const bool wasLive = sc && activeInHierarchy();
     std::unique_ptr<GameObject> self;
     if (parent_) {
         self = parent_->detachChild(this);
@@ -145,7 +146,15 @@ void GameObject::setParent(GameObject* newParent) {
         self->parent_ = newParent;
         newParent->children_.push_back(std::move(self));
     } else if (sc) {
-        sc->addRoot(std::move(self));
+        sc->adoptRoot(std::move(self));
+    }
+    // A move only notifies when it changes whether the object is live: a running routine or a
+    // subscribed listener survives being re-parented.
+    const bool nowLive = scene() && activeInHierarchy();
+    if (wasLive && !nowLive) {
+        notifyDeactivated(*this);
+    } else if (!wasLive && nowLive) {
+        notifyActivated(*this);
     }
 }
 
@@ -251,7 +260,7 @@ std::unique_ptr<GameObject> GameObject::clone() const {
 
 void GameObject::destroy(float delay) {
     if (Scene* sc = scene()) {
-        destroyPending_ = delay <= 0;
+        if (delay <= 0) destroyPending_ = true;
         sc->scheduleDestroy(this, delay);
     }
 }
@@ -263,10 +272,7 @@ Component* GameObject::attach(std::unique_ptr<Component> c) {
     if (activeInHierarchy() && scene()) {
         raw->markAwoken();
         raw->awake();
-        if (raw->enabled() && !raw->enableNotified()) {
-            raw->setEnableNotified(true);
-            raw->onEnable();
-        }
+        if (raw->enabled()) raw->notifyEnabled();
     }
     return raw;
 }

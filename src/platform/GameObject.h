@@ -1,6 +1,7 @@
 // The scene graph: named objects with a transform, an interface rect, children and components.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,7 +30,7 @@ struct RectTransform {
 };
 
 class GameObject {
-public:
+  public:
     explicit GameObject(std::string name = "GameObject");
     ~GameObject();
     GameObject(const GameObject&) = delete;
@@ -114,18 +115,21 @@ public:
     // Destroys the object at the end of this frame, or after `delay` seconds of scaled time.
     void destroy(float delay = 0);
     bool destroyPending() const { return destroyPending_; }
+    // Unique for the run; tells a live object from a dead one that had the same address.
+    uint64_t serial() const { return serial_; }
 
     // Engine bookkeeping, used by the scene.
     void setSceneRoot(Scene* scene) { sceneRoot_ = scene; }
     std::unique_ptr<GameObject> detachChild(GameObject* child);
 
-private:
+  private:
     Component* attach(std::unique_ptr<Component> c);
     void propagateActive(bool wasActive);
 
     std::string name_;
     bool active_ = true;
     bool destroyPending_ = false;
+    uint64_t serial_ = 0;
     GameObject* parent_ = nullptr;
     Scene* sceneRoot_ = nullptr;
     Transform transform_;

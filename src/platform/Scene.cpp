@@ -2,10 +2,17 @@
 #include "platform/Scene.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/Log.h"
 
 namespace engine {
+namespace {
+
+// Frame times add up float deltas; a destroy due at 0.5 s must not slip a frame over a rounding error.
+constexpr double kTimeSlack = 1e-6;
+
+}  // namespace
 
 Scene::Scene(std::string name) : name_(std::move(name)) {}
 
@@ -28,7 +35,16 @@ GameObject* Scene::addRoot(std::unique_ptr<GameObject> root) {
     return raw;
 }
 
-GameObject* Scene::createRoot(std::string name) { return addRoot(std::make_unique<GameObject>(std::move(name))); }
+GameObject* Scene::createRoot(std::string name) {
+    return addRoot(std::make_unique<GameObject>(std::move(name)));
+}
+
+GameObject* Scene::adoptRoot(std::unique_ptr<GameObject> root) {
+    GameObject* raw = root.get();
+    raw->setSceneRoot(this);
+    roots_.push_back(std::move(root));
+    return raw;
+}
 
 std::unique_ptr<GameObject> Scene::detachRoot(GameObject* root) {
     auto it = std::find_if(roots_.begin(), roots_.end(), [root](auto& p) { return p.get() == root; });
@@ -65,28 +81,66 @@ GameObject* Scene::findGlobal(std::string_view name) const {
     return nullptr;
 }
 
-void Scene::scheduleDestroy(GameObject* go, float delay) { pendingDestroy_.push_back({go, now_ + std::max(0.0f, delay)}); }
-
-void Scene::flushDestroyed(float scaledTime) {
-    now_ = scaledTime;
-    std::vector<PendingDestroy> due;
-    auto keep = std::stable_partition(pendingDestroy_.begin(), pendingDestroy_.end(),
-                                      [&](const PendingDestroy& p) { return p.dueAt > now_; });
-    due.assign(keep, pendingDestroy_.end());
-    pendingDestroy_.erase(keep, pendingDestroy_.end());
-    for (auto& d : due) {
-        // An object may already be gone with an ancestor destroyed in the same flush.
-        GameObject* go = d.object;
-        bool alive = false;
-        std::vector<GameObject*> stack;
-        for (auto& r : roots_) stack.push_back(r.get());
-        while (!stack.empty() && !alive) {
-            GameObject* g = stack.back();
-            stack.pop_back();
-            if (g == go) alive = true;
-            for (auto& ch : g->children()) stack.push_back(ch.get());
+void Scene::addTemplate(std::string name, std::unique_ptr<GameObject> tree) {
+    for (auto& t : templates_) {
+        if (t.first == name) {
+            t.second = std::move(tree);
+            return;
         }
-        if (!alive) continue;
+    }
+    templates_.emplace_back(std::move(name), std::move(tree));
+}
+
+const GameObject* Scene::findTemplate(std::string_view name) const {
+    for (auto& t : templates_)
+        if (t.first == name) return t.second.get();
+    return nullptr;
+}
+
+GameObject* Scene::instantiate(std::string_view templateName, GameObject* parent) {
+    const GameObject* t = findTemplate(templateName);
+    if (!t) {
+        Log::error("Template not found in scene " + name_ + ": " + std::string(templateName));
+        return nullptr;
+    }
+    return instantiate(*t, parent);
+}
+
+GameObject* Scene::instantiate(const GameObject& original, GameObject* parent) {
+    auto copy = original.clone();
+    return parent ? parent->addChild(std::move(copy)) : addRoot(std::move(copy));
+}
+
+void Scene::scheduleDestroy(GameObject* go, float delay) {
+    pendingDestroy_.push_back({go, go->serial(), now_ + std::max(0.0f, delay)});
+}
+
+void Scene::flushDestroyed(double scaledTime) {
+    now_ = scaledTime;
+    std::unordered_map<GameObject*, uint64_t> due;
+    auto keep = std::stable_partition(pendingDestroy_.begin(), pendingDestroy_.end(),
+                                      [&](const PendingDestroy& p) { return p.dueAt > now_ + kTimeSlack; });
+    for (auto it = keep; it != pendingDestroy_.end(); ++it) due.emplace(it->object, it->serial);
+    pendingDestroy_.erase(keep, pendingDestroy_.end());
+    if (due.empty()) return;
+
+    // Only objects still in this scene are touched: a pointer is matched by its serial too,
+    // since an object destroyed with an ancestor may have left its address to a new one.
+    std::vector<GameObject*> victims;
+    std::vector<GameObject*> stack;
+    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(it->get());
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        auto hit = due.find(g);
+        if (hit != due.end() && hit->second == g->serial()) {
+            victims.push_back(g);  // its subtree goes with it
+            continue;
+        }
+        for (size_t i = g->childCount(); i-- > 0;) stack.push_back(g->child(i));
+    }
+    for (GameObject* go : victims) {
+        // Disabling may run game code; it cannot destroy at once, so `go` stays valid.
         if (go->activeSelf()) go->setActive(false);
         if (GameObject* p = go->parent()) {
             p->detachChild(go);
@@ -94,6 +148,13 @@ void Scene::flushDestroyed(float scaledTime) {
             detachRoot(go);
         }
     }
+}
+
+void Scene::unload() {
+    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it)
+        if ((*it)->activeSelf()) (*it)->setActive(false);
+    pendingDestroy_.clear();
+    while (!roots_.empty()) roots_.pop_back();
 }
 
 }  // namespace engine

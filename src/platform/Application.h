@@ -1,0 +1,35 @@
+// Frame pacing settings the game sets: target frame rate and how often a frame is drawn.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Time.h"
+
+namespace engine {
+
+class Application {
+  public:
+    // Frames per second the windowed run aims at; -1 for the platform's default. The headless
+    // run steps as fast as it can and only stores it.
+    static int targetFrameRate() { return targetFrameRate_; }
+    static void setTargetFrameRate(int fps) { targetFrameRate_ = fps > 0 ? fps : -1; }
+    static void reset() { targetFrameRate_ = -1; }
+
+  private:
+    static inline int targetFrameRate_ = -1;
+};
+
+// Drawing on demand: the frame loop runs every frame, the picture is drawn every n-th frame.
+class OnDemandRendering {
+  public:
+    static int renderFrameInterval() { return interval_; }
+    // 1 draws every frame; values below 1 count as 1.
+    static void setRenderFrameInterval(int n) { interval_ = n < 1 ? 1 : n; }
+    static bool willRenderThisFrame() { return Time::frameCount() % interval_ == 0; }
+    static void reset() { interval_ = 1; }
+
+  private:
+    static inline int interval_ = 1;
+};
+
+}  // namespace engine

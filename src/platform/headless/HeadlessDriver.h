@@ -1,0 +1,40 @@
+// The headless driver: runs the engine with no window at a fixed time step, as fast as it can.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/Engine.h"
+
+namespace engine {
+
+// Tests, the play bot and benchmarks drive the game through this. Touches, clicks and button
+// presses are injected by the input system, which reads them in the engine's early hook, so a
+// test queues them and then advances frames.
+class HeadlessDriver {
+  public:
+    explicit HeadlessDriver(float frameSeconds = 1.0f / 60.0f);
+
+    Engine& engine() { return engine_; }
+    float frameSeconds() const { return frameSeconds_; }
+
+    // Loads a scene by name at once; false (and one error line) when it does not load.
+    bool loadScene(const std::string& name);
+    void advanceFrames(int frames);
+    // Steps whole frames until at least `seconds` of real time have passed; returns the count.
+    int advanceSeconds(double seconds);
+
+    // Exact path in the scene or among the kept objects; a miss logs the whole path.
+    GameObject* find(std::string_view path) const { return engine_.find(path); }
+    template <class T>
+    T* component(std::string_view path) const {
+        GameObject* go = find(path);
+        return go ? go->getComponent<T>() : nullptr;
+    }
+
+  private:
+    Engine engine_;
+    float frameSeconds_;
+};
+
+}  // namespace engine
