@@ -6,7 +6,10 @@
 #include "platform/Camera.h"
 #include "platform/Colliders.h"
 #include "platform/ComponentRegistry.h"
+#include "platform/Engine.h"
 #include "platform/Graphics.h"
+#include "platform/Input.h"
+#include "platform/InputSystem.h"
 #include "platform/Particles.h"
 #include "platform/UiLayout.h"
 #include "platform/Widgets.h"
@@ -43,6 +46,16 @@ void registerPresentationComponents() {
     add<Camera>();
     add<CircleCollider2D>();
     add<BoxCollider2D>();
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void installPresentationSystems(Engine& engine) {
+    registerPresentationComponents();
+    engine.addEarlyHook([&engine](float) { InputSystem::dispatch(engine.activeScene()); });
+    engine.addLateHook([](float) { Input::beginFrame(); });
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/Engine.h"
+#include "platform/Math.h"
 
 namespace engine {
 
@@ -23,6 +24,13 @@ class HeadlessDriver {
     void advanceFrames(int frames);
     // Steps whole frames until at least `seconds` of real time have passed; returns the count.
     int advanceSeconds(double seconds);
+
+    // A finger down at a screen point (pixels, origin lower-left) on one frame and up on the next.
+    void tap(Vec2 screenPoint, int fingerId = 1);
+    // Taps the middle of an object's touch area; false when it has none on screen.
+    bool tapObject(std::string_view path);
+    // Presses a button the way a click would (respects interactable); false when there is none.
+    bool pressButton(std::string_view path);
 
     // Exact path in the scene or among the kept objects; a miss logs the whole path.
     GameObject* find(std::string_view path) const { return engine_.find(path); }
