@@ -3,7 +3,10 @@
 
 #include <string>
 
+#include "BenchClips.h"
+#include "platform/Animation.h"
 #include "platform/Engine.h"
+#include "platform/Graphics.h"
 #include "platform/MainThread.h"
 #include "platform/Routine.h"
 
@@ -50,7 +53,7 @@ engine::Routine frameLoop(engine::GameObject* go) {
 
 }  // namespace
 
-// One frame of a scene with 2,000 objects (three components each) and 200 running routines.
+// One frame of a scene with 2,000 objects (three components each), 200 running routines and 50 playing clips.
 static void BM_FrameStep(benchmark::State& state) {
     engine::Engine eng;
     int made = 0;
@@ -71,12 +74,24 @@ static void BM_FrameStep(benchmark::State& state) {
             ++made;
         }
     }
-    // Clips: the presentation layer adds 50 playing animation clips here (on 50 of these objects,
-    // sampled in the engine's late hook), so that the figure covers them too.
+    // 50 playing clips on every 40th object, each with a label child for its fade curve.
+    int clips = 0;
+    for (auto& row : eng.activeScene().roots()) {
+        for (size_t i = 0; i < row->childCount() && clips < 50; i += 2) {
+            engine::GameObject* go = row->child(i);
+            go->createChild("Char")->addComponent<engine::Text>()->text = "A";
+            auto* anim = go->addComponent<engine::Animation>();
+            anim->addClip(bench::tileClip(0.03f * (clips % 7)), "FindBurst");
+            anim->play("FindBurst");
+            ++clips;
+            if (clips % 3 == 0) break;
+        }
+    }
 
     eng.step(1.0f / 60.0f);  // first frame: every start
     for (auto _ : state) eng.step(1.0f / 60.0f);
     state.counters["objects"] = made;
+    state.counters["clips"] = clips;
     state.counters["routines"] = static_cast<double>(engine::Routines::count());
 }
 BENCHMARK(BM_FrameStep)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "BenchClips.h"
 #include "platform/Animation.h"
 #include "platform/Camera.h"
 #include "platform/GameObject.h"
@@ -15,23 +16,6 @@
 
 namespace {
 
-// A board-sized clip: position, scale and rotation curves like the tile animations, plus a fade.
-engine::AnimationClip tileClip(float delay) {
-    engine::AnimationClip clip("FindBurst");
-    clip.wrapMode = engine::WrapMode::Loop;
-    const engine::AnimationCurve scale{
-        {delay, 1}, {delay + 0.15f, 1.1f}, {delay + 0.3f, 0.8f}, {delay + 0.4f, 1}};
-    clip.setCurve("", "localScale.x", scale);
-    clip.setCurve("", "localScale.y", scale);
-    clip.setCurve(
-        "", "localRotation.z",
-        engine::AnimationCurve{{delay, 0}, {delay + 0.15f, -15}, {delay + 0.3f, 10}, {delay + 0.4f, 0}});
-    clip.setCurve("", "localPosition.x", engine::AnimationCurve{{0, 0}, {0.15f, 1}});
-    clip.setCurve("", "localPosition.y", engine::AnimationCurve{{0, 0}, {0.15f, 1}});
-    clip.setCurve("Char", "color.a", engine::AnimationCurve{{0, 0}, {0.3f, 1}});
-    return clip;
-}
-
 // One frame step of 300 tiles with an animation component each, 50 of them playing.
 void BM_FrameWith50PlayingClips(benchmark::State& state) {
     engine::Scene scene;
@@ -42,7 +26,7 @@ void BM_FrameWith50PlayingClips(benchmark::State& state) {
         tile->addComponent<engine::SpriteRenderer>();
         tile->createChild("Char")->addComponent<engine::Text>()->text = "A";
         auto* anim = tile->addComponent<engine::Animation>();
-        anim->addClip(tileClip(0.03f * (i % 7)), "FindBurst");
+        anim->addClip(bench::tileClip(0.03f * (i % 7)), "FindBurst");
         if (i % 6 == 0 && anims.size() < 300) anim->play("FindBurst");
         anims.push_back(anim);
     }

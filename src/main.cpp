@@ -57,10 +57,7 @@ int main(int argc, char** argv) {
             return usageError("unknown argument " + arg);
         }
     }
-    if (!headless) {
-        engine::Log::info("Vantoril: the windowed back end is not built yet; run with --headless.");
-        return 0;
-    }
+    if (!headless) engine::Log::info("Vantoril: no windowed back end in this build; running headless.");
 
     engine::registerSampleComponents();
     engine::HeadlessDriver driver;
