@@ -4,55 +4,39 @@
 // then the model holds none of those objects.
 #include "model/GameModel.h"
 
-#if __has_include("content/WordLibrary.h")
 #include "content/WordLibrary.h"
-#define VANTORIL_HAS_WORD_LIBRARY 1
-#endif
 #if __has_include("content/SkinsDB.h")
 #include "content/SkinsDB.h"
 #define VANTORIL_HAS_SKINS_DB 1
 #endif
-#if __has_include("puzzle/Playboard.h")
 #include "puzzle/Playboard.h"
-#define VANTORIL_HAS_PLAYBOARD 1
-#endif
 #if __has_include("online/Leaderboard.h")
 #include "online/Leaderboard.h"
 #define VANTORIL_HAS_LEADERBOARD 1
 #endif
 
-#ifdef VANTORIL_HAS_WORD_LIBRARY
 std::vector<Word> GameModel::useWordsMaster;
 std::unordered_map<int32_t, WPInfo> GameModel::theWordPackInfo;
-#endif
 #ifdef VANTORIL_HAS_LEADERBOARD
 std::unordered_map<std::string, Leaderboard> GameModel::leaderboards;
 #endif
 
 std::shared_ptr<WordLibrary> GameModel::newWordLibrary() {
-#ifdef VANTORIL_HAS_WORD_LIBRARY
     return std::make_shared<WordLibrary>();
-#else
-    return nullptr;
-#endif
 }
 
 void GameModel::resetContent() {
-#ifdef VANTORIL_HAS_WORD_LIBRARY
     useWordsMaster.clear();
     theWordPackInfo.clear();
-#endif
 #ifdef VANTORIL_HAS_LEADERBOARD
     leaderboards.clear();
 #endif
 }
 
 void GameModel::InitGameModel() {
-#ifdef VANTORIL_HAS_PLAYBOARD
     playboard = std::make_shared<Playboard>();
     buildboard = std::make_shared<Playboard>();
     tempboard = std::make_shared<Playboard>();
-#endif
     boardBuilding = false;
     boardComplete = false;
 }
