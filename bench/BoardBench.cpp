@@ -1,9 +1,10 @@
-// Benchmarks of the board generator: one job per board size with the list reused, and one list rebuild.
+// Benchmarks of the board generator over the shipped base library: one job per board size with the
+// list reused, and one list rebuild.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
-#include "../tests/support/SyntheticLibrary.h"
+#include "ShippedLibrary.h"
 #include "platform/Log.h"
 #include "puzzle/BoardGenerator.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 BoardBuildInput benchInput() {
     BoardBuildInput in;
-    static const auto lib = std::make_shared<const WordLibrary>(testlib::syntheticLibrary());
+    static const auto lib = bench::shippedBaseLibrary();
     in.library = lib;
     in.gamesPlayed = 50;
     return in;
@@ -61,7 +62,7 @@ BENCHMARK(BM_WordListRebuild)->Unit(benchmark::kMillisecond)->Repetitions(5)->Re
 
 // What taking a snapshot costs the main thread when the model keeps the library by value and copies it.
 void BM_LibraryCopy(benchmark::State& state) {
-    const WordLibrary& lib = testlib::syntheticLibrary();
+    const WordLibrary& lib = *bench::shippedBaseLibrary();
     for (auto _ : state) {
         auto copy = std::make_shared<const WordLibrary>(lib);
         benchmark::DoNotOptimize(copy->words.size());
