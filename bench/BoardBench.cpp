@@ -62,7 +62,8 @@ BENCHMARK(BM_WordListRebuild)->Unit(benchmark::kMillisecond)->Repetitions(5)->Re
 
 // What taking a snapshot costs the main thread when the model keeps the library by value and copies it.
 void BM_LibraryCopy(benchmark::State& state) {
-    const WordLibrary& lib = *bench::shippedBaseLibrary();
+    const auto shipped = bench::shippedBaseLibrary();
+    const WordLibrary& lib = *shipped;
     for (auto _ : state) {
         auto copy = std::make_shared<const WordLibrary>(lib);
         benchmark::DoNotOptimize(copy->words.size());
