@@ -117,6 +117,59 @@ std::optional<std::string> WordNetDb::load(const std::string& dir) {
     return loadCounts(dir + "/cntlist.rev");
 }
 
+std::optional<Synset> parseSynsetLine(std::string_view line, char pos) {
+    auto bar = line.find(" | ");
+    std::string_view head = line.substr(0, bar);
+    auto parts = splitSpaces(head);
+    if (parts.size() < 6) return std::nullopt;
+    Synset s;
+    s.pos = pos;
+    int wordCount = 0;
+    if (!parseNumber(parts[0], s.offset) || !parseNumber(parts[1], s.lexFile) || parts[2].size() != 1 ||
+        !parseNumber(parts[3], wordCount, 16))
+        return std::nullopt;
+    s.ssType = parts[2][0];
+    size_t i = 4;
+    for (int w = 0; w < wordCount; ++w, i += 2) {
+        if (i + 1 >= parts.size()) return std::nullopt;
+        SynsetWord sw{std::string(parts[i]), 0};
+        if (!parseNumber(parts[i + 1], sw.lexId, 16)) return std::nullopt;
+        s.words.push_back(std::move(sw));
+    }
+    int pointerCount = 0;
+    if (i >= parts.size() || !parseNumber(parts[i], pointerCount)) return std::nullopt;
+    ++i;
+    for (int p = 0; p < pointerCount; ++p, i += 4) {
+        if (i + 3 >= parts.size() || parts[i + 2].size() != 1) return std::nullopt;
+        Pointer ptr{std::string(parts[i]), parts[i + 2][0], 0};
+        if (ptr.pos == 's') ptr.pos = 'a';
+        if (!parseNumber(parts[i + 1], ptr.offset)) return std::nullopt;
+        s.pointers.push_back(std::move(ptr));
+    }
+    if (bar != std::string_view::npos) {
+        s.gloss = std::string(line.substr(bar + 3));
+        while (!s.gloss.empty() && (s.gloss.back() == ' ' || s.gloss.back() == '\r')) s.gloss.pop_back();
+    }
+    return s;
+}
+
+std::optional<IndexLine> parseIndexLine(std::string_view line) {
+    auto parts = splitSpaces(line);
+    int synsetCount = 0, pointerCount = 0;
+    if (parts.size() < 4 || !parseNumber(parts[2], synsetCount) || !parseNumber(parts[3], pointerCount))
+        return std::nullopt;
+    if (synsetCount < 0 || pointerCount < 0) return std::nullopt;
+    size_t first = 4 + static_cast<size_t>(pointerCount) + 2;
+    if (parts.size() != first + static_cast<size_t>(synsetCount)) return std::nullopt;
+    IndexLine out{std::string(parts[0]), {}};
+    for (size_t i = first; i < parts.size(); ++i) {
+        uint32_t off = 0;
+        if (!parseNumber(parts[i], off)) return std::nullopt;
+        out.offsets.push_back(off);
+    }
+    return out;
+}
+
 std::optional<std::string> WordNetDb::loadData(const std::string& path, char pos) {
     std::ifstream in(path);
     if (!in) return "cannot read " + path;
@@ -125,41 +178,10 @@ std::optional<std::string> WordNetDb::loadData(const std::string& path, char pos
     while (std::getline(in, line)) {
         ++lineNo;
         if (line.empty() || isHeader(line)) continue;
-        auto bar = line.find(" | ");
-        std::string_view head(line.data(), bar == std::string::npos ? line.size() : bar);
-        auto parts = splitSpaces(head);
-        auto bad = [&] { return path + ":" + std::to_string(lineNo) + ": malformed synset line"; };
-        if (parts.size() < 6) return bad();
-        Synset s;
-        s.pos = pos;
-        int wordCount = 0;
-        if (!parseNumber(parts[0], s.offset) || !parseNumber(parts[1], s.lexFile) || parts[2].size() != 1 ||
-            !parseNumber(parts[3], wordCount, 16))
-            return bad();
-        s.ssType = parts[2][0];
-        size_t i = 4;
-        for (int w = 0; w < wordCount; ++w, i += 2) {
-            if (i + 1 >= parts.size()) return bad();
-            SynsetWord sw{std::string(parts[i]), 0};
-            if (!parseNumber(parts[i + 1], sw.lexId, 16)) return bad();
-            s.words.push_back(std::move(sw));
-        }
-        int pointerCount = 0;
-        if (i >= parts.size() || !parseNumber(parts[i], pointerCount)) return bad();
-        ++i;
-        for (int p = 0; p < pointerCount; ++p, i += 4) {
-            if (i + 3 >= parts.size() || parts[i + 2].size() != 1) return bad();
-            Pointer ptr{std::string(parts[i]), parts[i + 2][0], 0};
-            if (ptr.pos == 's') ptr.pos = 'a';
-            if (!parseNumber(parts[i + 1], ptr.offset)) return bad();
-            s.pointers.push_back(std::move(ptr));
-        }
-        if (bar != std::string::npos) {
-            s.gloss = line.substr(bar + 3);
-            while (!s.gloss.empty() && (s.gloss.back() == ' ' || s.gloss.back() == '\r')) s.gloss.pop_back();
-        }
-        SynsetKey key{pos, s.offset};
-        synsets_[key] = std::move(s);
+        auto s = parseSynsetLine(line, pos);
+        if (!s) return path + ":" + std::to_string(lineNo) + ": malformed synset line";
+        SynsetKey key{pos, s->offset};
+        synsets_[key] = std::move(*s);
     }
     return std::nullopt;
 }
@@ -172,19 +194,10 @@ std::optional<std::string> WordNetDb::loadIndex(const std::string& path, char po
     while (std::getline(in, line)) {
         ++lineNo;
         if (line.empty() || isHeader(line)) continue;
-        auto parts = splitSpaces(line);
-        auto bad = [&] { return path + ":" + std::to_string(lineNo) + ": malformed index line"; };
-        int synsetCount = 0, pointerCount = 0;
-        if (parts.size() < 4 || !parseNumber(parts[2], synsetCount) || !parseNumber(parts[3], pointerCount))
-            return bad();
-        size_t first = 4 + static_cast<size_t>(pointerCount) + 2;
-        if (synsetCount < 0 || parts.size() != first + static_cast<size_t>(synsetCount)) return bad();
-        auto& offsets = index_[std::string(parts[0])][pos];
-        for (size_t i = first; i < parts.size(); ++i) {
-            uint32_t off = 0;
-            if (!parseNumber(parts[i], off)) return bad();
-            offsets.push_back(off);
-        }
+        auto parsed = parseIndexLine(line);
+        if (!parsed) return path + ":" + std::to_string(lineNo) + ": malformed index line";
+        auto& offsets = index_[parsed->lemma][pos];
+        offsets.insert(offsets.end(), parsed->offsets.begin(), parsed->offsets.end());
     }
     return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wordlib {
@@ -71,6 +72,18 @@ class WordNetDb {
     std::map<std::string, std::vector<std::string>> bases_;
     std::map<std::string, std::vector<std::string>> inflections_;
 };
+
+// One synset line of a data file (pos 'n', 'v', 'a' or 'r'); nothing when the line is malformed.
+std::optional<Synset> parseSynsetLine(std::string_view line, char pos);
+
+// One lemma line of an index file: the lemma (lower case, underscores for spaces) and its synsets, commonest
+// sense first.
+struct IndexLine {
+    std::string lemma;
+    std::vector<uint32_t> offsets;
+};
+// Nothing when the line is malformed.
+std::optional<IndexLine> parseIndexLine(std::string_view line);
 
 // The lemma as a game word would use it: a synset word with an adjective marker ("(a)") removed.
 std::string plainLemma(const std::string& synsetWord);

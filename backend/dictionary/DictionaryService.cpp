@@ -1,0 +1,183 @@
+// The dictionary web service on cpp-httplib.
+#include "dictionary/DictionaryService.h"
+
+#include <httplib.h>
+#include <sys/socket.h>
+
+#include <chrono>
+
+namespace backend {
+namespace {
+
+constexpr const char* kHost = "127.0.0.1";
+// A handful of threads is plenty for one player's lookups; the default pool is sized for a busy server.
+constexpr size_t kThreads = 4;
+
+void sendJson(httplib::Response& res, int status, const nlohmann::ordered_json& body) {
+    res.status = status;
+    // WordNet text is plain ASCII, but a damaged file must not make the reply throw halfway.
+    res.set_content(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json");
+}
+
+nlohmann::ordered_json problem(const char* title, const char* message, const char* resolution) {
+    nlohmann::ordered_json j;
+    j["title"] = title;
+    j["message"] = message;
+    j["resolution"] = resolution;
+    return j;
+}
+
+const char* statusTitle(int status) {
+    switch (status) {
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 413:
+            return "Payload Too Large";
+        case 414:
+            return "URI Too Long";
+    }
+    return status < 500 ? "Bad Request" : "Server Error";
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+}  // namespace
+
+DictionaryService::DictionaryService(Lookup lookup, ErrorLog errorLog)
+    : lookup_(std::move(lookup)), errorLog_(std::move(errorLog)) {}
+
+DictionaryService::~DictionaryService() {
+    stop();
+}
+
+bool DictionaryService::validWord(std::string_view word) {
+    if (word.empty() || word.size() > kMaxWordLength) return false;
+    for (const char c : word)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+    return true;
+}
+
+nlohmann::ordered_json DictionaryService::toJson(const DictionaryWord& word) {
+    nlohmann::ordered_json entries = nlohmann::ordered_json::array();
+    for (const auto& e : word.entries) {
+        nlohmann::ordered_json senses = nlohmann::ordered_json::array();
+        for (const auto& s : e.senses) {
+            nlohmann::ordered_json sense = nlohmann::ordered_json::object();
+            // A gloss of examples only has no definition: the key is left out rather than sent empty.
+            if (!s.definition.empty()) sense["definition"] = s.definition;
+            sense["examples"] = s.examples;
+            sense["synonyms"] = s.synonyms;
+            senses.push_back(std::move(sense));
+        }
+        nlohmann::ordered_json entry;
+        entry["partOfSpeech"] = e.partOfSpeech;
+        entry["senses"] = std::move(senses);
+        entries.push_back(std::move(entry));
+    }
+    nlohmann::ordered_json j;
+    j["word"] = word.word;
+    j["entries"] = std::move(entries);
+    return j;
+}
+
+std::string DictionaryService::address() const {
+    return std::string("http://") + kHost + ":" + std::to_string(port_);
+}
+
+std::optional<std::string> DictionaryService::start(int port) {
+    if (server_) return "The dictionary service already runs on " + address();
+    if (port < 0 || port > 65535) return "Not a port: " + std::to_string(port);
+
+    auto server = std::make_unique<httplib::Server>();
+    server->new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
+    // Short keep-alive so that stop() is not held up by an idle client connection.
+    server->set_keep_alive_timeout(1);
+    server->set_payload_max_length(64 * 1024);
+    // Address reuse only, not port sharing: a second dictionary on a taken port must fail to start rather
+    // than silently split the requests with the first.
+    server->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+
+    // Any text after the prefix, line breaks included, reaches the word check below.
+    const std::string pattern = std::string(kEntriesPath) + "([\\s\\S]*)";
+    server->Get(pattern, [this](const httplib::Request& req, httplib::Response& res) {
+        const std::string word = req.matches.size() > 1 ? std::string(req.matches[1]) : std::string();
+        // Checked before anything touches the database: the path is the caller's text.
+        if (!validWord(word)) {
+            sendJson(res, 400,
+                     problem("Invalid Word", "A word is 1 to 40 letters A to Z.",
+                             "Ask for a single word of letters only."));
+            return;
+        }
+        const LookupResult found = lookup_(lower(word));
+        switch (found.status) {
+            case LookupStatus::Found:
+                sendJson(res, 200, toJson(found.word));
+                return;
+            case LookupStatus::NotFound:
+                sendJson(res, 404,
+                         problem("No Definitions Found", "The dictionary holds no definitions for this word.",
+                                 "Check the spelling, or look up the word's plain form."));
+                return;
+            case LookupStatus::Unreadable:
+                if (errorLog_) errorLog_("Dictionary: " + found.error);
+                sendJson(res, 500,
+                         problem("Dictionary Unavailable", "The word database cannot be read.",
+                                 "Try again later."));
+                return;
+        }
+    });
+    // Anything else the server refuses (unknown paths, other methods) still answers in the same JSON shape.
+    const httplib::Server::HandlerWithResponse answerError = [](const httplib::Request&,
+                                                                httplib::Response& res) {
+        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        sendJson(res, res.status,
+                 problem(statusTitle(res.status), "The dictionary cannot answer this.",
+                         "Ask for /api/v1/entries/en/<word>."));
+        return httplib::Server::HandlerResponse::Handled;
+    };
+    server->set_error_handler(answerError);
+
+    const int bound =
+        port == 0 ? server->bind_to_any_port(kHost) : (server->bind_to_port(kHost, port) ? port : -1);
+    if (bound <= 0)
+        return std::string("The dictionary service cannot listen on ") + kHost + ":" + std::to_string(port);
+
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    httplib::Server* raw = server.get();
+    thread_ = std::thread([raw, finished] {
+        raw->listen_after_bind();
+        finished->store(true);
+    });
+    // stop() only takes effect once the accept loop runs, so start() returns no earlier than that.
+    while (!raw->is_running() && !finished->load())
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (finished->load()) {
+        thread_.join();
+        return std::string("The dictionary service stopped as it started on ") + kHost + ":" +
+               std::to_string(bound);
+    }
+    server_ = std::move(server);
+    finished_ = std::move(finished);
+    port_ = bound;
+    return std::nullopt;
+}
+
+void DictionaryService::stop() {
+    if (!server_) return;
+    if (!finished_->load()) server_->stop();
+    if (thread_.joinable()) thread_.join();
+    server_.reset();
+    finished_.reset();
+    port_ = 0;
+}
+
+}  // namespace backend
