@@ -74,7 +74,14 @@ bool localeMaskHas(int32_t mask, int32_t loc) {
     return (static_cast<uint32_t>(mask) >> bit) & 1u;
 }
 
+// A player who has not picked a clue locale (-1) is given the clues of locale 0, the locale the
+// generator chose the board's words for; the bare bit test would find no clue at all for them.
+static int32_t clueLocale(int32_t wLoc) {
+    return wLoc < 0 ? 0 : wLoc;
+}
+
 std::pair<int32_t, std::string> Word::getLocalizedClue(int32_t wLoc, int32_t cNum) const {
+    wLoc = clueLocale(wLoc);
     for (const Clue& c : clues) {
         if (c.cpos == cNum && localeMaskHas(c.country, wLoc)) return {c.cid, c.clue};
     }
@@ -82,6 +89,7 @@ std::pair<int32_t, std::string> Word::getLocalizedClue(int32_t wLoc, int32_t cNu
 }
 
 bool Word::hasSecondClue(int32_t wLoc) const {
+    wLoc = clueLocale(wLoc);
     for (const Clue& c : clues) {
         if (c.cpos == 2 && localeMaskHas(c.country, wLoc)) return true;
     }

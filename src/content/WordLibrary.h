@@ -33,6 +33,7 @@ struct Word {
     std::vector<Clue> clues;
 
     // The first clue for locale `wLoc` at position `cNum`, as (clue id, text); (0, "") when there is none.
+    // The default locale (negative) reads as locale 0.
     std::pair<int32_t, std::string> getLocalizedClue(int32_t wLoc, int32_t cNum) const;
     bool hasSecondClue(int32_t wLoc) const;
     // The word-pack file the word is delivered in: its tier for the base library, else its pack.

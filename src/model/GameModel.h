@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/ModelTypes.h"
+#include "platform/AssetDelivery.h"
 #include "platform/Event.h"
 #include "platform/Math.h"
 #include "platform/Random.h"
@@ -33,6 +34,8 @@ using Prices4 = std::array<std::string, 4>;
 using Prices6 = std::array<std::string, 6>;
 using CountsByText = std::unordered_map<std::string, int32_t>;
 using FailureQueue = std::vector<std::pair<std::string, std::string>>;
+using SpriteCache = std::map<std::string, std::shared_ptr<const engine::Sprite>>;
+using HandleCache = std::map<std::string, engine::AssetHandle>;
 }  // namespace gamemodel
 
 class GameModel {
@@ -283,6 +286,25 @@ class GameModel {
     X(int32_t, mosaicMoves, 0)                                                                           \
     X(uint32_t, mosaicStartTime, 0)                                                                      \
     X(gamemodel::TextList, landmarkUpdates, {})                                                          \
+    /* asset cache: pictures by key (the placeholder until loaded), the current skin's art and */        \
+    /* music; the "Loading" handles are requests still on their way */                                   \
+    X(gamemodel::SpriteCache, mosaicSprites, {})                                                         \
+    X(gamemodel::HandleCache, mosaicARef, {})                                                            \
+    X(gamemodel::HandleCache, mosaicLoading, {})                                                         \
+    X(gamemodel::SpriteCache, landmarkSprites, {})                                                       \
+    X(gamemodel::HandleCache, landmarkARef, {})                                                          \
+    X(gamemodel::HandleCache, landmarkLoading, {})                                                       \
+    X(engine::AssetHandle, skinMainAtlasARef, {})                                                        \
+    X(engine::AssetHandle, skinMainAtlasLoading, {})                                                     \
+    X(std::shared_ptr<const engine::SpriteAtlas>, skinMainAtlas, nullptr)                                \
+    X(engine::AssetHandle, skinChestAtlasARef, {})                                                       \
+    X(engine::AssetHandle, skinChestAtlasLoading, {})                                                    \
+    X(std::shared_ptr<const engine::SpriteAtlas>, skinChestAtlas, nullptr)                               \
+    X(engine::AssetHandle, skinSoundtrackARef, {})                                                       \
+    X(engine::AssetHandle, skinSoundtrackLoading, {})                                                    \
+    X(std::shared_ptr<const engine::DeliveredAsset>, skinSoundtrack, nullptr)                            \
+    /* every enabled text label refreshes while this is set */                                           \
+    X(bool, updateTextLoc, false)                                                                        \
     /* analytics */                                                                                      \
     X(std::atomic<bool>, analyticsReady, false)                                                          \
     X(gamemodel::FailureQueue, analyticsCache, {})
@@ -386,6 +408,56 @@ class GameModel {
     static std::string getScoresFile();
     static void updateCloudGameScores(bool forceUpdate);
     static void DigestUpdateScoreResponse(const std::string& response);
+
+    // ---- content loading (the start-up chain; afterwards the databases are read-only) ----
+    // Each loader returns whether its database is in place; a missing packed resource falls back to
+    // the developer encoder of the same database.
+    static bool loadSkinsDB();
+    static bool loadLandmarksDB();
+    static bool loadTournaments();
+    static bool loadAvatarDB();
+    static bool loadGameTextDB();
+    static bool loadMosDescDB();
+    static bool loadWordPackInfo();
+    // Starts loading a delivered word pack; its words are merged on the main thread and
+    // GMWordPackLoaded (pack, success) is raised in every case.
+    static void loadWordLibraryPack(int32_t wpIdx);
+    // Developer encoders: build the database from its authoring source (a resource of the source's
+    // name) and write its container into the data folder.
+    static bool encodeSkinsDB();
+    static bool encodeLandmarksDB();
+    static bool encodeTournamentsData();
+    static bool encodeAvatarDB();
+    static bool encodeGameTextDB();
+    static bool encodeMosDescDB();
+    static void encodeWordLibrary();
+    // Word packs in the order the word encoder writes them.
+    static const std::vector<int32_t>& wordPackFiles();
+
+    // ---- asset cache ----
+    // Picture keys are the number written with at least four digits: 7 -> "0007".
+    static std::string pictureKey(int32_t number);
+    static void loadSkinMainAtlas(int32_t skin);
+    static void loadSkinChestAtlas(int32_t skin);
+    static void loadSkinSoundtrack(int32_t skin);
+    // The cached picture, or the placeholder while it loads (a load starts on the first request).
+    static std::shared_ptr<const engine::Sprite> mosaicSprite(int32_t number);
+    static bool mosaicSpriteLoaded(int32_t number);
+    static void purgeMosaicSprite(int32_t number);
+    static void purgeMosaicSprites();
+    // Fetches the picture now when it is not yet on the device.
+    static void preloadMosaicSprite(int32_t number);
+    // Fetches the main-series and path pictures the player has reached.
+    static void preloadOfflineMosaics();
+    // Landmark picture id x 100 + state; GMLandmarkSpriteLoaded is raised only for a non-zero code.
+    static std::shared_ptr<const engine::Sprite> landmarkSprite(int32_t number, int32_t code);
+    static bool landmarkSpriteLoaded(int32_t number);
+    static void purgeLandmarkSprite(int32_t number);
+    // The avatar's sprite, or the default avatar's.
+    static std::shared_ptr<const engine::Sprite> getAvatarSprite(const std::string& avatarId);
+    // Name clean-up for typed nicknames: accents off, then everything outside ASCII off.
+    static std::string removeDiacritics(const std::string& text);
+    static std::string removeUnicode(const std::string& text);
 
     // ---- analytics ----
     static void initAnalytics();

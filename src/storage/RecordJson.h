@@ -23,6 +23,24 @@ struct ReadReport {
     std::vector<std::string> rejected;
 };
 
+namespace detail {
+inline thread_local bool strictReads = false;
+}
+
+// While alive on this thread, a record inside a list, map or other record fails as a whole when one
+// of its fields does not fit, instead of keeping that field's default; content sources and shipped
+// containers are read this way so that an authoring slip is refused rather than half read.
+class StrictReads {
+  public:
+    StrictReads() : previous_(detail::strictReads) { detail::strictReads = true; }
+    ~StrictReads() { detail::strictReads = previous_; }
+    StrictReads(const StrictReads&) = delete;
+    StrictReads& operator=(const StrictReads&) = delete;
+
+  private:
+    bool previous_;
+};
+
 template <class R>
 struct Field {
     const char* name;
@@ -168,6 +186,7 @@ bool fromJson(const Json& j, R& out, std::string& why) {
     R fresh{};
     ReadReport inner;
     if (!readRecordInto(j, fresh, inner, why)) return false;
+    if (detail::strictReads && !inner.rejected.empty()) return (why = inner.rejected.front(), false);
     out = std::move(fresh);
     return true;
 }
@@ -219,7 +238,7 @@ requires Record<R> std::string toJsonText(const R& record) {
 }
 
 // Reads a fresh record from JSON text. Fails (with `why`) on text that is not JSON, on null and on
-// anything but an object; with `strict` also on any field that does not fit.
+// anything but an object; with `strict` also on any field that does not fit, at any depth.
 template <class R>
 requires Record<R> std::optional<R> fromJsonText(const std::string& text, std::string& why,
                                                  ReadReport* reportOut = nullptr, bool strict = false) {
@@ -236,6 +255,8 @@ requires Record<R> std::optional<R> fromJsonText(const std::string& text, std::s
     }
     R record{};
     ReadReport report;
+    std::optional<StrictReads> strictScope;
+    if (strict) strictScope.emplace();
     if (!readRecordInto(parsed, record, report, why)) {
         why = "JsonError: " + why;
         return std::nullopt;

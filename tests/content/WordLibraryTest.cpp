@@ -44,6 +44,13 @@ INSTANTIATE_TEST_SUITE_P(
         ClueCase{"MaskFourNotLocaleOne", {{7, "Gain (GB)", 1, 4}}, 1, 1, 0, ""},
         ClueCase{"MaskSixtyThreeSuitsLocaleFive", {{9, "Gain", 1, 63}}, 5, 1, 9, "Gain"},
         ClueCase{"LocaleTakenModulo32", {{7, "Gain (GB)", 1, 4}}, 34, 1, 7, "Gain (GB)"},
+        ClueCase{"DefaultLocaleReadsAsLocaleZero",
+                 {{7, "Gain (GB)", 1, 4}, {8, "Gain (US)", 1, 1}},
+                 -1,
+                 1,
+                 8,
+                 "Gain (US)"},
+        ClueCase{"DefaultLocaleFindsAllLocaleClue", {{9, "Gain", 1, 63}}, -1, 1, 9, "Gain"},
         ClueCase{"PositionThreeNeverFound",
                  {{1, "Gain", 1, 63}, {2, "Deserve", 2, 63}, {3, "Odd", 3, 0}},
                  0,
@@ -57,6 +64,9 @@ TEST(Word, HasSecondClueOnlyForItsLocale) {
     EXPECT_TRUE(w.hasSecondClue(2));
     EXPECT_FALSE(w.hasSecondClue(0));
     EXPECT_FALSE(wordWithClues({{1, "Gain", 1, 63}}).hasSecondClue(2));
+    // A player without a chosen locale gets locale 0's second clues.
+    EXPECT_TRUE(wordWithClues({{1, "Gain", 1, 63}, {2, "Deserve", 2, 1}}).hasSecondClue(-1));
+    EXPECT_FALSE(w.hasSecondClue(-1));
 }
 
 TEST(Word, PackFileIsTierForBaseLibrary) {

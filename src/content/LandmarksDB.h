@@ -1,0 +1,65 @@
+// The landmark table: one record per landmark, its authoring form and the conversion between them.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "storage/RecordJson.h"
+
+// One landmark of the shipped table.
+struct LandmarkElement {
+    int32_t id = 0;  // 1 to 15
+    std::string name;
+    std::string loc;
+    std::string cCode;
+    int32_t mosNum = 0;              // the main-series picture that reveals it
+    std::vector<int32_t> stgLevels;  // boards to solve in each build stage
+    int32_t stgReward = 0;           // gold paid when a build stage is finished
+    std::vector<int32_t> buildCost;  // coins to unveil, to reach level 2, to reach level 3
+    std::vector<int32_t> cpd;        // coins per day at production levels 1, 2, 3
+    std::vector<int32_t> colSize;    // collector size at production levels 1, 2, 3
+
+    static const std::vector<recordjson::Field<LandmarkElement>>& jsonFields();
+    bool operator==(const LandmarkElement&) const = default;
+};
+
+class LandmarksDB {
+  public:
+    std::map<int32_t, LandmarkElement> landmarks;
+
+    // Packed form: {"landmarks": [LandmarkElement, ...]} in id order.
+    recordjson::OrderedJson toPacked() const;
+    static std::optional<LandmarksDB> fromPacked(const recordjson::Json& doc, std::string* why = nullptr);
+
+    bool operator==(const LandmarksDB&) const = default;
+};
+
+// Authoring records of the landmarks source; keys are the member names.
+struct LandmarkImporter {
+    int32_t id = 0;
+    std::string name;
+    std::string loc;
+    std::string cc;
+    int32_t mos = 0;
+    std::string stgs;  // stage lengths joined by "/"
+    int32_t srwd = 0;
+    int32_t l1bc = 0, l1cpd = 0, l1cs = 0;
+    int32_t l2bc = 0, l2cpd = 0, l2cs = 0;
+    int32_t l3bc = 0, l3cpd = 0, l3cs = 0;
+
+    // Nothing (with `why`) when a stage length is not a whole number.
+    std::optional<LandmarkElement> Convert(std::string* why = nullptr) const;
+    static const std::vector<recordjson::Field<LandmarkImporter>>& jsonFields();
+};
+
+struct LandmarksDBImporter {
+    std::vector<LandmarkImporter> landmarks;
+
+    static const std::vector<recordjson::Field<LandmarksDBImporter>>& jsonFields();
+    // The table; each element is logged as it is added. Nothing (with `why`) when an element does
+    // not convert or an id repeats.
+    std::optional<LandmarksDB> build(std::string* why = nullptr) const;
+};
