@@ -87,7 +87,7 @@ TEST_F(ContentPackToolTest, SealsEveryContainerUnderTheSettingsKey) {
     ASSERT_TRUE(engine::Settings::load((dir_.path() / "other.json").string()));
     const auto db = contentpack::unpackSkinsDB(skins);
     ASSERT_TRUE(db);
-    EXPECT_EQ(db->skinName(901), "Winter[lb]Holidays");
+    EXPECT_EQ(db->skinName(901), "Winter Holidays");
     const auto words = contentpack::unpackWordLibrary(pack);
     ASSERT_TRUE(words);
     EXPECT_EQ(words->words.at(39000).word, "EARN");
