@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "content/ContentCheck.h"
 #include "platform/Log.h"
 #include "platform/SampleComponents.h"
 #include "platform/headless/HeadlessDriver.h"
@@ -15,6 +16,7 @@ const char* kUsage =
     "  --headless      run with no window at a fixed 1/60 s time step, as fast as possible\n"
     "  --seconds N     how long to run, in seconds of game time (default 1)\n"
     "  --scene NAME    the scene to load from Assets/Scenes (default Sample)\n"
+    "  --check-content resolve every name the game uses against the built content; lists what is missing\n"
     "  --help          this text\n";
 
 int usageError(const std::string& message) {
@@ -39,6 +41,12 @@ int main(int argc, char** argv) {
         if (arg == "--help") {
             std::printf("%s", kUsage);
             return 0;
+        }
+        if (arg == "--check-content") {
+            const auto missing = contentcheck::run(contentcheck::defaultRoots());
+            for (const auto& line : missing) std::fprintf(stderr, "missing: %s\n", line.c_str());
+            std::printf("Content check: %zu missing.\n", missing.size());
+            return missing.empty() ? 0 : 1;
         }
         if (arg == "--headless") {
             headless = true;

@@ -1,0 +1,32 @@
+// The content check: resolves every name the game and its scenes use against the built content.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class GameTextDB;
+
+namespace contentcheck {
+
+// Where the built content and its lists live; the defaults are the build tree's.
+struct Roots {
+    std::string resources;  // built-in resources (the engine's resource root)
+    std::string delivered;  // delivered assets (the asset-delivery root)
+    std::string sources;    // committed sources (the text-code list)
+};
+Roots defaultRoots();
+
+// The text codes the game's labels show, from the committed list (first word of each line).
+std::vector<std::string> usedTextCodes(const std::string& listFile);
+
+// Each check appends one line per name it cannot resolve.
+void checkTextCodes(const GameTextDB* texts, const std::vector<std::string>& codes, std::vector<std::string>& missing);
+void checkNamedResources(std::vector<std::string>& missing);
+void checkWordPacks(const std::string& deliveredRoot, std::vector<std::string>& missing);
+// Loads every scene file the scene loader can find; also checks the text codes of its labels.
+void checkScenes(const GameTextDB* texts, std::vector<std::string>& missing);
+
+// Runs every check against the given roots; the lines name what is missing.
+std::vector<std::string> run(const Roots& roots);
+
+}  // namespace contentcheck

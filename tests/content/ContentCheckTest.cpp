@@ -1,0 +1,50 @@
+// The content check over the built content: clean as built, and naming what is taken away.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "content/ContentCheck.h"
+#include "content/GameTextDB.h"
+#include "model/GameModel.h"
+#include "platform/Log.h"
+
+namespace {
+
+bool names(const std::vector<std::string>& lines, const std::string& fragment) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(fragment) != std::string::npos; });
+}
+
+TEST(ContentCheckTest, BuiltContentResolvesEveryName) {
+    engine::LogCapture quiet;
+    GameModel::ResetForTests();
+    const auto missing = contentcheck::run(contentcheck::defaultRoots());
+    std::string all;
+    for (const auto& l : missing) all += l + "\n";
+    EXPECT_TRUE(missing.empty()) << all;
+}
+
+TEST(ContentCheckTest, RemovedTextCodeAndMissingPackAreNamed) {
+    engine::LogCapture quiet;
+    GameModel::ResetForTests();
+    const auto roots = contentcheck::defaultRoots();
+    contentcheck::run(roots);
+    ASSERT_TRUE(GameModel::theGameTextDB);
+    GameTextDB texts = *GameModel::theGameTextDB;
+    const auto codes = contentcheck::usedTextCodes(roots.sources + "/textcodes.txt");
+    ASSERT_FALSE(codes.empty());
+    texts.locText.erase(codes.front());
+
+    std::vector<std::string> missing;
+    contentcheck::checkTextCodes(&texts, codes, missing);
+    EXPECT_EQ(missing, std::vector<std::string>{"text code: " + codes.front()});
+
+    missing.clear();
+    contentcheck::checkTextCodes(nullptr, codes, missing);
+    EXPECT_TRUE(names(missing, "gtxtex"));
+
+    missing.clear();
+    contentcheck::checkWordPacks("/nonexistent", missing);
+    EXPECT_TRUE(names(missing, "Assets/Words/wrd39.bytes"));
+}
+
+}  // namespace
