@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,6 +37,8 @@ using CountsByText = std::unordered_map<std::string, int32_t>;
 using FailureQueue = std::vector<std::pair<std::string, std::string>>;
 using SpriteCache = std::map<std::string, std::shared_ptr<const engine::Sprite>>;
 using HandleCache = std::map<std::string, engine::AssetHandle>;
+// One draw of a reward table: an integer in [minInclusive, maxExclusive).
+using Draw = std::function<int32_t(int32_t minInclusive, int32_t maxExclusive)>;
 }  // namespace gamemodel
 
 class GameModel {
@@ -231,6 +234,7 @@ class GameModel {
     X(gamemodel::ItemStock, itemInvInit, (gamemodel::ItemStock{1, 1, 1, 1, 0, 0, 0, 1}))                 \
     X(int32_t, newWPs, 0)                                                                                \
     X(int32_t, newSkins, 0)                                                                              \
+    X(bool, dailyDealsUpdated, false)                                                                    \
     X(int32_t, trySkin, 0)                                                                               \
     X(uint32_t, trySkinStop, 0)                                                                          \
     X(int32_t, lastSkin, -1)                                                                             \
@@ -467,6 +471,44 @@ class GameModel {
     static void reportFailureIfReady(const std::string& eventName, const std::string& condition);
     // Sends the oldest queued failure event, when the service is ready; the periodic loop calls it.
     static void flushAnalyticsCache();
+
+    // ---- awards, reward tables and ad pacing ----
+    // Credits gold (award false only reports it). During a score upload the credit is cached in
+    // Prefs::vcC for the events loop to book; otherwise it is booked in the pending score copy.
+    static void awardVC(bool award, int32_t amount, int32_t source, bool saveScores);
+    // The same for mosaic tokens.
+    static void awardMT(bool award, int32_t amount, int32_t source, bool saveScores);
+    // Adds to the hint-item stock; the caller saves.
+    static void awardItem(int32_t itemID, int32_t quant);
+    static void analyticsUseItem(int32_t itemID);
+    static void analyticsConsumeVC(int32_t amount, int32_t type, int32_t itemID);
+    static void analyticsConsumeMT(int32_t itemID);
+    // The names the earn events report for an award source.
+    static std::string vcSourceName(int32_t source);
+    static std::string mtSourceName(int32_t source);
+    // "Bulb" ... "MWand" for hint items 0-7, else "".
+    static std::string itemName(int32_t itemID);
+    // What a gold spend of this type and item is reported as.
+    static std::string spendItemName(int32_t type, int32_t itemID);
+    // The highest board tier the player is offered: skill setting plus experience, at least 1.
+    static int32_t maxSkillTier();
+    // The reward tables draw from GameModel::rnd; tests hand in their own draws.
+    static int32_t gameGoldReward();
+    static int32_t gameGoldReward(const gamemodel::Draw& draw);
+    static int32_t gameItemReward();
+    static int32_t gameItemReward(const gamemodel::Draw& draw);
+    // (landmark id, coins); (0, 0) when no discovered landmark can still grow.
+    static std::pair<int32_t, int32_t> gameLandmarkReward();
+    static std::pair<int32_t, int32_t> gameLandmarkReward(const gamemodel::Draw& draw);
+    static int32_t dailyPuzzleSeriesGoldVal(int32_t series);
+    // Draws the reward wheel's prize into Prefs::ddItem and Prefs::ddQuant; the caller saves.
+    static void setDailyDeal();
+    static void setDailyDeal(const gamemodel::Draw& draw);
+    // Interstitial pacing from games played and the last real-money purchase.
+    static void setAdParams();
+    // Counts store word packs and priced skins not yet viewed; owned ones count as viewed.
+    static void updateStoreBadgeValues();
+    static void clearStoreBadgeValues();
 
     // ---- player archetype and statistics ----
     static void updatePlayerAchetype();

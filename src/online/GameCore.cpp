@@ -85,10 +85,13 @@ std::string GameCore::ek() {
 
 void GameCore::consumeVirtualCurrencyImmediate(int32_t amount, int32_t pType, int32_t pItemID) {
     consumeImmediate(Currency::Gold, amount, pType, pItemID);
+    // Booked or cached, the spend happened.
+    GameModel::analyticsConsumeVC(amount, pType, pItemID);
 }
 
 void GameCore::consumeMosaicTokenImmediate(int32_t amount, int32_t pType, int32_t pItemID) {
     consumeImmediate(Currency::MosaicTokens, amount, pType, pItemID);
+    GameModel::analyticsConsumeMT(pItemID);
 }
 
 void GameCore::saveCloudGameScoresToBackend(Scores theScores) {
