@@ -168,15 +168,18 @@ void chest(Canvas& c, const Palette& p, float lift, float squash, float lidOpen,
     // The lid turns on its back edge: its front face shortens as it opens, then its inside shows.
     const float lidH = h * 0.2f * (1 - squash);
     const float k = std::cos(lidOpen);
-    const float lidTop = bottom - bh - lidH * std::fabs(k) - (k < 0 ? lidH * 0.15f : 0);
+    const float lidTop = bottom - bh - lidH * std::max(k, 0.f);
     if (k >= 0) {
         boxGradient(c, cx - bw / 2 - 2, lidTop, bw + 4, bottom - bh - lidTop + 2, lighter(wood, 0.25f), wood, 8 * k + 2);
         for (float x : {cx - bw * 0.32f, cx + bw * 0.32f}) box(c, x - bw * 0.05f, lidTop, bw * 0.1f, bottom - bh - lidTop + 2, band);
         box(c, cx - bw * 0.08f, bottom - bh - h * 0.05f, bw * 0.16f, h * 0.09f, band, 3);
         circle(c, {cx, bottom - bh - h * 0.01f}, h * 0.015f, rgb(90, 60, 30));
     } else {
-        boxGradient(c, cx - bw / 2 - 2, lidTop, bw + 4, bottom - bh - lidTop + 2, darker(wood, 0.5f), darker(wood, 0.2f), 6);
-        box(c, cx - bw / 2 + 6, bottom - bh - 4, bw - 12, 6, rgb(255, 220, 120, 0.8f * light + 0.2f));
+        // Past upright the lid leans back: its inside shows above the chest, widening towards its edge.
+        const float rise = lidH * (0.5f + 0.7f * -k), y0 = bottom - bh;
+        poly(c, {{cx - bw / 2, y0}, {cx + bw / 2, y0}, {cx + bw / 2 + bw * 0.06f, y0 - rise}, {cx - bw / 2 - bw * 0.06f, y0 - rise}}, darker(wood, 0.45f));
+        line(c, {cx - bw / 2 - bw * 0.06f, y0 - rise}, {cx + bw / 2 + bw * 0.06f, y0 - rise}, 5, band);
+        box(c, cx - bw / 2 + 6, y0 - 4, bw - 12, 6, rgb(255, 220, 120, 0.8f * light + 0.2f));
     }
 }
 
@@ -321,8 +324,8 @@ void houseArt(Canvas& c, int variant, bool banner) {
             boxGradient(c, x, h * 0.22f, h * 0.5f, h * 0.56f, rgb(255, 250, 235), rgb(230, 210, 170), 6);
             text(c, std::string(1, title[i]), x + h * 0.25f, h * 0.5f, h * 0.36f, darker(hsv(p.hue, 0.7f, 0.6f), 0.2f));
         }
-        text(c, title, w * 0.58f, h * 0.36f, h * 0.3f, rgb(255, 255, 255), 2);
-        text(c, "Free word puzzles - tap to play", w * 0.58f, h * 0.72f, h * 0.17f, rgb(255, 250, 220));
+        text(c, title, w * 0.68f, h * 0.36f, h * 0.3f, rgb(255, 255, 255), 2);
+        text(c, "Free word puzzles - tap to play", w * 0.68f, h * 0.72f, h * 0.15f, rgb(255, 250, 220));
         return;
     }
     drawScene(c, variant ? Scene::Flowers : Scene::Landscape, r, p);
@@ -348,8 +351,8 @@ void globe(Canvas& c, int tenths) {
                const bool land = fbm(q.x / 18, q.y / 18, 77, 3) > 0.52f;
                const Col sea = rgb(70, 130, 200), ground = rgb(90, 170, 90);
                Col col = land ? ground : sea;
-               if (q.y < level) col = mix(col, rgb(150, 150, 160), 0.75f);
-               else col = mix(col, rgb(250, 200, 60), 0.35f);
+               if (q.y < level) col = mix(col, rgb(120, 120, 130), 0.8f);
+               else col = mix(col, rgb(255, 200, 40), 0.55f);
                return col;
            });
     ringShape(c, o, r, 3, rgb(60, 60, 80));
