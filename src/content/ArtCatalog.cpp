@@ -47,7 +47,8 @@ std::string wavProblem(std::string_view b) {
             if (size < 16) return "short format chunk";
             const uint32_t codec = little(b, at + 8, 2), channels = little(b, at + 10, 2);
             const uint32_t rate = little(b, at + 12, 4), bits = little(b, at + 22, 2);
-            if (codec != 1 || channels < 1 || rate < 8000 || (bits != 8 && bits != 16)) return "not 8/16-bit PCM";
+            if (codec != 1 || channels < 1 || rate < 8000 || (bits != 8 && bits != 16))
+                return "not 8/16-bit PCM";
             format = true;
         } else if (id == "data") {
             if (!format) return "data before the format chunk";
@@ -84,7 +85,8 @@ std::optional<std::vector<std::string>> readAtlas(const std::string& name, const
 }
 
 // Lists the files under `top`, named by their path relative to `base`, leaving out the folder `skip`.
-void scanTree(const fs::path& base, const fs::path& top, bool delivered, const fs::path& skip, ArtCatalog& out) {
+void scanTree(const fs::path& base, const fs::path& top, bool delivered, const fs::path& skip,
+              ArtCatalog& out) {
     std::error_code ec;
     if (!fs::is_directory(top, ec)) return;
     std::set<std::string> textures;
@@ -159,7 +161,8 @@ std::vector<std::string> missingArt(const std::vector<ArtEntry>& entries, const 
                 }
                 const std::set<std::string> have(it->second.begin(), it->second.end());
                 for (const auto& s : e.sprites)
-                    if (!have.count(s.name)) missing.push_back("missing sprite " + s.name + " in atlas " + e.key);
+                    if (!have.count(s.name))
+                        missing.push_back("missing sprite " + s.name + " in atlas " + e.key);
                 break;
             }
             case ArtKind::Sprite:

@@ -37,13 +37,14 @@ std::string expand(const std::string& pattern, const std::map<std::string, int>&
         if (it == vars.end()) fail("unknown field {" + name + "} in " + pattern);
         std::string format = "%d";
         if (colon != std::string::npos) {
-            const std::string spec = field.substr(colon + 1);
-            const bool hex = !spec.empty() && spec[0] == 'X';
-            const std::string width = hex ? spec.substr(1) : spec;
+            const std::string given = field.substr(colon + 1);
+            const bool hex = !given.empty() && given[0] == 'X';
+            const std::string width = hex ? given.substr(1) : given;
             if (width.empty() || width.size() > 2 ||
                 !std::all_of(width.begin(), width.end(), [](char c) { return c >= '0' && c <= '9'; }))
                 fail("bad format {" + field + "} in " + pattern);
-            format = "%0" + std::string(hex ? width : width.substr(width[0] == '0' ? 1 : 0)) + (hex ? "X" : "d");
+            format =
+                "%0" + std::string(hex ? width : width.substr(width[0] == '0' ? 1 : 0)) + (hex ? "X" : "d");
         }
         char buf[32];
         std::snprintf(buf, sizeof buf, format.c_str(), it->second);
@@ -143,7 +144,8 @@ class Expander {
             const auto& s = doc_["skins"];
             if (!s.contains(group) || !s[group].is_array()) fail(std::string("no skins.") + group);
             for (const auto& v : s[group]) {
-                if (!v.is_number_integer() || v.get<int>() < 0) fail("a skin number is not a whole number >= 0");
+                if (!v.is_number_integer() || v.get<int>() < 0)
+                    fail("a skin number is not a whole number >= 0");
                 if (std::find(m.skins.begin(), m.skins.end(), v.get<int>()) != m.skins.end())
                     fail("skin " + std::to_string(v.get<int>()) + " is listed twice");
                 m.skins.push_back(v.get<int>());
@@ -165,7 +167,8 @@ class Expander {
         e.key = expand(textIn(a, "key"), {{"skin", skin}});
         e.skin = skin;
         e.usedBy = textIn(a, "usedBy");
-        if (!a.contains("sprites") || !a["sprites"].is_array()) fail("atlas " + e.key + " has no sprite list");
+        if (!a.contains("sprites") || !a["sprites"].is_array())
+            fail("atlas " + e.key + " has no sprite list");
         std::set<std::string> names;
         for (const auto& s : a["sprites"]) {
             std::vector<std::pair<std::string, int>> made;
@@ -174,7 +177,8 @@ class Expander {
                 if (s.value("forEachSkin", false)) {
                     for (int k : skins_) made.emplace_back(expand(pattern, {{"skin", k}}), k);
                 } else {
-                    for (int n : numbersIn(s)) made.emplace_back(expand(pattern, {{"n", n}, {"skin", skin}}), n);
+                    for (int n : numbersIn(s))
+                        made.emplace_back(expand(pattern, {{"n", n}, {"skin", skin}}), n);
                 }
             } else {
                 made.emplace_back(textIn(s, "name"), 0);
@@ -183,7 +187,8 @@ class Expander {
             for (auto& [name, number] : made) {
                 if (name.empty()) fail("atlas " + e.key + " has a sprite with no name");
                 if (!names.insert(name).second) fail("atlas " + e.key + " names sprite " + name + " twice");
-                e.sprites.push_back({name, w, h, textIn(s, "look"), textIn(s, "icon"), intIn(s, "variant", 0), number});
+                e.sprites.push_back(
+                    {name, w, h, textIn(s, "look"), textIn(s, "icon"), intIn(s, "variant", 0), number});
             }
         }
         if (e.sprites.empty()) fail("atlas " + e.key + " has no sprites");
@@ -233,7 +238,8 @@ class Expander {
 
     void pictures(const json& p) {
         if (p.contains("paths")) {
-            if (!p["paths"].is_array() || p["paths"].size() > 15) fail("'paths' is not a list of up to 15 sizes");
+            if (!p["paths"].is_array() || p["paths"].size() > 15)
+                fail("'paths' is not a list of up to 15 sizes");
             for (size_t path = 0; path < p["paths"].size(); ++path) {
                 const auto& count = p["paths"][path];
                 if (!count.is_number_integer() || count.get<int>() < 0 || count.get<int>() > 200)
@@ -262,7 +268,8 @@ class Expander {
                 const int number = id * 100 + state;
                 ArtEntry e;
                 e.kind = ArtKind::Picture;
-                e.key = expand(textIn(l, state == 0 ? "undiscoveredKey" : "key"), {{"id", id}, {"n", number}});
+                e.key =
+                    expand(textIn(l, state == 0 ? "undiscoveredKey" : "key"), {{"id", id}, {"n", number}});
                 e.width = w;
                 e.height = h;
                 e.look = textIn(item, "look");
@@ -330,7 +337,8 @@ std::string artFileOf(const ArtEntry& entry) {
         case ArtKind::Sound:
             return entry.key + ".wav";
         case ArtKind::Picture:
-            return (endsWith(entry.key, ".png") ? entry.key.substr(0, entry.key.size() - 4) : entry.key) + ".jpg";
+            return (endsWith(entry.key, ".png") ? entry.key.substr(0, entry.key.size() - 4) : entry.key) +
+                   ".jpg";
     }
     return entry.key;
 }

@@ -10,7 +10,7 @@
 enum class ArtKind { Atlas, Sprite, Picture, Sound };
 
 // One sprite of an atlas and how it is drawn.
-struct ArtSpriteSpec {
+struct ArtSprite {
     std::string name;
     int width = 0;
     int height = 0;
@@ -39,7 +39,7 @@ struct ArtEntry {
     int stages = 0;  // build stages of that landmark
     int path = -1;   // mosaic path of a path picture
     double pitch = 1;
-    std::vector<ArtSpriteSpec> sprites;  // atlases only, in the order they are packed
+    std::vector<ArtSprite> sprites;  // atlases only, in the order they are packed
     std::string usedBy;
 };
 

@@ -93,7 +93,8 @@ ReadResult readAsset(const std::string& root, const std::string& path) {
     } else if (endsWith(name, ".png") || endsWith(name, ".jpg")) {
         const bool png = endsWith(name, ".png");
         const auto size = png ? pngSize(asset->bytes) : jpegSize(asset->bytes);
-        if (!size) return {nullptr, std::string("Delivered picture is not a ") + (png ? "PNG: " : "JPEG: ") + path};
+        if (!size)
+            return {nullptr, std::string("Delivered picture is not a ") + (png ? "PNG: " : "JPEG: ") + path};
         asset->kind = AssetKind::Sprite;
         asset->sprite = std::make_shared<const Sprite>(
             pictureSprite(fs::path(path).stem().string(), asset->file, size->first, size->second));

@@ -151,7 +151,8 @@ std::optional<std::pair<int, int>> jpegSize(std::string_view bytes) {
         if (marker == 0xd9 || marker == 0xda) return std::nullopt;  // end, or scan data before any frame
         const size_t length = big16(at + 2);
         if (length < 2) return std::nullopt;
-        const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        const bool frame =
+            marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
         if (frame) {
             if (length < 7 || at + 9 > bytes.size()) return std::nullopt;
             const int h = big16(at + 5), w = big16(at + 7);

@@ -1,7 +1,6 @@
 // The built art: every name of the manifest is in the build tree, and removed or damaged art is reported.
-#include "content/ArtCatalog.h"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <sstream>
 
 #include "../platform/AsyncTestSupport.h"
+#include "content/ArtCatalog.h"
 #include "platform/AssetDelivery.h"
 #include "platform/MainThread.h"
 #include "platform/Resources.h"
@@ -65,8 +65,9 @@ TEST(BuiltArtTest, TheEngineStoresFindTheBuiltArtByTheGamesNames) {
     engine::MainThread::clear();
     engine::AssetDelivery::reset();
     engine::AssetDelivery::setRoot(build.string());
-    for (const char* key : {"Assets/Mosaics/0007.png", "Assets/Landmarks/Landmark03/0305.png", "Assets/Landmarks/Undiscovered/0300.png",
-                            "Assets/Skins/Atlases/Theme905", "Assets/Skins/Atlases/ChestTheme0", "Assets/Skins/Soundtracks/Theme12"}) {
+    for (const char* key : {"Assets/Mosaics/0007.png", "Assets/Landmarks/Landmark03/0305.png",
+                            "Assets/Landmarks/Undiscovered/0300.png", "Assets/Skins/Atlases/Theme905",
+                            "Assets/Skins/Atlases/ChestTheme0", "Assets/Skins/Soundtracks/Theme12"}) {
         std::optional<engine::AssetLoadResult> result;
         engine::AssetDelivery::loadAsync(key, [&](const engine::AssetLoadResult& r) { result = r; });
         ASSERT_TRUE(testsupport::drainUntil([&] { return result.has_value(); })) << key;
@@ -86,23 +87,32 @@ TEST(BuiltArtTest, TheEngineStoresFindTheBuiltArtByTheGamesNames) {
 class ArtCatalogTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        made_ = fs::temp_directory_path() / "vantoril-art-catalog-subset";
+        // Tests run side by side in processes of their own; each makes its own subset.
+        made_ = fs::temp_directory_path() / ("vantoril-art-catalog-subset-" + std::to_string(::getpid()));
         fs::remove_all(made_);
-        const std::string cmd = std::string("\"") + VANTORIL_ART_TOOL + "\" --manifest \"" + VANTORIL_ART_MANIFEST + "\" --out \"" +
-                                made_.string() + "\" --only Atlases/FixedAtlas --only SFX/Click --only Sprites/0000 " +
-                                "--only Assets/Mosaics/0007.png --only Assets/Skins/Soundtracks/Theme3 > /dev/null 2>&1";
+        const std::string cmd =
+            std::string("\"") + VANTORIL_ART_TOOL + "\" --manifest \"" + VANTORIL_ART_MANIFEST +
+            "\" --out \"" + made_.string() +
+            "\" --only Atlases/FixedAtlas --only SFX/Click --only Sprites/0000 " +
+            "--only Assets/Mosaics/0007.png --only Assets/Skins/Soundtracks/Theme3 > /dev/null 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     }
-    static void TearDownTestSuite() { fs::remove_all(made_); }
+    static void TearDownTestSuite() {
+        std::error_code ec;
+        fs::remove_all(made_, ec);
+    }
 
-    void SetUp() override { fs::copy(made_, dir_.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing); }
+    void SetUp() override {
+        fs::copy(made_, dir_.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
 
     fs::path resources() const { return dir_.path() / "Assets" / "Resources"; }
     ArtCatalog scan() const { return ArtCatalog::scan(resources().string(), dir_.path().string()); }
     // The manifest entries this small build holds.
     static std::vector<ArtEntry> subset() {
         std::vector<ArtEntry> out;
-        for (const char* key : {"Atlases/FixedAtlas", "SFX/Click", "Sprites/0000", "Assets/Mosaics/0007.png", "Assets/Skins/Soundtracks/Theme3"})
+        for (const char* key : {"Atlases/FixedAtlas", "SFX/Click", "Sprites/0000", "Assets/Mosaics/0007.png",
+                                "Assets/Skins/Soundtracks/Theme3"})
             out.push_back(*manifest().find(key));
         return out;
     }
@@ -118,8 +128,10 @@ TEST_F(ArtCatalogTest, ListsAtlasesWithTheirSpritesPicturesByTheirKeyAndSounds) 
     EXPECT_TRUE(missingArt(subset(), c).empty());
     EXPECT_TRUE(c.problems.empty());
     ASSERT_EQ(c.atlases.count("Atlases/FixedAtlas"), 1u);
-    EXPECT_EQ(c.atlases.at("Atlases/FixedAtlas").size(), manifest().find("Atlases/FixedAtlas")->sprites.size());
-    EXPECT_EQ(c.sprites, (std::set<std::string>{"Sprites/0000"})) << "an atlas texture is not a sprite of its own";
+    EXPECT_EQ(c.atlases.at("Atlases/FixedAtlas").size(),
+              manifest().find("Atlases/FixedAtlas")->sprites.size());
+    EXPECT_EQ(c.sprites, (std::set<std::string>{"Sprites/0000"}))
+        << "an atlas texture is not a sprite of its own";
     EXPECT_EQ(c.pictures, (std::set<std::string>{"Assets/Mosaics/0007.png"}));
     EXPECT_EQ(c.sounds, (std::set<std::string>{"SFX/Click", "Assets/Skins/Soundtracks/Theme3"}));
 }
@@ -129,7 +141,9 @@ TEST_F(ArtCatalogTest, ARemovedSpritePictureOrSoundIsReportedMissing) {
     const fs::path atlas = resources() / "Atlases" / "FixedAtlas.atlas.json";
     auto doc = nlohmann::json::parse(readAll(atlas));
     auto& sprites = doc["sprites"];
-    sprites.erase(std::remove_if(sprites.begin(), sprites.end(), [](const auto& s) { return s["name"] == "Star1"; }), sprites.end());
+    sprites.erase(
+        std::remove_if(sprites.begin(), sprites.end(), [](const auto& s) { return s["name"] == "Star1"; }),
+        sprites.end());
     std::ofstream(atlas, std::ios::trunc) << doc.dump();
     fs::remove(resources() / "SFX" / "Click.wav");
     fs::remove(dir_.path() / "Assets" / "Mosaics" / "0007.jpg");
@@ -155,11 +169,15 @@ TEST_F(ArtCatalogTest, DamagedFilesAreProblemsAndDoNotCountAsThere) {
     }();
     const std::string wav = readAll(resources() / "SFX" / "Click.wav");
     const std::vector<Case> cases = {
-        {"atlas texture that is not a PNG", resources() / "Atlases" / "FixedAtlas.png", "not a picture", "missing atlas Atlases/FixedAtlas"},
-        {"sprite outside its texture", resources() / "Atlases" / "FixedAtlas.atlas.json", jsonWithBigRect, "missing atlas Atlases/FixedAtlas"},
-        {"sound cut short", resources() / "SFX" / "Click.wav", wav.substr(0, wav.size() / 2), "missing sound SFX/Click"},
+        {"atlas texture that is not a PNG", resources() / "Atlases" / "FixedAtlas.png", "not a picture",
+         "missing atlas Atlases/FixedAtlas"},
+        {"sprite outside its texture", resources() / "Atlases" / "FixedAtlas.atlas.json", jsonWithBigRect,
+         "missing atlas Atlases/FixedAtlas"},
+        {"sound cut short", resources() / "SFX" / "Click.wav", wav.substr(0, wav.size() / 2),
+         "missing sound SFX/Click"},
         {"sound that is not WAV", resources() / "SFX" / "Click.wav", "OggS", "missing sound SFX/Click"},
-        {"picture that is not a JPEG", dir_.path() / "Assets" / "Mosaics" / "0007.jpg", "JFIF", "missing picture Assets/Mosaics/0007.png"},
+        {"picture that is not a JPEG", dir_.path() / "Assets" / "Mosaics" / "0007.jpg", "JFIF",
+         "missing picture Assets/Mosaics/0007.png"},
     };
     for (const auto& c : cases) {
         SetUp();  // a fresh copy for each case

@@ -43,7 +43,8 @@ inline std::string jpegHeader(uint16_t width, uint16_t height, unsigned char fra
     std::string b("\xff\xd8", 2);
     b += std::string("\xff\xe0\x00\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 18);
     b += std::string("\xff\xc4\x00\x04\0\0", 6);
-    b += std::string("\xff", 1) + static_cast<char>(frame) + std::string("\x00\x11\x08", 3) + big(height) + big(width);
+    b += std::string("\xff", 1) + static_cast<char>(frame) + std::string("\x00\x11\x08", 3) + big(height) +
+         big(width);
     b += std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 10);
     return b;
 }

@@ -135,7 +135,8 @@ TEST(PictureHeaderTest, JpegSizeComesFromTheFrameHeaderAndDamageGivesNothing) {
         {"progressive", jpegHeader(640, 480, 0xc2), std::make_pair(640, 480)},
         {"cut inside the frame header", baseline.substr(0, baseline.size() - 14), std::nullopt},
         {"zero width", jpegHeader(0, 384), std::nullopt},
-        {"scan data before any frame", std::string("\xff\xd8\xff\xda\x00\x08", 6) + std::string(8, '\0'), std::nullopt},
+        {"scan data before any frame", std::string("\xff\xd8\xff\xda\x00\x08", 6) + std::string(8, '\0'),
+         std::nullopt},
         {"a PNG", testsupport::pngHeader(512, 384), std::nullopt},
         {"a segment length running past the end", std::string("\xff\xd8\xff\xe0\xff\xff", 6), std::nullopt},
     };

@@ -46,7 +46,8 @@ TEST_F(ArtToolTest, TheSameSeedMakesTheSameBytesWhateverTheThreadCount) {
     // One of every kind of output: skin and shared atlases, chest frames, masks, fills, placeholders,
     // mosaic pictures of several families, a path and a tournament picture, landmark states, sounds, music.
     const std::string only =
-        " --only Assets/Skins/Atlases/Theme905 --only Assets/Skins/Atlases/ChestTheme12 --only Atlases/AvatarAtlas"
+        " --only Assets/Skins/Atlases/Theme905 --only Assets/Skins/Atlases/ChestTheme12 --only "
+        "Atlases/AvatarAtlas"
         " --only Atlases/FixedAtlas --only PuzzlePieces/ --only ProgressFills/ProgressFill3 --only Sprites/"
         " --only Assets/Mosaics/001 --only Assets/Mosaics/1200.png --only Assets/Mosaics/9001.png"
         " --only Assets/Landmarks/Landmark05 --only Assets/Landmarks/Undiscovered/0500.png --only SFX/"
@@ -61,7 +62,8 @@ TEST_F(ArtToolTest, TheSameSeedMakesTheSameBytesWhateverTheThreadCount) {
         ASSERT_TRUE(second.count(name)) << name;
         EXPECT_TRUE(bytes == second.at(name)) << name << " differs between two runs";
     }
-    EXPECT_NE(first.at("Assets/Mosaics/0010.jpg"), first.at("Assets/Mosaics/0011.jpg")) << "each picture is its own";
+    EXPECT_NE(first.at("Assets/Mosaics/0010.jpg"), first.at("Assets/Mosaics/0011.jpg"))
+        << "each picture is its own";
 }
 
 TEST_F(ArtToolTest, AnotherSeedMakesOtherPictures) {
@@ -72,19 +74,23 @@ TEST_F(ArtToolTest, AnotherSeedMakesOtherPictures) {
     dir_.write("reseeded.json", text);
     const fs::path a = dir_.path() / "a", b = dir_.path() / "b";
     ASSERT_EQ(runTool(manifestArg() + " --out \"" + a.string() + "\" --only Assets/Mosaics/0007.png"), 0);
-    ASSERT_EQ(runTool(manifestArg((dir_.path() / "reseeded.json").string()) + " --out \"" + b.string() + "\" --only Assets/Mosaics/0007.png"), 0);
+    ASSERT_EQ(runTool(manifestArg((dir_.path() / "reseeded.json").string()) + " --out \"" + b.string() +
+                      "\" --only Assets/Mosaics/0007.png"),
+              0);
     EXPECT_NE(readAll(a / "Assets/Mosaics/0007.jpg"), readAll(b / "Assets/Mosaics/0007.jpg"));
 }
 
 TEST_F(ArtToolTest, AnUnknownLookOrRecipeFailsTheRunAndWritesNoStamp) {
     const std::string head = R"({"seed": 1, "skins": {"defaults": [0], "store": [], "seasonal": []}, )";
-    for (const std::string body : {R"("sounds": [{"key": "SFX/A", "look": "kazoo"}]})",
-                                   R"("sprites": [{"key": "Sprites/A", "size": [8, 8], "look": "sketch"}]})",
-                                   R"("atlases": [{"key": "Atlases/A", "sprites": [{"name": "x", "size": [8, 8], "look": "doodle"}]}]})"}) {
+    for (
+        const std::string body :
+        {R"("sounds": [{"key": "SFX/A", "look": "kazoo"}]})",
+         R"("sprites": [{"key": "Sprites/A", "size": [8, 8], "look": "sketch"}]})",
+         R"("atlases": [{"key": "Atlases/A", "sprites": [{"name": "x", "size": [8, 8], "look": "doodle"}]}]})"}) {
         dir_.write("bad.json", head + body);
         const fs::path stamp = dir_.path() / "art.stamp";
-        EXPECT_NE(runTool(manifestArg((dir_.path() / "bad.json").string()) + " --out \"" + (dir_.path() / "out").string() +
-                          "\" --stamp \"" + stamp.string() + "\""),
+        EXPECT_NE(runTool(manifestArg((dir_.path() / "bad.json").string()) + " --out \"" +
+                          (dir_.path() / "out").string() + "\" --stamp \"" + stamp.string() + "\""),
                   0)
             << body;
         EXPECT_FALSE(fs::exists(stamp)) << body;
@@ -92,7 +98,8 @@ TEST_F(ArtToolTest, AnUnknownLookOrRecipeFailsTheRunAndWritesNoStamp) {
 }
 
 TEST_F(ArtToolTest, AWholeRunRemovesWhatThePreviousRunMadeAndThisOneDoesNot) {
-    const std::string head = R"({"seed": 1, "skins": {"defaults": [0], "store": [], "seasonal": []}, "sounds": [)";
+    const std::string head =
+        R"({"seed": 1, "skins": {"defaults": [0], "store": [], "seasonal": []}, "sounds": [)";
     dir_.write("two.json", head + R"({"key": "SFX/A", "look": "click"}, {"key": "SFX/B", "look": "pop"}]})");
     dir_.write("one.json", head + R"({"key": "SFX/A", "look": "click"}]})");
     const fs::path out = dir_.path() / "out", stamp = out / "art.stamp";

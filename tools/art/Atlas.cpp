@@ -17,7 +17,7 @@ std::pair<int, int> pack(std::vector<Placed>& boxes) {
         widest = std::max(widest, b.w + pad * 2);
     }
     int width = 256;
-    while (width < widest || static_cast<long>(width) * width < area * 9 / 8) width *= 2;
+    while (width < widest || static_cast<long>(width) * width < area * 9 / 8) width += 256;
     // Skyline packing: each box, tallest first, goes where its top edge lands lowest (then leftmost).
     std::vector<int> skyline(static_cast<size_t>(width), pad);
     std::vector<size_t> order(boxes.size());

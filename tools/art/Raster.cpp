@@ -50,7 +50,8 @@ float sd::polygon(V2 p, const std::vector<V2>& v) {
         const float l2 = dot(e, e);
         const V2 b = w - e * (l2 > 0 ? std::clamp(dot(w, e) / l2, 0.f, 1.f) : 0.f);
         d = std::min(d, dot(b, b));
-        if ((v[i].y > p.y) != (v[j].y > p.y) && p.x < (v[j].x - v[i].x) * (p.y - v[i].y) / (v[j].y - v[i].y) + v[i].x)
+        if ((v[i].y > p.y) != (v[j].y > p.y) &&
+            p.x < (v[j].x - v[i].x) * (p.y - v[i].y) / (v[j].y - v[i].y) + v[i].x)
             inside = !inside;
     }
     return (inside ? -1.f : 1.f) * std::sqrt(d);
@@ -116,27 +117,32 @@ void Canvas::paste(const Canvas& src, int x, int y) {
 }
 
 void circle(Canvas& c, V2 o, float r, Col col) {
-    c.fillSolid(o.x - r, o.y - r, o.x + r, o.y + r, [&](V2 p) { return sd::circle(p, o, r); }, col);
+    c.fillSolid(
+        o.x - r, o.y - r, o.x + r, o.y + r, [&](V2 p) { return sd::circle(p, o, r); }, col);
 }
 
 void ellipse(Canvas& c, V2 o, float rx, float ry, Col col) {
-    c.fillSolid(o.x - rx, o.y - ry, o.x + rx, o.y + ry, [&](V2 p) { return sd::ellipse(p, o, rx, ry); }, col);
+    c.fillSolid(
+        o.x - rx, o.y - ry, o.x + rx, o.y + ry, [&](V2 p) { return sd::ellipse(p, o, rx, ry); }, col);
 }
 
 void box(Canvas& c, float x, float y, float w, float h, Col col, float radius) {
     const V2 o{x + w / 2, y + h / 2};
-    c.fillSolid(x, y, x + w, y + h, [&](V2 p) { return sd::box(p, o, w / 2, h / 2, radius); }, col);
+    c.fillSolid(
+        x, y, x + w, y + h, [&](V2 p) { return sd::box(p, o, w / 2, h / 2, radius); }, col);
 }
 
 void line(Canvas& c, V2 a, V2 b, float width, Col col) {
     const float h = width / 2;
-    c.fillSolid(std::min(a.x, b.x) - h, std::min(a.y, b.y) - h, std::max(a.x, b.x) + h, std::max(a.y, b.y) + h,
-                [&](V2 p) { return sd::segment(p, a, b, h); }, col);
+    c.fillSolid(
+        std::min(a.x, b.x) - h, std::min(a.y, b.y) - h, std::max(a.x, b.x) + h, std::max(a.y, b.y) + h,
+        [&](V2 p) { return sd::segment(p, a, b, h); }, col);
 }
 
 void ringShape(Canvas& c, V2 o, float r, float width, Col col) {
     const float e = r + width / 2;
-    c.fillSolid(o.x - e, o.y - e, o.x + e, o.y + e, [&](V2 p) { return sd::ring(p, o, r, width / 2); }, col);
+    c.fillSolid(
+        o.x - e, o.y - e, o.x + e, o.y + e, [&](V2 p) { return sd::ring(p, o, r, width / 2); }, col);
 }
 
 void poly(Canvas& c, const std::vector<V2>& pts, Col col) {
@@ -148,7 +154,8 @@ void poly(Canvas& c, const std::vector<V2>& pts, Col col) {
         x1 = std::max(x1, p.x);
         y1 = std::max(y1, p.y);
     }
-    c.fillSolid(x0, y0, x1, y1, [&](V2 p) { return sd::polygon(p, pts); }, col);
+    c.fillSolid(
+        x0, y0, x1, y1, [&](V2 p) { return sd::polygon(p, pts); }, col);
 }
 
 void boxGradient(Canvas& c, float x, float y, float w, float h, Col top, Col bottom, float radius) {
@@ -170,7 +177,8 @@ void glow(Canvas& c, V2 o, float r, Col col) {
 namespace {
 
 float lattice(int x, int y, uint32_t seed) {
-    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
+    uint32_t h =
+        static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     h ^= h >> 16;
     return static_cast<float>(h & 0xffffff) / static_cast<float>(0xffffff);
@@ -226,7 +234,8 @@ void stamp(Canvas& c, SDL_Surface* s, float cx, float cy, Col col) {
     const int x0 = static_cast<int>(std::lround(cx - argb->w / 2.f));
     const int y0 = static_cast<int>(std::lround(cy - argb->h / 2.f));
     for (int y = 0; y < argb->h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
         for (int x = 0; x < argb->w; ++x) {
             const int dx = x0 + x, dy = y0 + y;
             if (dx < 0 || dy < 0 || dx >= c.width() || dy >= c.height()) continue;
@@ -240,7 +249,8 @@ void stamp(Canvas& c, SDL_Surface* s, float cx, float cy, Col col) {
 
 }  // namespace
 
-bool text(Canvas& c, const std::string& s, float cx, float cy, float height, Col col, float outline, Col outlineCol) {
+bool text(Canvas& c, const std::string& s, float cx, float cy, float height, Col col, float outline,
+          Col outlineCol) {
     std::lock_guard lock(textMutex());
     const int px = std::max(6, static_cast<int>(std::lround(height)));
     const SDL_Color white{255, 255, 255, 255};
@@ -285,7 +295,8 @@ bool savePng(const Canvas& c, const std::string& file, std::string* error) {
 }
 
 bool saveJpeg(const Canvas& c, const std::string& file, int quality, std::string* error) {
-    return saveWith(c, file, error, [quality](SDL_Surface* s, const char* f) { return IMG_SaveJPG(s, f, quality); });
+    return saveWith(c, file, error,
+                    [quality](SDL_Surface* s, const char* f) { return IMG_SaveJPG(s, f, quality); });
 }
 
 }  // namespace art

@@ -51,7 +51,9 @@ class Rng {
     float f() { return static_cast<float>(next() >> 40) / static_cast<float>(1ull << 24); }
     float f(float lo, float hi) { return lo + (hi - lo) * f(); }
     // [lo, hi]
-    int i(int lo, int hi) { return hi <= lo ? lo : lo + static_cast<int>(next() % static_cast<uint64_t>(hi - lo + 1)); }
+    int i(int lo, int hi) {
+        return hi <= lo ? lo : lo + static_cast<int>(next() % static_cast<uint64_t>(hi - lo + 1));
+    }
     bool chance(float p) { return f() < p; }
     template <class T>
     const T& pick(const std::vector<T>& v) {

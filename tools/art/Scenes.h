@@ -19,7 +19,19 @@ Palette randomPalette(Rng& r);
 Palette skinPalette(int skin);
 
 // Composition families a picture can be.
-enum class Scene { Landscape, Seascape, City, Flowers, Geometric, Underwater, Space, Balloons, Quilt, Abstract, Count };
+enum class Scene {
+    Landscape,
+    Seascape,
+    City,
+    Flowers,
+    Geometric,
+    Underwater,
+    Space,
+    Balloons,
+    Quilt,
+    Abstract,
+    Count
+};
 
 void drawScene(Canvas& c, Scene s, Rng& r, const Palette& p);
 // The family of a mosaic picture: main pictures mix all families, each path keeps to a theme.

@@ -52,7 +52,8 @@ fs::path fileFor(const Options& o, const ArtEntry& e, const std::string& rel) {
 }
 
 // Draws and writes one entry; the files it made go into `made` (relative to --out).
-bool build(const Options& o, const ArtManifest& m, const ArtEntry& e, std::vector<std::string>& made, std::string& error) {
+bool build(const Options& o, const ArtManifest& m, const ArtEntry& e, std::vector<std::string>& made,
+           std::string& error) {
     const uint64_t seed = hashText(e.key, m.seed);
     const fs::path file = fileFor(o, e, artFileOf(e));
     auto record = [&](const fs::path& f) { made.push_back(f.lexically_relative(o.out).generic_string()); };
@@ -63,7 +64,8 @@ bool build(const Options& o, const ArtManifest& m, const ArtEntry& e, std::vecto
             for (const auto& s : e.sprites) {
                 Canvas c(s.width, s.height);
                 Rng r(hashText(e.key + "/" + s.name, m.seed));
-                if (!drawSprite(c, s, e.skin, r)) return error = "unknown look '" + s.look + "' for sprite " + s.name, false;
+                if (!drawSprite(c, s, e.skin, r))
+                    return error = "unknown look '" + s.look + "' for sprite " + s.name, false;
                 pictures.push_back(std::move(c));
                 placed.push_back({s.name, 0, 0, s.width, s.height});
             }
@@ -89,7 +91,8 @@ bool build(const Options& o, const ArtManifest& m, const ArtEntry& e, std::vecto
         }
         case ArtKind::Picture: {
             Canvas c(e.width, e.height);
-            const bool drawn = e.landmark > 0 ? drawLandmarkPicture(c, e, seed) : drawMosaicPicture(c, e, seed);
+            const bool drawn =
+                e.landmark > 0 ? drawLandmarkPicture(c, e, seed) : drawMosaicPicture(c, e, seed);
             if (!drawn) return error = "unknown look '" + e.look + "'", false;
             if (!saveJpeg(c, file.string(), 88, &error)) return false;
             record(file);
@@ -97,7 +100,8 @@ bool build(const Options& o, const ArtManifest& m, const ArtEntry& e, std::vecto
         }
         case ArtKind::Sound: {
             Rng r(seed);
-            const std::vector<float> samples = e.look == "music" ? music(e.skin, r) : effect(e.look, e.pitch, e.number, r);
+            const std::vector<float> samples =
+                e.look == "music" ? music(e.skin, r) : effect(e.look, e.pitch, e.number, r);
             if (samples.empty()) return error = "unknown sound recipe '" + e.look + "'", false;
             if (!saveWav(samples, file.string(), &error)) return false;
             record(file);
@@ -126,21 +130,33 @@ std::set<std::string> readList(const fs::path& stamp) {
 bool writeSheet(const Options& o, const ArtManifest& m, const std::vector<const ArtEntry*>& jobs) {
     std::vector<const ArtEntry*> pictures;
     for (const auto* e : jobs)
-        if (e->kind == ArtKind::Picture) pictures.push_back(e);
+        if (e->kind == ArtKind::Picture || e->kind == ArtKind::Sprite) pictures.push_back(e);
     if (pictures.empty()) return std::fprintf(stderr, "vantoril_art: no pictures for the sheet\n"), false;
     const int cell = 130, columns = std::min<int>(8, static_cast<int>(pictures.size()));
     const int rows = (static_cast<int>(pictures.size()) + columns - 1) / columns;
     Canvas sheet(columns * cell, rows * cell);
     for (size_t i = 0; i < pictures.size(); ++i) {
         const ArtEntry& e = *pictures[i];
-        Canvas c(e.width, e.height);
+        // Sprites sit on a grey ground so that white masks and transparent edges show.
+        Canvas c(std::max(e.width, 512), std::max(e.height, 512));
         const uint64_t seed = hashText(e.key, m.seed);
-        if (e.landmark > 0) drawLandmarkPicture(c, e, seed);
-        else drawMosaicPicture(c, e, seed);
+        if (e.kind == ArtKind::Sprite) {
+            c.paintAll([](V2) { return rgb(90, 100, 110); });
+            Canvas s(e.width, e.height);
+            Rng r(seed);
+            drawSingleSprite(s, e, r);
+            for (int y = 0; y < s.height(); ++y)
+                for (int x = 0; x < s.width(); ++x) c.blend(x, y, s.at(x, y), 1);
+        } else if (e.landmark > 0) {
+            drawLandmarkPicture(c, e, seed);
+        } else {
+            drawMosaicPicture(c, e, seed);
+        }
         sheet.paste(c.shrunk(4), static_cast<int>(i % columns) * cell, static_cast<int>(i / columns) * cell);
     }
     std::string error;
-    if (!savePng(sheet, o.sheet, &error)) return std::fprintf(stderr, "vantoril_art: %s\n", error.c_str()), false;
+    if (!savePng(sheet, o.sheet, &error))
+        return std::fprintf(stderr, "vantoril_art: %s\n", error.c_str()), false;
     return true;
 }
 
@@ -157,20 +173,29 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (a == "--manifest") o.manifest = value();
-        else if (a == "--out") o.out = value();
-        else if (a == "--stamp") o.stamp = value();
-        else if (a == "--sheet") o.sheet = value();
-        else if (a == "--only") o.only.push_back(value());
-        else if (a == "--threads") o.threads = static_cast<unsigned>(std::max(1, std::atoi(value().c_str())));
-        else if (a == "--help") return std::printf("%s", kUsage), 0;
-        else return std::fprintf(stderr, "vantoril_art: unknown argument %s\n%s", a.c_str(), kUsage), 2;
+        if (a == "--manifest")
+            o.manifest = value();
+        else if (a == "--out")
+            o.out = value();
+        else if (a == "--stamp")
+            o.stamp = value();
+        else if (a == "--sheet")
+            o.sheet = value();
+        else if (a == "--only")
+            o.only.push_back(value());
+        else if (a == "--threads")
+            o.threads = static_cast<unsigned>(std::max(1, std::atoi(value().c_str())));
+        else if (a == "--help")
+            return std::printf("%s", kUsage), 0;
+        else
+            return std::fprintf(stderr, "vantoril_art: unknown argument %s\n%s", a.c_str(), kUsage), 2;
     }
     if (o.manifest.empty() || o.out.empty()) return std::fprintf(stderr, "%s", kUsage), 2;
 
     std::string error;
     const auto manifest = ArtManifest::load(o.manifest, &error);
-    if (!manifest) return std::fprintf(stderr, "vantoril_art: %s: %s\n", o.manifest.c_str(), error.c_str()), 1;
+    if (!manifest)
+        return std::fprintf(stderr, "vantoril_art: %s: %s\n", o.manifest.c_str(), error.c_str()), 1;
 
     std::vector<const ArtEntry*> jobs;
     for (const auto& e : manifest->entries)
@@ -213,6 +238,7 @@ int main(int argc, char** argv) {
     }
     if (!o.sheet.empty() && !writeSheet(o, *manifest, jobs)) return 1;
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("vantoril_art: %zu entries, %zu files in %.1f s on %u threads\n", jobs.size(), files, secs, threads);
+    std::printf("vantoril_art: %zu entries, %zu files in %.1f s on %u threads\n", jobs.size(), files, secs,
+                threads);
     return 0;
 }
