@@ -167,13 +167,24 @@ void landscape(Canvas& c, Rng& r, const Palette& p) {
 
 void seascape(Canvas& c, Rng& r, const Palette& p) {
     const float w = W(c), h = H(c);
-    const float horizon = h * r.f(0.42f, 0.58f);
-    skyGradient(c, p.skyTop, lighter(p.accent, 0.5f), horizon / h);
+    const float horizon = h * r.f(0.38f, 0.6f);
+    const bool night = r.chance(0.3f);
+    if (night) {
+        skyGradient(c, hsv(p.hue + 0.6f, 0.6f, 0.2f), hsv(p.hue + 0.7f, 0.5f, 0.55f), horizon / h);
+        for (int i = 0; i < 70; ++i)
+            circle(c, {w * r.f(0, 1), horizon * r.f(0, 0.9f)}, r.f(0.6f, 1.5f),
+                   withAlpha(rgb(255, 255, 240), r.f(0.4f, 1)));
+    } else {
+        skyGradient(c, p.skyTop, lighter(p.accent, 0.5f), horizon / h);
+    }
     const V2 s{w * r.f(0.2f, 0.8f), horizon - h * r.f(0.05f, 0.2f)};
-    sun(c, s, w * r.f(0.06f, 0.1f), rgb(255, 210, 120));
+    sun(c, s, w * r.f(0.05f, 0.1f), night ? rgb(245, 245, 225) : rgb(255, 210, 120));
     for (int i = r.i(1, 4); i > 0; --i)
-        cloud(c, {w * r.f(0, 1), h * r.f(0.08f, 0.3f)}, w * r.f(0.05f, 0.09f), r, withAlpha(p.light, 0.85f));
-    const Col sea0 = hsv(r.f(0.5f, 0.62f), 0.6f, 0.75f), sea1 = hsv(r.f(0.55f, 0.68f), 0.8f, 0.35f);
+        cloud(c, {w * r.f(0, 1), h * r.f(0.08f, 0.3f)}, w * r.f(0.05f, 0.09f), r,
+              withAlpha(night ? rgb(90, 90, 130) : p.light, 0.85f));
+    const float seaHue = r.f(0.42f, 0.7f);
+    const Col sea0 = hsv(seaHue, r.f(0.4f, 0.7f), night ? 0.4f : 0.78f);
+    const Col sea1 = hsv(seaHue + 0.05f, 0.8f, night ? 0.15f : 0.35f);
     boxGradient(c, 0, horizon, w, h - horizon, sea0, sea1);
     for (float y = horizon + 4; y < h; y += 5 + (y - horizon) * 0.08f) {
         const float a = 0.25f + 0.3f * (y - horizon) / (h - horizon), ph = r.f(0, 6), f = r.f(0.02f, 0.05f);
@@ -203,7 +214,31 @@ void seascape(Canvas& c, Rng& r, const Palette& p) {
              rgb(60, 60, 70));
         glow(c, {x, tb - h * 0.025f}, w * 0.12f, withAlpha(rgb(255, 240, 170), 0.6f));
     }
-    for (int i = r.i(1, 3); i > 0; --i) {
+    if (r.chance(0.45f)) {
+        // An island with palms on the horizon.
+        const V2 o{w * r.f(0.2f, 0.8f), horizon + h * 0.01f};
+        const float iw = w * r.f(0.12f, 0.22f);
+        c.fillSolid(
+            o.x - iw, o.y - iw * 0.3f, o.x + iw, o.y + 2,
+            [&](V2 q) { return std::max(sd::ellipse(q, o, iw, iw * 0.28f), q.y - o.y - 1); },
+            rgb(220, 195, 130));
+        for (int k = r.i(1, 3); k > 0; --k) {
+            const V2 base{o.x + r.f(-0.5f, 0.5f) * iw, o.y - iw * 0.15f};
+            const V2 top{base.x + r.f(-0.1f, 0.1f) * iw, base.y - iw * r.f(0.5f, 0.8f)};
+            line(c, base, top, w * 0.012f, rgb(120, 85, 50));
+            for (int leaf = 0; leaf < 6; ++leaf) {
+                const float a = -kPi + leaf * kPi / 5;
+                line(c, top,
+                     {top.x + std::cos(a) * iw * 0.35f, top.y + std::sin(a) * iw * 0.18f + iw * 0.08f},
+                     w * 0.012f, hsv(0.3f, 0.7f, night ? 0.3f : 0.5f));
+            }
+        }
+    }
+    if (r.chance(0.35f))
+        for (int k = r.i(2, 4); k > 0; --k)
+            ellipse(c, {w * r.f(0, 1), h * r.f(0.9f, 1.0f)}, w * r.f(0.06f, 0.14f), h * r.f(0.04f, 0.08f),
+                    mix(rgb(80, 75, 70), p.dark, r.f(0, 0.5f)));
+    for (int i = r.i(1, 4); i > 0; --i) {
         const float x = w * r.f(0.15f, 0.85f), y = horizon + (h - horizon) * r.f(0.25f, 0.75f),
                     s2 = w * r.f(0.06f, 0.12f);
         poly(c, {{x - s2, y}, {x + s2, y}, {x + s2 * 0.7f, y + s2 * 0.35f}, {x - s2 * 0.7f, y + s2 * 0.35f}},
@@ -364,8 +399,27 @@ void geometric(Canvas& c, Rng& r, const Palette& p) {
     } else if (kind == 3) {  // coloured rectangles with heavy lines
         std::function<void(float, float, float, float, int)> split = [&](float x, float y, float bw, float bh,
                                                                          int depth) {
-            if (depth > 4 || (depth > 1 && r.chance(0.25f)) || bw < w * 0.1f || bh < h * 0.1f) {
-                box(c, x, y, bw, bh, r.chance(0.45f) ? p.light : p.extra[static_cast<size_t>(r.i(0, 5))]);
+            const bool small = bw < w * 0.35f && bh < h * 0.35f;
+            if (depth > 5 || (small && r.chance(0.35f)) || bw < w * 0.1f || bh < h * 0.1f) {
+                // Each cell gets a shade and a motif of its own, so no jigsaw piece is a flat colour.
+                const Col col = r.chance(0.35f) ? p.light : p.extra[static_cast<size_t>(r.i(0, 5))];
+                boxGradient(c, x, y, bw, bh, lighter(col, 0.12f), darker(col, 0.12f));
+                const V2 o{x + bw / 2, y + bh / 2};
+                const float m = std::min(bw, bh);
+                const int motif = r.i(0, 3);
+                if (motif == 0)
+                    circle(c, o, m * 0.3f, withAlpha(p.dark, 0.85f));
+                else if (motif == 1)
+                    ringShape(c, o, m * 0.28f, m * 0.08f, withAlpha(p.accent, 0.9f));
+                else if (motif == 2)
+                    c.fillSolid(
+                        x, y, x + bw, y + bh,
+                        [&](V2 q) {
+                            const float period = m * 0.3f, u = std::fmod(q.x - x + (q.y - y) * 0.3f, period);
+                            return std::max(std::fabs(u - period / 2) - m * 0.03f,
+                                            sd::box(q, o, bw / 2, bh / 2));
+                        },
+                        withAlpha(p.dark, 0.3f));
                 return;
             }
             if (bw > bh) {

@@ -93,6 +93,9 @@ std::vector<float> effect(const std::string& recipe, double pitchD, int number, 
     auto make = [&](float seconds, const std::function<void(Buffer&)>& f) {
         Buffer b(seconds);
         f(b);
+        // A short fade at the end, so that an effect cut off at its length does not click.
+        const size_t fade = std::min(b.s.size(), static_cast<size_t>(0.005f * kRate));
+        for (size_t i = 0; i < fade; ++i) b.s[b.s.size() - 1 - i] *= static_cast<float>(i) / fade;
         return b.s;
     };
     if (recipe == "click")
