@@ -52,10 +52,15 @@ bool endsWith(const std::string& s, std::string_view end) {
 
 std::optional<fs::path> resolve(const std::string& root, const std::string& path) {
     if (root.empty() || !safePath(path)) return std::nullopt;
+    std::error_code ec;
     for (const char* ext : {"", ".atlas.json", ".png", ".ogg", ".wav", ".bytes"}) {
         const fs::path candidate = fs::path(root) / (path + ext);
-        std::error_code ec;
         if (fs::is_regular_file(candidate, ec)) return candidate;
+    }
+    // Photographic pictures ship as JPEG to keep downloads small; they are still asked for by ".png" key.
+    if (endsWith(path, ".png")) {
+        const fs::path jpeg = fs::path(root) / (path.substr(0, path.size() - 4) + ".jpg");
+        if (fs::is_regular_file(jpeg, ec)) return jpeg;
     }
     return std::nullopt;
 }
@@ -85,9 +90,11 @@ ReadResult readAsset(const std::string& root, const std::string& path) {
         asset->kind = AssetKind::Atlas;
         asset->atlas = SpriteAtlas::parse(path, asset->bytes, file->parent_path().string(), &error);
         if (!asset->atlas) return {nullptr, "Delivered atlas " + path + " is damaged: " + error};
-    } else if (endsWith(name, ".png")) {
-        const auto size = pngSize(asset->bytes);
-        if (!size) return {nullptr, "Delivered picture is not a PNG: " + path};
+    } else if (endsWith(name, ".png") || endsWith(name, ".jpg")) {
+        const bool png = endsWith(name, ".png");
+        const auto size = png ? pngSize(asset->bytes) : jpegSize(asset->bytes);
+        if (!size)
+            return {nullptr, std::string("Delivered picture is not a ") + (png ? "PNG: " : "JPEG: ") + path};
         asset->kind = AssetKind::Sprite;
         asset->sprite = std::make_shared<const Sprite>(
             pictureSprite(fs::path(path).stem().string(), asset->file, size->first, size->second));

@@ -51,7 +51,8 @@ struct AssetLoadResult {
 //
 // A path names a file under the root folder, with or without its ending: "Assets/Skins/Atlases/Theme3"
 // finds "Theme3.atlas.json" (an atlas), "Theme3.png" (a picture), "Theme3.ogg"/".wav" (music) or
-// "Theme3.bytes"; the exact name is tried first.
+// "Theme3.bytes"; the exact name is tried first. A picture asked for as "0007.png" is also found as the
+// JPEG "0007.jpg" when no PNG of that name exists.
 class AssetDelivery {
   public:
     using Done = std::function<void(const AssetLoadResult&)>;

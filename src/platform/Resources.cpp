@@ -131,6 +131,39 @@ std::optional<std::pair<int, int>> pngSize(std::string_view bytes) {
     return std::make_pair(static_cast<int>(w), static_cast<int>(h));
 }
 
+std::optional<std::pair<int, int>> jpegSize(std::string_view bytes) {
+    auto byte = [&](size_t at) { return static_cast<unsigned char>(bytes[at]); };
+    auto big16 = [&](size_t at) { return (byte(at) << 8) | byte(at + 1); };
+    if (bytes.size() < 4 || byte(0) != 0xff || byte(1) != 0xd8) return std::nullopt;
+    // Walk the marker segments up to the frame header; the picture data only starts after it.
+    size_t at = 2;
+    while (at + 4 <= bytes.size()) {
+        if (byte(at) != 0xff) return std::nullopt;
+        const unsigned marker = byte(at + 1);
+        if (marker == 0xff) {  // fill byte before a marker
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) {  // markers without a length
+            at += 2;
+            continue;
+        }
+        if (marker == 0xd9 || marker == 0xda) return std::nullopt;  // end, or scan data before any frame
+        const size_t length = big16(at + 2);
+        if (length < 2) return std::nullopt;
+        const bool frame =
+            marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (frame) {
+            if (length < 7 || at + 9 > bytes.size()) return std::nullopt;
+            const int h = big16(at + 5), w = big16(at + 7);
+            if (w == 0 || h == 0) return std::nullopt;
+            return std::make_pair(w, h);
+        }
+        at += 2 + length;
+    }
+    return std::nullopt;
+}
+
 Sprite pictureSprite(std::string name, std::string texture, int width, int height, float pixelsPerUnit) {
     Sprite s;
     s.name = std::move(name);

@@ -55,6 +55,8 @@ class SpriteAtlas {
 
 // Width and height from a PNG file's header; nothing when the bytes are not a PNG.
 std::optional<std::pair<int, int>> pngSize(std::string_view bytes);
+// Width and height from a JPEG file's frame header; nothing when the bytes are not a JPEG.
+std::optional<std::pair<int, int>> jpegSize(std::string_view bytes);
 // A whole picture as one sprite, centred pivot.
 Sprite pictureSprite(std::string name, std::string texture, int width, int height, float pixelsPerUnit = 100);
 

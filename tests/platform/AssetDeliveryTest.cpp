@@ -111,6 +111,28 @@ TEST_F(AssetDeliveryTest, MissingDamagedAndOutsidePathsFailAndLeaveNoHandle) {
     EXPECT_EQ(AssetDelivery::liveHandles(), 0u);
 }
 
+TEST_F(AssetDeliveryTest, APngKeyFindsTheJpegBesideItAndAPngOfThatNameWins) {
+    folder_.write("Assets/Mosaics/0009.jpg", testsupport::jpegHeader(512, 512));
+    folder_.write("Assets/Landmarks/Landmark03/0305.jpg", "JFIF but not really");
+    folder_.write("Assets/Mosaics/0007.jpg", testsupport::jpegHeader(64, 64));
+
+    const AssetLoadResult jpeg = load("Assets/Mosaics/0009.png");
+    ASSERT_TRUE(jpeg.ok()) << jpeg.error;
+    EXPECT_EQ(jpeg.asset->kind, AssetKind::Sprite);
+    EXPECT_EQ(jpeg.asset->sprite->name, "0009");
+    EXPECT_EQ(jpeg.asset->sprite->rect.width, 512);
+    EXPECT_EQ(AssetDelivery::downloadSize("Assets/Mosaics/0009.png"), 0);
+
+    const AssetLoadResult png = load(kMosaic);
+    ASSERT_TRUE(png.ok());
+    EXPECT_EQ(png.asset->sprite->rect.width, 512) << "the PNG, not the 64-pixel JPEG of the same name";
+
+    engine::LogCapture log;
+    const AssetLoadResult damaged = load("Assets/Landmarks/Landmark03/0305.png");
+    EXPECT_FALSE(damaged.ok());
+    EXPECT_NE(damaged.error.find("not a JPEG"), std::string::npos) << damaged.error;
+}
+
 TEST_F(AssetDeliveryTest, ReleasingBeforeTheAnswerMeansTheAnswerNeverComes) {
     // A skin change releases the previous skin's request: its late atlas must not land afterwards.
     bool called = false;

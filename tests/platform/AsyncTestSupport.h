@@ -36,6 +36,19 @@ inline std::string pngHeader(uint32_t width, uint32_t height) {
     return b;
 }
 
+// The first segments of a JPEG file of that size: start of image, an APP0 block, a table segment and the
+// frame header of kind `frame` (0xc0 baseline, 0xc2 progressive).
+inline std::string jpegHeader(uint16_t width, uint16_t height, unsigned char frame = 0xc0) {
+    auto big = [](uint16_t v) { return std::string{static_cast<char>(v >> 8), static_cast<char>(v & 0xff)}; };
+    std::string b("\xff\xd8", 2);
+    b += std::string("\xff\xe0\x00\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 18);
+    b += std::string("\xff\xc4\x00\x04\0\0", 6);
+    b += std::string("\xff", 1) + static_cast<char>(frame) + std::string("\x00\x11\x08", 3) + big(height) +
+         big(width);
+    b += std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 10);
+    return b;
+}
+
 // A fresh folder under the system's temp folder, named after the running test, removed at the end.
 class TempFolder {
   public:

@@ -1,6 +1,9 @@
 // The built-in resource store: text assets, sprites and atlases from the folder or registered, and misses.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "AsyncTestSupport.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -118,3 +121,24 @@ TEST_F(ResourcesTest, DamagedAtlasEntriesAreLeftOutAndTheRestKept) {
 }
 
 }  // namespace
+
+TEST(PictureHeaderTest, JpegSizeComesFromTheFrameHeaderAndDamageGivesNothing) {
+    using testsupport::jpegHeader;
+    const std::string baseline = jpegHeader(512, 384);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::optional<std::pair<int, int>> size;
+    };
+    const std::vector<Case> cases = {
+        {"baseline, after other segments", baseline, std::make_pair(512, 384)},
+        {"progressive", jpegHeader(640, 480, 0xc2), std::make_pair(640, 480)},
+        {"cut inside the frame header", baseline.substr(0, baseline.size() - 14), std::nullopt},
+        {"zero width", jpegHeader(0, 384), std::nullopt},
+        {"scan data before any frame", std::string("\xff\xd8\xff\xda\x00\x08", 6) + std::string(8, '\0'),
+         std::nullopt},
+        {"a PNG", testsupport::pngHeader(512, 384), std::nullopt},
+        {"a segment length running past the end", std::string("\xff\xd8\xff\xe0\xff\xff", 6), std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(engine::jpegSize(c.bytes), c.size) << c.what;
+}

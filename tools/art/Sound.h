@@ -1,0 +1,21 @@
+// Synthesised sounds: short effects by recipe and one looping tune per skin, written as PCM WAV.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Raster.h"
+
+namespace art {
+
+constexpr int kSampleRate = 22050;
+
+// An effect by its recipe name ("click", "chime", "explosion", ...); `pitch` scales its frequencies,
+// `number` picks a step up the scale for numbered sets of one recipe. Empty for an unknown recipe.
+std::vector<float> effect(const std::string& recipe, double pitch, int number, Rng& r);
+// A tune that loops without a seam: its last notes ring on into its first bar.
+std::vector<float> music(int skin, Rng& r);
+// 16-bit mono PCM WAV at kSampleRate, peak-normalised; false with `error` set when it cannot be written.
+bool saveWav(const std::vector<float>& samples, const std::string& file, std::string* error);
+
+}  // namespace art

@@ -1,0 +1,244 @@
+// The art tool: draws every picture, atlas and sprite and synthesises every sound the manifest names.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "Atlas.h"
+#include "Scenes.h"
+#include "Sound.h"
+#include "Sprites.h"
+#include "content/ArtManifest.h"
+
+namespace fs = std::filesystem;
+using namespace art;
+
+namespace {
+
+const char* kUsage =
+    "usage: vantoril_art --manifest FILE --out DIR [--only PREFIX]... [--threads N] [--stamp FILE]\n"
+    "  Writes built-in resources under DIR/Assets/Resources and delivered assets under DIR by their key.\n"
+    "  --only PREFIX   only the entries whose key starts with PREFIX (repeatable)\n"
+    "  --threads N     drawing threads (default: all cores)\n"
+    "  --stamp FILE    written last, listing every file made; files of the previous list no longer made\n"
+    "                  are removed (whole runs only)\n"
+    "  --sheet FILE    also a PNG contact sheet of the chosen pictures, a quarter size each, for looking\n"
+    "                  them over\n";
+
+struct Options {
+    std::string manifest, out, stamp, sheet;
+    std::vector<std::string> only;
+    unsigned threads = 0;
+};
+
+struct Failures {
+    std::mutex m;
+    std::vector<std::string> lines;
+    void add(const std::string& s) {
+        std::lock_guard lock(m);
+        lines.push_back(s);
+    }
+};
+
+fs::path fileFor(const Options& o, const ArtEntry& e, const std::string& rel) {
+    return e.delivered ? fs::path(o.out) / rel : fs::path(o.out) / "Assets" / "Resources" / rel;
+}
+
+// Draws and writes one entry; the files it made go into `made` (relative to --out).
+bool build(const Options& o, const ArtManifest& m, const ArtEntry& e, std::vector<std::string>& made,
+           std::string& error) {
+    const uint64_t seed = hashText(e.key, m.seed);
+    const fs::path file = fileFor(o, e, artFileOf(e));
+    auto record = [&](const fs::path& f) { made.push_back(f.lexically_relative(o.out).generic_string()); };
+    switch (e.kind) {
+        case ArtKind::Atlas: {
+            std::vector<Placed> placed;
+            std::vector<Canvas> pictures;
+            for (const auto& s : e.sprites) {
+                Canvas c(s.width, s.height);
+                Rng r(hashText(e.key + "/" + s.name, m.seed));
+                if (!drawSprite(c, s, e.skin, r))
+                    return error = "unknown look '" + s.look + "' for sprite " + s.name, false;
+                pictures.push_back(std::move(c));
+                placed.push_back({s.name, 0, 0, s.width, s.height});
+            }
+            const auto [w, h] = pack(placed);
+            Canvas atlas(w, h);
+            for (size_t i = 0; i < placed.size(); ++i) atlas.paste(pictures[i], placed[i].x, placed[i].y);
+            const fs::path texture = fileFor(o, e, artTextureOf(e));
+            if (!savePng(atlas, texture.string(), &error)) return false;
+            std::ofstream f(file, std::ios::binary | std::ios::trunc);
+            f << atlasJson(texture.filename().string(), placed);
+            if (!f) return error = "cannot write " + file.string(), false;
+            record(texture);
+            record(file);
+            return true;
+        }
+        case ArtKind::Sprite: {
+            Canvas c(e.width, e.height);
+            Rng r(seed);
+            if (!drawSingleSprite(c, e, r)) return error = "unknown look '" + e.look + "'", false;
+            if (!savePng(c, file.string(), &error)) return false;
+            record(file);
+            return true;
+        }
+        case ArtKind::Picture: {
+            Canvas c(e.width, e.height);
+            const bool drawn =
+                e.landmark > 0 ? drawLandmarkPicture(c, e, seed) : drawMosaicPicture(c, e, seed);
+            if (!drawn) return error = "unknown look '" + e.look + "'", false;
+            if (!saveJpeg(c, file.string(), 88, &error)) return false;
+            record(file);
+            return true;
+        }
+        case ArtKind::Sound: {
+            Rng r(seed);
+            const std::vector<float> samples =
+                e.look == "music" ? music(e.skin, r) : effect(e.look, e.pitch, e.number, r);
+            if (samples.empty()) return error = "unknown sound recipe '" + e.look + "'", false;
+            if (!saveWav(samples, file.string(), &error)) return false;
+            record(file);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool selected(const Options& o, const ArtEntry& e) {
+    if (o.only.empty()) return true;
+    for (const auto& p : o.only)
+        if (e.key.rfind(p, 0) == 0) return true;
+    return false;
+}
+
+std::set<std::string> readList(const fs::path& stamp) {
+    std::set<std::string> out;
+    std::ifstream in(stamp);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#') out.insert(line);
+    return out;
+}
+
+// Pictures drawn again at a quarter size, side by side, so that a person can judge a run at a glance.
+bool writeSheet(const Options& o, const ArtManifest& m, const std::vector<const ArtEntry*>& jobs) {
+    std::vector<const ArtEntry*> pictures;
+    for (const auto* e : jobs)
+        if (e->kind == ArtKind::Picture || e->kind == ArtKind::Sprite) pictures.push_back(e);
+    if (pictures.empty()) return std::fprintf(stderr, "vantoril_art: no pictures for the sheet\n"), false;
+    const int cell = 130, columns = std::min<int>(8, static_cast<int>(pictures.size()));
+    const int rows = (static_cast<int>(pictures.size()) + columns - 1) / columns;
+    Canvas sheet(columns * cell, rows * cell);
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const ArtEntry& e = *pictures[i];
+        // Sprites sit on a grey ground so that white masks and transparent edges show.
+        Canvas c(std::max(e.width, 512), std::max(e.height, 512));
+        const uint64_t seed = hashText(e.key, m.seed);
+        if (e.kind == ArtKind::Sprite) {
+            c.paintAll([](V2) { return rgb(90, 100, 110); });
+            Canvas s(e.width, e.height);
+            Rng r(seed);
+            drawSingleSprite(s, e, r);
+            for (int y = 0; y < s.height(); ++y)
+                for (int x = 0; x < s.width(); ++x) c.blend(x, y, s.at(x, y), 1);
+        } else if (e.landmark > 0) {
+            drawLandmarkPicture(c, e, seed);
+        } else {
+            drawMosaicPicture(c, e, seed);
+        }
+        sheet.paste(c.shrunk(4), static_cast<int>(i % columns) * cell, static_cast<int>(i / columns) * cell);
+    }
+    std::string error;
+    if (!savePng(sheet, o.sheet, &error))
+        return std::fprintf(stderr, "vantoril_art: %s\n", error.c_str()), false;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "vantoril_art: %s needs a value\n%s", a.c_str(), kUsage);
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--manifest")
+            o.manifest = value();
+        else if (a == "--out")
+            o.out = value();
+        else if (a == "--stamp")
+            o.stamp = value();
+        else if (a == "--sheet")
+            o.sheet = value();
+        else if (a == "--only")
+            o.only.push_back(value());
+        else if (a == "--threads")
+            o.threads = static_cast<unsigned>(std::max(1, std::atoi(value().c_str())));
+        else if (a == "--help")
+            return std::printf("%s", kUsage), 0;
+        else
+            return std::fprintf(stderr, "vantoril_art: unknown argument %s\n%s", a.c_str(), kUsage), 2;
+    }
+    if (o.manifest.empty() || o.out.empty()) return std::fprintf(stderr, "%s", kUsage), 2;
+
+    std::string error;
+    const auto manifest = ArtManifest::load(o.manifest, &error);
+    if (!manifest)
+        return std::fprintf(stderr, "vantoril_art: %s: %s\n", o.manifest.c_str(), error.c_str()), 1;
+
+    std::vector<const ArtEntry*> jobs;
+    for (const auto& e : manifest->entries)
+        if (selected(o, e)) jobs.push_back(&e);
+    if (jobs.empty()) return std::fprintf(stderr, "vantoril_art: nothing matches --only\n"), 1;
+    for (const auto* e : jobs) fs::create_directories(fileFor(o, *e, artFileOf(*e)).parent_path());
+
+    // The image libraries load their codecs once, before the drawing threads share them.
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    const auto started = std::chrono::steady_clock::now();
+    const unsigned threads = o.threads ? o.threads : std::max(1u, std::thread::hardware_concurrency());
+    std::atomic<size_t> next{0};
+    Failures failures;
+    std::vector<std::vector<std::string>> made(jobs.size());
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t)
+        pool.emplace_back([&] {
+            for (size_t i = next++; i < jobs.size(); i = next++) {
+                std::string why;
+                if (!build(o, *manifest, *jobs[i], made[i], why)) failures.add(jobs[i]->key + ": " + why);
+            }
+        });
+    for (auto& t : pool) t.join();
+    IMG_Quit();
+    for (const auto& f : failures.lines) std::fprintf(stderr, "vantoril_art: %s\n", f.c_str());
+    if (!failures.lines.empty()) return 1;
+
+    size_t files = 0;
+    std::set<std::string> written;
+    for (const auto& list : made)
+        for (const auto& f : list) written.insert(f), ++files;
+    if (!o.stamp.empty()) {
+        if (o.only.empty())
+            for (const auto& old : readList(o.stamp))
+                if (!written.count(old)) fs::remove(fs::path(o.out) / old);
+        std::ofstream s(o.stamp, std::ios::trunc);
+        s << "# files made by vantoril_art from " << o.manifest << "\n";
+        for (const auto& f : written) s << f << "\n";
+        if (!s) return std::fprintf(stderr, "vantoril_art: cannot write %s\n", o.stamp.c_str()), 1;
+    }
+    if (!o.sheet.empty() && !writeSheet(o, *manifest, jobs)) return 1;
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("vantoril_art: %zu entries, %zu files in %.1f s on %u threads\n", jobs.size(), files, secs,
+                threads);
+    return 0;
+}
