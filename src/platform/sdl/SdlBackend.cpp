@@ -270,7 +270,7 @@ struct Video {
 struct BenchTotals {
     int frames = 0;
     double firstStart = 0, lastStart = 0;
-    double threadCpu = 0, processCpu = 0, step = 0, draw = 0;
+    double threadCpu = 0, processCpu = 0, step = 0, build = 0, draw = 0, present = 0;
 };
 
 void printBench(const BenchTotals& t, int target) {
@@ -279,9 +279,10 @@ void printBench(const BenchTotals& t, int target) {
     const double n = t.frames;
     std::printf(
         "Bench: %d frames in %.2f s, %.1f frames per second (target %d); CPU per frame %.2f ms on the main "
-        "thread, %.2f ms in the whole process; step %.2f ms, drawing %.2f ms\n",
+        "thread, %.2f ms in the whole process; wall time per frame: step %.2f ms, draw list %.2f ms, drawing "
+        "%.2f ms, presenting %.2f ms\n",
         t.frames, span, (n - 1) / span, target, 1000 * t.threadCpu / n, 1000 * t.processCpu / n,
-        1000 * t.step / n, 1000 * t.draw / n);
+        1000 * t.step / n, 1000 * t.build / n, 1000 * t.draw / n, 1000 * t.present / n);
     std::fflush(stdout);
 }
 
@@ -375,6 +376,10 @@ int runWindowed(const WindowOptions& o) {
         return 3;
     }
     SDL_StopTextInput();
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(video.renderer, &info) == 0 && info.name)
+        Log::info(std::string("Drawing with SDL's ") + info.name + " renderer in a " + std::to_string(w) +
+                  "x" + std::to_string(h) + " window.");
 
     auto screen = [&] {
         int ow = 1, oh = 1;
@@ -425,12 +430,15 @@ int runWindowed(const WindowOptions& o) {
             textInput = wantText;
         }
         const double stepEnd = steadySeconds();
+        double built = stepEnd, drawn = stepEnd;
 
         const double elapsed = frameStart - start;
         const bool shoot = !o.screenshotFile.empty() && elapsed >= o.screenshotAfter;
         if (OnDemandRendering::willRenderThisFrame() || shoot || o.benchFrames > 0) {
             drawer.build(*engine, list);
+            built = steadySeconds();
             renderer.draw(list);
+            drawn = steadySeconds();
             if (shoot) {
                 if (savePng(video.renderer, o.screenshotFile)) {
                     Log::info("Screenshot written: " + o.screenshotFile);
@@ -449,7 +457,9 @@ int runWindowed(const WindowOptions& o) {
             bench.threadCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadStart;
             bench.processCpu += cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart;
             bench.step += stepEnd - frameStart;
-            bench.draw += frameEnd - stepEnd;
+            bench.build += built - stepEnd;
+            bench.draw += drawn - built;
+            bench.present += frameEnd - drawn;
             if (bench.frames == 1) bench.firstStart = frameStart;
             bench.lastStart = frameStart;
             if (bench.frames >= o.benchFrames) break;

@@ -85,13 +85,68 @@ Vec2 SdlTextMeasurer::measure(std::string_view text, float fontSize, const std::
 
 // ---- renderer ----
 
+namespace {
+
+// The page's white corner, 4 x 4 pixels, sampled at its middle for flat colour.
+constexpr int kWhite = 4;
+constexpr float kWhiteUv = 2.0f / SdlRenderer::kPageSize;
+
+}  // namespace
+
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    page_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kPageSize, kPageSize);
+    if (page_) {
+        SDL_SetTextureBlendMode(page_, SDL_BLENDMODE_BLEND);
+        std::vector<Uint32> clear(static_cast<size_t>(kPageSize) * kPageSize, 0);
+        SDL_UpdateTexture(page_, nullptr, clear.data(), kPageSize * 4);
+        resetPage();
+    } else {
+        Log::error(std::string("No label page (") + SDL_GetError() + "); labels are drawn one by one");
+    }
 }
 
 SdlRenderer::~SdlRenderer() {
     for (auto& [file, p] : pictures_) SDL_DestroyTexture(p.texture);
-    for (auto& [key, l] : texts_) SDL_DestroyTexture(l.texture);
+    for (auto& [key, l] : texts_)
+        if (l.texture && l.texture != page_) SDL_DestroyTexture(l.texture);
+    if (page_) SDL_DestroyTexture(page_);
+}
+
+void SdlRenderer::resetPage() {
+    // Labels on the page are rendered again when next drawn.
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (it->second.texture == page_)
+            it = texts_.erase(it);
+        else
+            ++it;
+    }
+    shelves_.clear();
+    const std::vector<Uint32> white(kWhite * kWhite, 0xffffffffu);
+    const SDL_Rect corner{0, 0, kWhite, kWhite};
+    SDL_UpdateTexture(page_, &corner, white.data(), kWhite * 4);
+    pageTop_ = kWhite + 1;
+}
+
+bool SdlRenderer::placeOnPage(int w, int h, SDL_Rect& out) {
+    if (!page_ || w > kPageLabelLimit || h > kPageLabelLimit) return false;
+    // One clear pixel around each label keeps smooth sampling from bleeding into its neighbours.
+    const int pw = w + 2, ph = h + 2;
+    Shelf* best = nullptr;
+    for (Shelf& shelf : shelves_)
+        if (shelf.height >= ph && shelf.height <= ph + ph / 4 + 2 && shelf.x + pw <= kPageSize &&
+            (!best || shelf.height < best->height))
+            best = &shelf;
+    if (!best) {
+        if (pageTop_ + ph > kPageSize) return false;
+        shelves_.push_back({pageTop_, ph, 0});
+        pageTop_ += ph;
+        best = &shelves_.back();
+    }
+    out = {best->x + 1, best->y + 1, w, h};
+    best->x += pw;
+    return true;
 }
 
 const SdlRenderer::Picture* SdlRenderer::picture(const std::string& file) {
@@ -110,40 +165,70 @@ const SdlRenderer::Picture* SdlRenderer::picture(const std::string& file) {
     return &pictures_.emplace(file, p).first->second;
 }
 
-SDL_Texture* SdlRenderer::label(const DrawItem& item) {
+const SdlRenderer::Label* SdlRenderer::label(const DrawItem& item) {
     std::string key = item.font;
     key += '\x1f';
     key += std::to_string(item.textPixels) + '\x1f' + std::to_string(item.outlinePixels) + '\x1f';
     key += item.text;
     if (auto it = texts_.find(key); it != texts_.end()) {
         it->second.lastUsed = frame_;
-        return it->second.texture;
+        return it->second.texture ? &it->second : nullptr;
     }
     TTF_Font* f = fonts_.get(item.font, item.textPixels, item.outlinePixels);
     if (!f) return nullptr;
     // Rendered white; the vertex colour tints it.
-    SDL_Surface* s = TTF_RenderUTF8_Blended(f, item.text.c_str(), SDL_Color{255, 255, 255, 255});
-    SDL_Texture* t = nullptr;
-    if (s) {
-        t = SDL_CreateTextureFromSurface(renderer_, s);
-        SDL_FreeSurface(s);
+    SDL_Surface* rendered = TTF_RenderUTF8_Blended(f, item.text.c_str(), SDL_Color{255, 255, 255, 255});
+    SDL_Surface* s = rendered ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    if (rendered) SDL_FreeSurface(rendered);
+    Label l;
+    l.lastUsed = frame_;
+    if (s && s->w > 0 && s->h > 0) {
+        SDL_Rect at{};
+        bool placed = placeOnPage(s->w, s->h, at);
+        if (!placed && page_ && s->w <= kPageLabelLimit && s->h <= kPageLabelLimit) {
+            // The page is full: what was drawn from it so far goes out first, then it starts over.
+            flush();
+            resetPage();
+            placed = placeOnPage(s->w, s->h, at);
+        }
+        if (placed) {
+            flush();  // the batch may not be drawn after the page changed under it
+            SDL_UpdateTexture(page_, &at, s->pixels, s->pitch);
+            l.texture = page_;
+            l.rect = at;
+            l.textureWidth = l.textureHeight = kPageSize;
+        } else if (SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s)) {
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            l.texture = t;
+            l.rect = {0, 0, s->w, s->h};
+            l.textureWidth = s->w;
+            l.textureHeight = s->h;
+        }
     }
-    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    if (s) SDL_FreeSurface(s);
     // A line that cannot be rendered (blank, or too large for a texture) is remembered as nothing.
-    texts_.emplace(std::move(key), Label{t, frame_});
-    return t;
+    auto& stored = texts_.emplace(std::move(key), l).first->second;
+    return stored.texture ? &stored : nullptr;
 }
 
 void SdlRenderer::forgetOldLabels() {
     if (texts_.size() <= kLabelCacheSize) return;
     for (auto it = texts_.begin(); it != texts_.end();) {
-        if (frame_ - it->second.lastUsed > kLabelFrames) {
+        // Labels on the page stay until the page starts over.
+        if (it->second.texture != page_ && frame_ - it->second.lastUsed > kLabelFrames) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = texts_.erase(it);
         } else {
             ++it;
         }
     }
+}
+
+void SdlRenderer::flush() {
+    if (batch_.empty()) return;
+    SDL_RenderSetClipRect(renderer_, batchClip_ ? &*batchClip_ : nullptr);
+    SDL_RenderGeometry(renderer_, batchTexture_, batch_.data(), static_cast<int>(batch_.size()), nullptr, 0);
+    batch_.clear();
 }
 
 void SdlRenderer::draw(const DrawList& list) {
@@ -154,38 +239,33 @@ void SdlRenderer::draw(const DrawList& list) {
     SDL_SetRenderDrawColor(renderer_, channel(list.background.r), channel(list.background.g),
                            channel(list.background.b), 255);
     SDL_RenderClear(renderer_);
+    batch_.clear();
+    batchTexture_ = nullptr;
+    batchClip_.reset();
 
-    SDL_Texture* batchTexture = nullptr;
-    std::optional<SDL_Rect> batchClip;
-    auto flush = [&] {
-        if (batch_.empty()) return;
-        if (batchClip)
-            SDL_RenderSetClipRect(renderer_, &*batchClip);
-        else
-            SDL_RenderSetClipRect(renderer_, nullptr);
-        SDL_RenderGeometry(renderer_, batchTexture, batch_.data(), static_cast<int>(batch_.size()), nullptr,
-                           0);
-        batch_.clear();
-    };
     auto sameClip = [](const std::optional<SDL_Rect>& a, const std::optional<SDL_Rect>& b) {
         if (a.has_value() != b.has_value()) return false;
         return !a || (a->x == b->x && a->y == b->y && a->w == b->w && a->h == b->h);
     };
 
     for (const DrawItem& item : list.items) {
-        SDL_Texture* texture = nullptr;
+        // How this item's texture coordinates map into the texture it is drawn from.
+        enum class Map { White, Pixels, Label } map = Map::White;
+        SDL_Texture* texture = page_;
         float uScale = 1, vScale = 1;
-        bool pixelUv = false;
+        const Label* text = nullptr;
         if (item.source == DrawItem::Source::Texture) {
             if (const Picture* p = picture(item.texture); p && p->width > 0 && p->height > 0) {
                 texture = p->texture;
                 uScale = 1.0f / static_cast<float>(p->width);
                 vScale = 1.0f / static_cast<float>(p->height);
-                pixelUv = true;
+                map = Map::Pixels;
             }
         } else if (item.source == DrawItem::Source::Text) {
-            texture = label(item);
-            if (!texture) continue;
+            text = label(item);
+            if (!text) continue;
+            texture = text->texture;
+            map = Map::Label;
         }
         std::optional<SDL_Rect> clip;
         if (item.clip) {
@@ -196,18 +276,28 @@ void SdlRenderer::draw(const DrawList& list) {
             if (x1 <= x0 || y1 <= y0) continue;
             clip = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
         }
-        if (texture != batchTexture || !sameClip(clip, batchClip)) {
+        if (texture != batchTexture_ || !sameClip(clip, batchClip_)) {
             flush();
-            batchTexture = texture;
-            batchClip = clip;
+            batchTexture_ = texture;
+            batchClip_ = clip;
         }
         for (const DrawVertex& v : item.vertices) {
             SDL_Vertex sv;
             sv.position = {v.position.x, static_cast<float>(outH) - v.position.y};
             sv.color = {channel(v.color.r), channel(v.color.g), channel(v.color.b), channel(v.color.a)};
             // Texture rows run from the top; the draw list counts from the bottom.
-            sv.tex_coord =
-                pixelUv ? SDL_FPoint{v.uv.x * uScale, 1 - v.uv.y * vScale} : SDL_FPoint{v.uv.x, 1 - v.uv.y};
+            switch (map) {
+                case Map::White:
+                    sv.tex_coord = {kWhiteUv, kWhiteUv};
+                    break;
+                case Map::Pixels:
+                    sv.tex_coord = {v.uv.x * uScale, 1 - v.uv.y * vScale};
+                    break;
+                case Map::Label:
+                    sv.tex_coord = {(text->rect.x + v.uv.x * text->rect.w) / text->textureWidth,
+                                    (text->rect.y + (1 - v.uv.y) * text->rect.h) / text->textureHeight};
+                    break;
+            }
             batch_.push_back(sv);
         }
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -57,8 +58,14 @@ class SdlTextMeasurer : public TextMeasurer {
     HeadlessTextMeasurer fallback_;
 };
 
+// Labels and flat colours share one texture page (labels packed in rows, plus a white corner for flat
+// colour), so a board of tiles and letters goes to the renderer in a few calls instead of one per
+// item. Labels too large for the page get a texture of their own.
 class SdlRenderer {
   public:
+    static constexpr int kPageSize = 2048;
+    static constexpr int kPageLabelLimit = 1024;
+
     explicit SdlRenderer(SDL_Renderer* renderer);
     ~SdlRenderer();
     SdlRenderer(const SdlRenderer&) = delete;
@@ -75,19 +82,32 @@ class SdlRenderer {
         int width = 0, height = 0;
     };
     struct Label {
-        SDL_Texture* texture = nullptr;
+        SDL_Texture* texture = nullptr;  // its own texture, or the page
+        SDL_Rect rect{0, 0, 0, 0};       // where it lies in its texture
+        int textureWidth = 0, textureHeight = 0;
         int64_t lastUsed = 0;
     };
+    struct Shelf {
+        int y, height, x;
+    };
     const Picture* picture(const std::string& file);
-    SDL_Texture* label(const DrawItem& item);
+    const Label* label(const DrawItem& item);
+    bool placeOnPage(int w, int h, SDL_Rect& out);
+    void resetPage();
     void forgetOldLabels();
+    void flush();
 
     SDL_Renderer* renderer_;
     SdlFonts fonts_;
     std::unordered_map<std::string, Picture> pictures_;
     std::unordered_set<std::string> badPictures_;
     std::unordered_map<std::string, Label> texts_;
+    SDL_Texture* page_ = nullptr;
+    std::vector<Shelf> shelves_;
+    int pageTop_ = 0;
     std::vector<SDL_Vertex> batch_;
+    SDL_Texture* batchTexture_ = nullptr;
+    std::optional<SDL_Rect> batchClip_;
     int64_t frame_ = 0;
 };
 
