@@ -4,8 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -108,6 +112,37 @@ TEST(WindowRunTest, AScreenshotShowsTheSceneWhereItsLayoutPutsIt) {
         EXPECT_NEAR(got.b, want.b, 10) << point << " is " << seen[point] << ", not " << colour;
     }
     std::remove(shot.c_str());
+}
+
+// A looping tone at volume 0.8, mixed into SDL's file-writing audio device: the tone is heard at its
+// volume, and a clip with no file is silent and named once.
+TEST(WindowRunTest, SoundsReachTheAudioDeviceAtTheirVolume) {
+    if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::string raw = ::testing::TempDir() + "vantoril-sound-" + std::to_string(getpid()) + ".raw";
+    const std::string fixtures = VANTORIL_TEST_FIXTURES;
+    const ProgramRun r =
+        run("env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + raw + "' xvfb-run -a " +
+            binary() + " --scene-dir '" + fixtures + "/scenes' --resources '" + fixtures +
+            "/resources' --scene WindowSound --window 200x400 --seconds 0.5");
+    ASSERT_EQ(r.code, 0) << r.output;
+    size_t named = 0;
+    for (size_t at = r.output.find("Sounds/NoSuchSound"); at != std::string::npos;
+         at = r.output.find("Sounds/NoSuchSound", at + 1))
+        ++named;
+    EXPECT_EQ(named, 1u) << r.output;
+
+    std::ifstream in(raw, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(raw.c_str());
+    ASSERT_GT(bytes.size(), 4096u) << "nothing was mixed";
+    int peak = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto sample =
+            static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
+        peak = std::max(peak, std::abs(static_cast<int>(sample)));
+    }
+    // The tone's peak is 12000; at volume 0.8 the mix peaks near 9600.
+    EXPECT_NEAR(peak, 9600, 1000);
 }
 
 }  // namespace
