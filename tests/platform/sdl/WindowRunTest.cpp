@@ -145,4 +145,32 @@ TEST(WindowRunTest, SoundsReachTheAudioDeviceAtTheirVolume) {
     EXPECT_NEAR(peak, 9600, 1000);
 }
 
+// A real mouse click (press and release arrive together) on the window presses the button under it,
+// and a click beside it does not. The button's binding names no object, so each press is one log line.
+TEST(WindowRunTest, AMouseClickInTheWindowPressesTheButtonUnderIt) {
+    if (!haveXvfb() || std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    const std::string script = ::testing::TempDir() + "vantoril-click-" + std::to_string(getpid()) + ".sh";
+    {
+        std::ofstream out(script);
+        out << "\"$1\" --scene-dir \"$2\" --scene WindowClick --window 384x832 --seconds 2 &\n"
+               "pid=$!\n"
+               "win=$(xdotool search --sync --name Vantoril | head -1)\n"
+               "sleep 0.4\n"
+               "xdotool mousemove --window \"$win\" 100 100 click 1\n"  // on the button (top-left 192 x 200)
+               "sleep 0.2\n"
+               "xdotool mousemove --window \"$win\" 300 700 click 1\n"  // beside it
+               "wait $pid\n";
+    }
+    const ProgramRun r = run("env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy timeout 30 xvfb-run -a sh '" +
+                             script + "' " + binary() + " '" + VANTORIL_TEST_FIXTURES + "/scenes'");
+    std::remove(script.c_str());
+    EXPECT_EQ(r.code, 0) << r.output;
+    size_t presses = 0;
+    for (size_t at = r.output.find("no object Clicked"); at != std::string::npos;
+         at = r.output.find("no object Clicked", at + 1))
+        ++presses;
+    EXPECT_EQ(presses, 1u) << r.output;
+}
+
 }  // namespace
