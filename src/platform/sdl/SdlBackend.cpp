@@ -39,7 +39,8 @@ const char* const kWindowUsage =
     "  --window WxH      window size in pixels\n"
     "  --screenshot FILE writes a PNG of the window after --after seconds (default 1) and quits\n"
     "  --after SECONDS   when to take the screenshot\n"
-    "  --bench-frames N  runs N frames, prints the frame rate and CPU time per frame, and quits\n"
+    "  --bench-frames N  runs N frames, drawing every one, prints the frame rate and CPU time per frame,\n"
+    "                    and quits\n"
     "  --pixels FILE X,Y [X,Y ...]  prints the colours of pixels of a PNG (from its top-left) and quits\n";
 
 namespace {
