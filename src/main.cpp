@@ -1,4 +1,4 @@
-// The program's entry point: the headless run of a scene, until the windowed back end exists.
+// The program's entry point: a scene in a window, or the headless run with --headless.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -6,21 +6,27 @@
 
 #include "content/ContentCheck.h"
 #include "platform/Log.h"
+#include "platform/Resources.h"
 #include "platform/SampleComponents.h"
+#include "platform/SceneLoader.h"
 #include "platform/headless/HeadlessDriver.h"
+#include "platform/sdl/SdlBackend.h"
 
 namespace {
 
 const char* kUsage =
-    "usage: vantoril --headless [--seconds N] [--scene NAME]\n"
-    "  --headless      run with no window at a fixed 1/60 s time step, as fast as possible\n"
-    "  --seconds N     how long to run, in seconds of game time (default 1)\n"
-    "  --scene NAME    the scene to load from Assets/Scenes (default Sample)\n"
-    "  --check-content resolve every name the game uses against the built content; lists what is missing\n"
-    "  --help          this text\n";
+    "usage: vantoril [--headless] [--seconds N] [--scene NAME] [window options]\n"
+    "  --headless        run with no window at a fixed 1/60 s time step, as fast as possible\n"
+    "  --seconds N       how long to run, in seconds of game time (headless default 1; in a window,\n"
+    "                    seconds of real time, default until the window is closed)\n"
+    "  --scene NAME      the scene to load from Assets/Scenes (default Sample)\n"
+    "  --scene-dir DIR   look for scenes in DIR first\n"
+    "  --resources DIR   the folder of sprites, atlases and sounds\n"
+    "  --check-content   resolve every name the game uses against the built content; lists what is missing\n"
+    "  --help            this text\n";
 
 int usageError(const std::string& message) {
-    std::fprintf(stderr, "vantoril: %s\n%s", message.c_str(), kUsage);
+    std::fprintf(stderr, "vantoril: %s\n%s%s", message.c_str(), kUsage, engine::kWindowUsage);
     return 2;
 }
 
@@ -35,11 +41,13 @@ size_t countObjects(const engine::GameObject& go) {
 int main(int argc, char** argv) {
     bool headless = false;
     double seconds = 1;
+    bool secondsGiven = false;
     std::string scene = "Sample";
+    engine::WindowOptions window;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help") {
-            std::printf("%s", kUsage);
+            std::printf("%s%s", kUsage, engine::kWindowUsage);
             return 0;
         }
         if (arg == "--check-content") {
@@ -48,15 +56,29 @@ int main(int argc, char** argv) {
             std::printf("Content check: %zu missing.\n", missing.size());
             return missing.empty() ? 0 : 1;
         }
+        std::string error;
         if (arg == "--headless") {
             headless = true;
-        } else if (arg == "--seconds" || arg == "--scene") {
+        } else if (engine::parseWindowArgument(argc, argv, i, window, error)) {
+            if (!error.empty()) return usageError(error);
+        } else if (arg == "--seconds" || arg == "--scene" || arg == "--scene-dir" || arg == "--resources") {
             if (i + 1 >= argc) return usageError(arg + " needs a value");
             const std::string value = argv[++i];
             if (arg == "--scene") {
                 scene = value;
                 continue;
             }
+            if (arg == "--scene-dir") {
+                auto dirs = engine::SceneLoader::searchDirs();
+                dirs.insert(dirs.begin(), value);
+                engine::SceneLoader::setSearchDirs(dirs);
+                continue;
+            }
+            if (arg == "--resources") {
+                engine::Resources::setRoot(value);
+                continue;
+            }
+            secondsGiven = true;
             char* end = nullptr;
             seconds = std::strtod(value.c_str(), &end);
             if (value.empty() || *end != '\0' || !std::isfinite(seconds) || seconds < 0 || seconds > 86400)
@@ -65,9 +87,15 @@ int main(int argc, char** argv) {
             return usageError("unknown argument " + arg);
         }
     }
-    if (!headless) engine::Log::info("Vantoril: no windowed back end in this build; running headless.");
-
     engine::registerSampleComponents();
+    if (!headless) {
+        window.scene = scene;
+        if (secondsGiven) window.seconds = seconds;
+        // Closing the window ends the run here; saving the player's progress joins it with the game model.
+        window.onQuit = [] {};
+        return engine::runWindowed(window);
+    }
+
     engine::HeadlessDriver driver;
     if (!driver.loadScene(scene)) return 1;
     const int frames = driver.advanceSeconds(seconds);

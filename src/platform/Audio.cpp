@@ -27,6 +27,10 @@ float AudioClips::length(const std::string& clip) {
     return it == lengths().end() ? 1.0f : it->second;
 }
 
+AudioSource::~AudioSource() {
+    if (output_) output_->stop(*this);
+}
+
 bool AudioSource::readFields(ComponentFields& f) {
     f.get("clip", clip_);
     f.get("volume", volume_);
@@ -43,6 +47,7 @@ void AudioSource::onEnable() {
 }
 
 void AudioSource::onDisable() {
+    if (output_ && (playing_ || delay_ >= 0)) output_->stop(*this);
     playing_ = paused_ = false;
     delay_ = -1;
     time_ = 0;
@@ -54,10 +59,12 @@ void AudioSource::play() {
     paused_ = false;
     delay_ = -1;
     time_ = 0;
+    if (output_) output_->play(*this);
 }
 
 void AudioSource::playDelayed(float seconds) {
     record("playDelayed " + number(seconds));
+    if (output_ && playing_) output_->stop(*this);
     playing_ = false;
     delay_ = seconds > 0 ? seconds : 0;
 }
@@ -65,6 +72,7 @@ void AudioSource::playDelayed(float seconds) {
 void AudioSource::playOneShot(const std::string& clip, float volumeScale) {
     // A one-shot overlaps whatever the source plays and does not change its state.
     record("playOneShot " + clip + " " + number(volumeScale));
+    if (output_) output_->playOneShot(*this, clip, volumeScale);
 }
 
 void AudioSource::stop() {
@@ -72,16 +80,21 @@ void AudioSource::stop() {
     playing_ = paused_ = false;
     delay_ = -1;
     time_ = 0;
+    if (output_) output_->stop(*this);
 }
 
 void AudioSource::pause() {
     record("pause");
-    if (playing_) paused_ = true;
+    if (!playing_ || paused_) return;
+    paused_ = true;
+    if (output_) output_->pause(*this, true);
 }
 
 void AudioSource::unPause() {
     record("unpause");
+    if (!paused_) return;
     paused_ = false;
+    if (output_) output_->pause(*this, false);
 }
 
 void AudioSource::setClip(std::string clip) {
@@ -118,6 +131,7 @@ void AudioSource::update(float dt) {
             playing_ = true;
             paused_ = false;
             time_ = 0;
+            if (output_) output_->play(*this);
         }
         return;
     }

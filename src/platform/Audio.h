@@ -20,11 +20,29 @@ class AudioClips {
     static std::map<std::string, float>& lengths();
 };
 
+class AudioSource;
+
+// Where sources sound when a back end plays them (the desktop mixer); without one they only keep
+// time. The output reads volume, mute and the listener from the sources it plays.
+class AudioOutput {
+  public:
+    virtual ~AudioOutput() = default;
+    // The source's clip starts from its beginning (play, or a delayed start coming due).
+    virtual void play(const AudioSource& source) = 0;
+    virtual void playOneShot(const AudioSource& source, const std::string& clip, float volumeScale) = 0;
+    // The source falls silent: stop, disable, or the source going away (no call reaches it after).
+    virtual void stop(const AudioSource& source) = 0;
+    virtual void pause(const AudioSource& source, bool paused) = 0;
+};
+
 // Without a window it sounds nothing but keeps time: a clip plays for its length / |pitch|
 // (forever when looping). Every call is appended to `calls()` ("play", "playOneShot SFX/Click 0.5",
 // "stop", "pause", "unpause", "clip Music/Skin3", "volume 0.15", "pitch 1.05", "loop on", "mute on").
 class AudioSource : public Behaviour<AudioSource> {
   public:
+    AudioSource() = default;
+    AudioSource(const AudioSource& other) = default;
+    ~AudioSource() override;
     const char* typeName() const override { return "AudioSource"; }
     bool readFields(ComponentFields& fields) override;
     // Sources marked playOnAwake sound each time their object becomes active.
@@ -59,8 +77,13 @@ class AudioSource : public Behaviour<AudioSource> {
     const std::vector<std::string>& calls() const { return calls_; }
     void clearCalls() { calls_.clear(); }
 
+    // The back end that sounds every source; nullptr (the default) for none.
+    static void setOutput(AudioOutput* output) { output_ = output; }
+    static AudioOutput* output() { return output_; }
+
   private:
     void record(std::string call) { calls_.push_back(std::move(call)); }
+    static inline AudioOutput* output_ = nullptr;
     std::string clip_;
     float volume_ = 1;
     float pitch_ = 1;

@@ -156,8 +156,12 @@ bool Image::readFields(ComponentFields& f) {
     float fill = fillAmount_;
     f.get("fillAmount", fill);
     setFillAmount(fill);
+    // In a scene file "type" names the component itself ("Image"), so the image type has its own
+    // key; a "type" other than the component's name still reads as the image type.
     std::string t;
     f.get("type", t);
+    if (t == typeName()) t.clear();
+    f.get("imageType", t);
     if (t == "sliced") {
         type = Type::Sliced;
     } else if (t == "tiled") {

@@ -256,7 +256,10 @@ std::optional<std::string> Resources::loadText(const std::string& name) {
     return std::nullopt;
 }
 
-std::shared_ptr<const Sprite> Resources::loadSprite(const std::string& name) {
+namespace {
+
+// Lookups that report nothing when the resource is simply absent; a damaged file is still named.
+std::shared_ptr<const Sprite> findPicture(const std::string& name) {
     Store& s = store();
     std::string root;
     {
@@ -264,24 +267,22 @@ std::shared_ptr<const Sprite> Resources::loadSprite(const std::string& name) {
         if (const auto* sprite = s.sprites.find(name)) return *sprite;
         root = s.root;
     }
-    if (safeName(name) && !root.empty()) {
-        const fs::path file = fs::path(root) / (name + ".png");
-        if (auto bytes = readFile(file)) {
-            if (const auto size = pngSize(*bytes)) {
-                auto sprite = std::make_shared<const Sprite>(pictureSprite(
-                    fs::path(name).filename().string(), file.string(), size->first, size->second));
-                std::lock_guard lock(s.mutex);
-                return s.sprites.read.emplace(name, sprite).first->second;
-            }
-            Log::error("Sprite picture is not a PNG: " + name);
-            return nullptr;
-        }
+    if (!safeName(name) || root.empty()) return nullptr;
+    const fs::path file = fs::path(root) / (name + ".png");
+    auto bytes = readFile(file);
+    if (!bytes) return nullptr;
+    const auto size = pngSize(*bytes);
+    if (!size) {
+        Log::error("Sprite picture is not a PNG: " + name);
+        return nullptr;
     }
-    logMissing("Sprite", name);
-    return nullptr;
+    auto sprite = std::make_shared<const Sprite>(
+        pictureSprite(fs::path(name).filename().string(), file.string(), size->first, size->second));
+    std::lock_guard lock(s.mutex);
+    return s.sprites.read.emplace(name, sprite).first->second;
 }
 
-std::shared_ptr<const SpriteAtlas> Resources::loadAtlas(const std::string& name) {
+std::shared_ptr<const SpriteAtlas> findAtlas(const std::string& name) {
     Store& s = store();
     std::string root;
     {
@@ -289,21 +290,40 @@ std::shared_ptr<const SpriteAtlas> Resources::loadAtlas(const std::string& name)
         if (const auto* atlas = s.atlases.find(name)) return *atlas;
         root = s.root;
     }
-    if (safeName(name) && !root.empty()) {
-        const fs::path file = fs::path(root) / (name + ".atlas.json");
-        if (auto json = readFile(file)) {
-            std::string error;
-            auto atlas = SpriteAtlas::parse(name, *json, file.parent_path().string(), &error);
-            if (!atlas) {
-                Log::error("Sprite atlas " + name + " is damaged: " + error);
-                return nullptr;
-            }
-            std::lock_guard lock(s.mutex);
-            return s.atlases.read.emplace(name, atlas).first->second;
-        }
+    if (!safeName(name) || root.empty()) return nullptr;
+    const fs::path file = fs::path(root) / (name + ".atlas.json");
+    auto json = readFile(file);
+    if (!json) return nullptr;
+    std::string error;
+    auto atlas = SpriteAtlas::parse(name, *json, file.parent_path().string(), &error);
+    if (!atlas) {
+        Log::error("Sprite atlas " + name + " is damaged: " + error);
+        return nullptr;
     }
+    std::lock_guard lock(s.mutex);
+    return s.atlases.read.emplace(name, atlas).first->second;
+}
+
+}  // namespace
+
+std::shared_ptr<const Sprite> Resources::loadSprite(const std::string& name) {
+    if (auto sprite = findPicture(name)) return sprite;
+    logMissing("Sprite", name);
+    return nullptr;
+}
+
+std::shared_ptr<const SpriteAtlas> Resources::loadAtlas(const std::string& name) {
+    if (auto atlas = findAtlas(name)) return atlas;
     logMissing("Sprite atlas", name);
     return nullptr;
+}
+
+std::shared_ptr<const Sprite> Resources::findSprite(const std::string& name) {
+    if (auto sprite = findPicture(name)) return sprite;
+    const size_t slash = name.rfind('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 == name.size()) return nullptr;
+    const auto atlas = findAtlas(name.substr(0, slash));
+    return atlas ? atlas->sprite(std::string_view(name).substr(slash + 1)) : nullptr;
 }
 
 std::shared_ptr<const Sprite> Resources::sprite(const std::string& atlas, const std::string& name) {

@@ -76,6 +76,11 @@ class Resources {
     static std::shared_ptr<const SpriteAtlas> loadAtlas(const std::string& name);
     // A sprite of an atlas by name.
     static std::shared_ptr<const Sprite> sprite(const std::string& atlas, const std::string& name);
+    // The sprite an image or sprite renderer names: a sprite registered or read under the whole name
+    // ("Sprites/0000"), else the last part of the name in the atlas the rest names
+    // ("Atlases/FixedAtlas/AdBanner0"). Writes no log line: the renderer asks every frame and
+    // reports a miss once itself.
+    static std::shared_ptr<const Sprite> findSprite(const std::string& name);
 
     // Resources made by the game or a test instead of read from the folder; they win over files.
     // An atlas is registered under its name().

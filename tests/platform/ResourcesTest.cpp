@@ -72,6 +72,21 @@ TEST_F(ResourcesTest, EveryMissReturnsNothingAndNamesWhatWasAsked) {
         EXPECT_TRUE(log.containsError(name)) << name;
 }
 
+TEST_F(ResourcesTest, ImagesFindTheirSpriteByPictureNameOrAtlasPathWithoutLogging) {
+    engine::LogCapture log;
+    const auto picture = Resources::findSprite("Sprites/0000");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->rect, (engine::Rect{0, 0, 200, 100}));
+    const auto banner = Resources::findSprite("Atlases/FixedAtlas/AdBanner1");
+    ASSERT_TRUE(banner);
+    EXPECT_EQ(banner->atlas, "Atlases/FixedAtlas");
+    EXPECT_EQ(banner->rect, (engine::Rect{0, 50, 300, 50}));
+    for (const char* missing : {"Atlases/FixedAtlas/AdBanner7", "Atlases/FixedAtlas", "Atlases/NoAtlas/X",
+                                "NoSlash", "Atlases/FixedAtlas/", "/AdBanner0", "../Sprites/0000"})
+        EXPECT_FALSE(Resources::findSprite(missing)) << missing;
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
+}
+
 TEST_F(ResourcesTest, RegisteredResourcesWinOverFilesAndOutliveAFolderChange) {
     Resources::registerText("Data/skinsDB", "generated");
     Resources::registerAtlas(std::make_shared<SpriteAtlas>(

@@ -1,0 +1,519 @@
+// The draw list of a frame: scene walk, interface placement, clipping, fills, labels and particles.
+#include "platform/DrawList.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string_view>
+#include <typeindex>
+
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Graphics.h"
+#include "platform/Log.h"
+#include "platform/Particles.h"
+#include "platform/Resources.h"
+#include "platform/Scene.h"
+#include "platform/Time.h"
+#include "platform/UiLayout.h"
+#include "platform/Widgets.h"
+
+namespace engine {
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+// p' = (a x + c y + tx, b x + d y + ty): an interface object's frame on the screen, rotation included.
+struct Affine {
+    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    Affine then(const Affine& l) const {
+        return {a * l.a + c * l.b, b * l.a + d * l.b,        a * l.c + c * l.d,
+                b * l.c + d * l.d, a * l.tx + c * l.ty + tx, b * l.tx + d * l.ty + ty};
+    }
+    // Pixels per unit along the frame's y axis (label sizes follow it).
+    float yScale() const { return std::sqrt(c * c + d * d); }
+    float meanScale() const { return std::sqrt(std::abs(a * d - b * c)); }
+};
+
+Affine fromUi(const UiTransform& t) {
+    return {t.scale.x, 0, 0, t.scale.y, t.offset.x, t.offset.y};
+}
+
+Rect bounds(const Affine& m, const Rect& r) {
+    const Vec2 p[4] = {m.apply({r.x, r.y}), m.apply({r.x + r.width, r.y}), m.apply({r.x, r.y + r.height}),
+                       m.apply({r.x + r.width, r.y + r.height})};
+    float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+    for (const Vec2& q : p) {
+        x0 = std::min(x0, q.x);
+        x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y);
+        y1 = std::max(y1, q.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Rect intersect(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+Color multiply(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+// What a component means to drawing, worked out once per component type.
+enum class Role { Other, Canvas, Group, Mask, Scroll, Image, Text, Sprite, Particles };
+
+Role roleOf(const Component& c) {
+    static std::unordered_map<std::type_index, Role> cache;
+    const std::type_index key(typeid(c));
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    Role r = Role::Other;
+    if (dynamic_cast<const Canvas*>(&c)) {
+        r = Role::Canvas;
+    } else if (dynamic_cast<const CanvasGroup*>(&c)) {
+        r = Role::Group;
+    } else if (dynamic_cast<const RectMask2D*>(&c)) {
+        r = Role::Mask;
+    } else if (dynamic_cast<const ScrollView*>(&c)) {
+        r = Role::Scroll;
+    } else if (dynamic_cast<const Image*>(&c)) {
+        r = Role::Image;
+    } else if (dynamic_cast<const Text*>(&c)) {
+        r = Role::Text;
+    } else if (dynamic_cast<const SpriteRenderer*>(&c)) {
+        r = Role::Sprite;
+    } else if (dynamic_cast<const ParticleSystem*>(&c)) {
+        r = Role::Particles;
+    }
+    cache.emplace(key, r);
+    return r;
+}
+
+// A point of the unit square (0..1 across the object's rect or sprite).
+using UnitTriangles = std::vector<Vec2>;
+
+void addQuad(UnitTriangles& out, float u0, float v0, float u1, float v1) {
+    out.insert(out.end(), {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v0}, {u1, v1}, {u0, v1}});
+}
+
+// Where a ray from the centre at `degrees` (counter-clockwise from +x) leaves the unit square.
+Vec2 squareEdge(float degrees) {
+    const float rad = degrees * kPi / 180.0f;
+    const float x = std::cos(rad), y = std::sin(rad);
+    const float k = 1.0f / std::max(std::abs(x), std::abs(y));
+    return {0.5f + 0.5f * x * k, 0.5f + 0.5f * y * k};
+}
+
+// A clockwise pie of the square from the origin side (0 bottom, 1 right, 2 top, 3 left). Exact: the
+// fan has a vertex at every corner the sweep passes, so each triangle's outer edge lies on one side.
+void addRadial(UnitTriangles& out, float amount, int origin) {
+    static const float kStart[4] = {-90, 0, 90, 180};
+    const float start = kStart[((origin % 4) + 4) % 4];
+    const float sweep = amount * 360.0f;
+    std::vector<float> steps{0};
+    for (int k = 0; k < 4; ++k) {
+        float t = std::fmod(start - 45.0f - 90.0f * k, 360.0f);
+        if (t < 0) t += 360;
+        if (t > 0 && t < sweep) steps.push_back(t);
+    }
+    steps.push_back(sweep);
+    std::sort(steps.begin(), steps.end());
+    for (size_t i = 0; i + 1 < steps.size(); ++i) {
+        if (steps[i + 1] - steps[i] <= 0) continue;
+        out.insert(out.end(), {{0.5f, 0.5f}, squareEdge(start - steps[i]), squareEdge(start - steps[i + 1])});
+    }
+}
+
+// The part of an image that shows: the whole rect, or its fill.
+void imageShape(const Image& image, UnitTriangles& out) {
+    float amount = 1;
+    Image::FillMethod method = Image::FillMethod::Horizontal;
+    bool filled = image.type == Image::Type::Filled;
+    if (filled) {
+        amount = image.fillAmount();
+        method = image.fillMethod;
+    } else if (image.material.hasFloat("Progress")) {
+        // Progress bars fill from the left by their material's "Progress".
+        filled = true;
+        amount = std::clamp(image.material.getFloat("Progress"), 0.0f, 1.0f);
+    }
+    if (!filled || amount >= 1) {
+        addQuad(out, 0, 0, 1, 1);
+        return;
+    }
+    if (amount <= 0) return;
+    const bool fromFar = image.fillOrigin == 1;
+    switch (method) {
+        case Image::FillMethod::Horizontal:
+            fromFar ? addQuad(out, 1 - amount, 0, 1, 1) : addQuad(out, 0, 0, amount, 1);
+            break;
+        case Image::FillMethod::Vertical:
+            fromFar ? addQuad(out, 0, 1 - amount, 1, 1) : addQuad(out, 0, 0, 1, amount);
+            break;
+        case Image::FillMethod::Radial360:
+            addRadial(out, amount, image.fillOrigin);
+            break;
+    }
+}
+
+bool isDisabledLook(const MaterialParams& m) {
+    return m.shader.find("Disabled") != std::string::npos;
+}
+
+Color gradientAt(const std::vector<GradientColorKey>& keys, float t) {
+    if (keys.empty()) return {};
+    if (t <= keys.front().time) return keys.front().color;
+    for (size_t i = 1; i < keys.size(); ++i) {
+        if (t > keys[i].time) continue;
+        const auto& a = keys[i - 1];
+        const auto& b = keys[i];
+        const float span = b.time - a.time;
+        const float k = span > 0 ? (t - a.time) / span : 1;
+        return {a.color.r + (b.color.r - a.color.r) * k, a.color.g + (b.color.g - a.color.g) * k,
+                a.color.b + (b.color.b - a.color.b) * k, a.color.a + (b.color.a - a.color.a) * k};
+    }
+    return keys.back().color;
+}
+
+// Code points are not split: a line break is one byte in UTF-8.
+std::vector<std::string_view> splitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    while (true) {
+        const size_t nl = text.find('\n', start);
+        if (nl == std::string_view::npos) {
+            lines.push_back(text.substr(start));
+            return lines;
+        }
+        lines.push_back(text.substr(start, nl - start));
+        start = nl + 1;
+    }
+}
+
+struct Visit {
+    bool ui = false;
+    Affine m;
+    Vec2 size;
+    std::optional<Rect> clip;
+    float alpha = 1;
+    int sorting = 0;
+    const GameObject* pendingViewport = nullptr;
+};
+
+struct Keyed {
+    int layer;  // 0 world, 1 interface
+    int sorting;
+    float z;
+    size_t order;
+    size_t index;
+};
+
+struct SceneDrawerWalk {
+    std::function<std::shared_ptr<const Sprite>(const std::string&)> lookup;
+    const Camera* camera = nullptr;
+    std::vector<DrawItem> items;
+    std::vector<Keyed> keys;
+    size_t order = 0;
+
+    void push(DrawItem item, int layer, int sorting, float z) {
+        if (item.vertices.empty()) return;
+        if (item.clip) {
+            float x0 = item.vertices[0].position.x, x1 = x0, y0 = item.vertices[0].position.y, y1 = y0;
+            for (const auto& v : item.vertices) {
+                x0 = std::min(x0, v.position.x);
+                x1 = std::max(x1, v.position.x);
+                y0 = std::min(y0, v.position.y);
+                y1 = std::max(y1, v.position.y);
+            }
+            const Rect shown = intersect(*item.clip, {x0, y0, x1 - x0, y1 - y0});
+            if (shown.width <= 0 || shown.height <= 0) return;
+        }
+        keys.push_back({layer, sorting, z, order++, items.size()});
+        items.push_back(std::move(item));
+    }
+
+    // The unit square's triangles placed by `place` (unit point -> screen) with a sprite's pixels.
+    template <class Place>
+    DrawItem shape(const UnitTriangles& unit, Place place, const Sprite* sprite, bool flipX, bool flipY,
+                   Color color) {
+        DrawItem item;
+        if (sprite) {
+            item.source = DrawItem::Source::Texture;
+            item.texture = sprite->texture;
+        }
+        item.vertices.reserve(unit.size());
+        for (const Vec2& u : unit) {
+            DrawVertex v;
+            v.position = place(u);
+            if (sprite) {
+                // Half a pixel in from the sprite's edges, so that smooth sampling never picks up
+                // the neighbouring sprite of the atlas.
+                const Rect& sr = sprite->rect;
+                const float ix = sr.width > 1 ? 0.5f : 0, iy = sr.height > 1 ? 0.5f : 0;
+                const float su = flipX ? 1 - u.x : u.x, sv = flipY ? 1 - u.y : u.y;
+                v.uv = {sr.x + ix + su * (sr.width - 2 * ix), sr.y + iy + sv * (sr.height - 2 * iy)};
+            }
+            v.color = color;
+            item.vertices.push_back(v);
+        }
+        return item;
+    }
+
+    void drawImage(const GameObject& go, const Image& image, const Visit& v) {
+        if (image.sprite.empty()) return;
+        Color color = image.color;
+        color.a *= v.alpha;
+        if (isDisabledLook(image.material)) color = {color.r * 0.5f, color.g * 0.5f, color.b * 0.5f, color.a};
+        if (color.a <= 0) return;
+        const auto sprite = lookup(image.sprite);
+        Rect r{-go.rect().pivot.x * v.size.x, -go.rect().pivot.y * v.size.y, v.size.x, v.size.y};
+        if (image.preserveAspect && sprite && sprite->rect.width > 0 && sprite->rect.height > 0 &&
+            r.width > 0 && r.height > 0) {
+            const float aspect = sprite->rect.width / sprite->rect.height;
+            if (r.width / r.height > aspect) {
+                const float w = r.height * aspect;
+                r.x += (r.width - w) * 0.5f;
+                r.width = w;
+            } else {
+                const float h = r.width / aspect;
+                r.y += (r.height - h) * 0.5f;
+                r.height = h;
+            }
+        }
+        UnitTriangles unit;
+        imageShape(image, unit);
+        auto place = [&](Vec2 u) { return v.m.apply({r.x + u.x * r.width, r.y + u.y * r.height}); };
+        DrawItem item = shape(unit, place, sprite.get(), false, false, color);
+        item.clip = v.clip;
+        item.object = &go;
+        push(std::move(item), 1, v.sorting, 0);
+    }
+
+    void drawText(const GameObject& go, const Text& label, const Visit& v) {
+        if (label.text.empty() || label.fontSize <= 0) return;
+        Color face = multiply(label.color, label.faceColor);
+        face.a *= v.alpha;
+        if (face.a <= 0) return;
+        const float scale = v.m.yScale();
+        const int pixels = static_cast<int>(std::lround(std::min(label.fontSize * scale, 512.0f)));
+        if (pixels < 1) return;
+        const TextMeasurer& measurer = Text::measurer();
+        const Vec2 total = measurer.measure(label.text, label.fontSize, label.font);
+        const auto lines = splitLines(label.text);
+        const float lineHeight = total.y / static_cast<float>(lines.size());
+        const Rect r{-go.rect().pivot.x * v.size.x, -go.rect().pivot.y * v.size.y, v.size.x, v.size.y};
+        const int col = static_cast<int>(label.alignment) % 3;
+        const int row = static_cast<int>(label.alignment) / 3;
+        const float top = row == 0   ? r.y + r.height
+                          : row == 1 ? r.y + (r.height + total.y) * 0.5f
+                                     : r.y + total.y;
+        const int outline =
+            label.outlineWidth > 0
+                ? std::max(1, static_cast<int>(std::lround(label.outlineWidth * pixels * 0.2f)))
+                : 0;
+        Color outlineColor = label.outlineColor;
+        outlineColor.a *= label.color.a * v.alpha;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].empty()) continue;
+            const float w = measurer.measure(lines[i], label.fontSize, label.font).x;
+            if (w <= 0) continue;
+            const float x = col == 0 ? r.x : col == 1 ? r.x + (r.width - w) * 0.5f : r.x + r.width - w;
+            const Rect line{x, top - lineHeight * static_cast<float>(i + 1), w, lineHeight};
+            auto add = [&](int outlinePixels, Color color) {
+                // An outlined line is rendered larger by the outline on every side.
+                const float grow = scale > 0 ? static_cast<float>(outlinePixels) / scale : 0;
+                const Rect q{line.x - grow, line.y - grow, line.width + 2 * grow, line.height + 2 * grow};
+                UnitTriangles unit;
+                addQuad(unit, 0, 0, 1, 1);
+                auto place = [&](Vec2 u) { return v.m.apply({q.x + u.x * q.width, q.y + u.y * q.height}); };
+                DrawItem item = shape(unit, place, nullptr, false, false, color);
+                for (size_t k = 0; k < unit.size(); ++k) item.vertices[k].uv = unit[k];
+                item.source = DrawItem::Source::Text;
+                item.text = std::string(lines[i]);
+                item.font = label.font;
+                item.textPixels = pixels;
+                item.outlinePixels = outlinePixels;
+                item.clip = v.clip;
+                item.object = &go;
+                push(std::move(item), 1, v.sorting, 0);
+            };
+            if (outline > 0 && outlineColor.a > 0) add(outline, outlineColor);
+            add(0, face);
+        }
+    }
+
+    void drawSprite(const GameObject& go, const SpriteRenderer& sr) {
+        if (sr.sprite.empty() || !camera || sr.color.a <= 0) return;
+        const auto sprite = lookup(sr.sprite);
+        const Vec2 size = sprite ? sprite->size : Vec2{1, 1};
+        const Vec2 pivot = sprite ? sprite->pivot : Vec2{0.5f, 0.5f};
+        const Vec3 pos = go.worldPosition();
+        const Vec3 scale = go.worldScale();
+        const float rad = go.worldRotationZ() * kPi / 180.0f;
+        const float cs = std::cos(rad), sn = std::sin(rad);
+        const float ppu = camera->pixelsPerUnit();
+        const Vec3 centre = camera->worldToScreen(pos);
+        auto place = [&](Vec2 u) {
+            const float x = (u.x - pivot.x) * size.x * scale.x, y = (u.y - pivot.y) * size.y * scale.y;
+            return Vec2{centre.x + (x * cs - y * sn) * ppu, centre.y + (x * sn + y * cs) * ppu};
+        };
+        UnitTriangles unit;
+        addQuad(unit, 0, 0, 1, 1);
+        DrawItem item = shape(unit, place, sprite.get(), sr.flipX, sr.flipY, sr.color);
+        item.object = &go;
+        push(std::move(item), 0, sr.sortingOrder, pos.z);
+    }
+
+    void drawParticles(const GameObject& go, const ParticleSystem& ps, const Visit& v) {
+        if (ps.particles().empty()) return;
+        const Vec3 emitter = go.worldPosition();
+        for (const Particle& p : ps.particles()) {
+            const float age = p.startLifetime > 0 ? 1 - p.remainingLifetime / p.startLifetime : 1;
+            Color color = p.startColor;
+            if (!ps.colorOverLifetime().empty())
+                color = multiply(color, gradientAt(ps.colorOverLifetime(), age));
+            color.a *= v.alpha;
+            if (color.a <= 0) continue;
+            Vec2 centre;
+            float half = 0;
+            if (v.ui) {
+                // Under a canvas a particle keeps its offset from the emitter in the emitter's frame.
+                const Vec3 off = p.position - emitter;
+                centre = v.m.apply({off.x, off.y});
+                half = 0.5f * p.startSize * v.m.meanScale();
+            } else if (camera) {
+                centre = camera->worldToScreen(p.position).xy();
+                half = 0.5f * p.startSize * camera->pixelsPerUnit();
+            } else {
+                return;
+            }
+            DrawItem item;
+            item.vertices.reserve(6);
+            const Vec2 a{centre.x - half, centre.y - half}, b{centre.x + half, centre.y + half};
+            for (Vec2 q : {a, Vec2{b.x, a.y}, b, a, b, Vec2{a.x, b.y}})
+                item.vertices.push_back({q, {}, color});
+            item.clip = v.clip;
+            item.object = &go;
+            push(std::move(item), v.ui ? 1 : 0, v.sorting, v.ui ? 0 : p.position.z);
+        }
+    }
+
+    void visit(const GameObject& go, const Visit& parent) {
+        if (!go.activeSelf()) return;
+        Visit v = parent;
+        const Canvas* canvas = nullptr;
+        const CanvasGroup* group = nullptr;
+        const ScrollView* scroll = nullptr;
+        bool masks = false;
+        for (auto& c : go.components()) {
+            const Role role = roleOf(*c);
+            if (role == Role::Canvas && !canvas && c->enabled()) canvas = static_cast<const Canvas*>(c.get());
+            if (role == Role::Group && !group && c->enabled())
+                group = static_cast<const CanvasGroup*>(c.get());
+            if (role == Role::Scroll && !scroll) scroll = dynamic_cast<const ScrollView*>(c.get());
+            if (role == Role::Mask && c->enabled()) masks = true;
+        }
+        if (canvas && !parent.ui) {
+            v.ui = true;
+            v.m = fromUi(canvas->rootTransform());
+            v.size = go.rect().sizeDelta;
+            v.sorting = canvas->sortingOrder;
+            v.clip.reset();
+            v.alpha = 1;
+            v.pendingViewport = nullptr;
+        } else if (parent.ui) {
+            const auto& r = go.rect();
+            v.size = {(r.anchorMax.x - r.anchorMin.x) * parent.size.x + r.sizeDelta.x,
+                      (r.anchorMax.y - r.anchorMin.y) * parent.size.y + r.sizeDelta.y};
+            const Vec2 pp = go.parent()->rect().pivot;
+            const Rect parentRect{-pp.x * parent.size.x, -pp.y * parent.size.y, parent.size.x, parent.size.y};
+            // The layout place is the interface rect math; rotation turns the object and its children.
+            const UiTransform place = UiLayout::childTransform(go, parentRect, UiTransform{});
+            const float rad = go.transform().localRotationZ * kPi / 180.0f;
+            const float cs = std::cos(rad), sn = std::sin(rad);
+            const Affine local{cs * place.scale.x, sn * place.scale.x, -sn * place.scale.y,
+                               cs * place.scale.y, place.offset.x,     place.offset.y};
+            v.m = parent.m.then(local);
+            if (canvas) v.sorting = canvas->sortingOrder;
+        }
+        if (group) v.alpha = group->ignoreParentGroups ? group->alpha : v.alpha * group->alpha;
+
+        for (auto& c : go.components()) {
+            if (!c->enabled()) continue;
+            switch (roleOf(*c)) {
+                case Role::Image:
+                    if (v.ui) drawImage(go, static_cast<const Image&>(*c), v);
+                    break;
+                case Role::Text:
+                    if (v.ui) drawText(go, static_cast<const Text&>(*c), v);
+                    break;
+                case Role::Sprite:
+                    drawSprite(go, static_cast<const SpriteRenderer&>(*c));
+                    break;
+                case Role::Particles:
+                    drawParticles(go, static_cast<const ParticleSystem&>(*c), v);
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (v.ui) {
+            // Children are clipped below a RectMask2D and below a scroll view's viewport, as touches are.
+            if (scroll) v.pendingViewport = scroll->viewportObject();
+            if (masks || v.pendingViewport == &go) {
+                const Rect own = bounds(
+                    v.m, {-go.rect().pivot.x * v.size.x, -go.rect().pivot.y * v.size.y, v.size.x, v.size.y});
+                v.clip = v.clip ? intersect(*v.clip, own) : own;
+            }
+        }
+        for (auto& ch : go.children()) visit(*ch, v);
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<const Sprite> SceneDrawer::sprite(const std::string& name) {
+    const double now = Time::unscaledTime();
+    auto it = missing_.find(name);
+    if (it != missing_.end() && now < it->second.retryAt) return nullptr;
+    if (auto found = Resources::findSprite(name)) {
+        if (it != missing_.end()) missing_.erase(it);
+        return found;
+    }
+    if (it == missing_.end()) {
+        Log::error("Sprite not found: " + name + " (drawn as a flat colour)");
+        it = missing_.emplace(name, Missing{}).first;
+    }
+    it->second.retryAt = now + kMissingRetrySeconds;
+    return nullptr;
+}
+
+void SceneDrawer::build(Engine& engine, DrawList& out) {
+    build({&engine.activeScene(), &engine.keptScene()}, out);
+}
+
+void SceneDrawer::build(const std::vector<const Scene*>& scenes, DrawList& out) {
+    SceneDrawerWalk walk;
+    walk.lookup = [this](const std::string& n) { return sprite(n); };
+    walk.camera = Camera::main();
+    out.background = walk.camera ? walk.camera->backgroundColor : Color{0, 0, 0, 1};
+    for (const Scene* scene : scenes) {
+        if (!scene) continue;
+        for (auto& root : scene->roots()) walk.visit(*root, Visit{});
+    }
+    std::sort(walk.keys.begin(), walk.keys.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.sorting != b.sorting) return a.sorting < b.sorting;
+        if (a.layer == 0 && a.z != b.z) return a.z > b.z;
+        return a.order < b.order;
+    });
+    out.items.clear();
+    out.items.reserve(walk.items.size());
+    for (const Keyed& k : walk.keys) out.items.push_back(std::move(walk.items[k.index]));
+}
+
+}  // namespace engine

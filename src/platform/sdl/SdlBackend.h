@@ -1,0 +1,43 @@
+// The desktop run of the game in a window: its options and its entry point (no SDL types here).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+struct WindowOptions {
+    std::string scene = "Sample";
+    // Tablet shape (3:4) instead of the phone's 9:19.5.
+    bool tablet = false;
+    // Window size in pixels; 0 fits the chosen shape on the display.
+    int width = 0;
+    int height = 0;
+    // Quits after this many seconds of real time; 0 runs until the window is closed.
+    double seconds = 0;
+    // Writes a PNG of the window after `screenshotAfter` seconds and quits.
+    std::string screenshotFile;
+    double screenshotAfter = 1;
+    // Runs this many frames at the target frame rate, prints frame rate and CPU time, and quits.
+    int benchFrames = 0;
+    // Prints the colour of these pixels (x, y from the top-left corner) of a PNG file and quits;
+    // no window is opened. Tests read screenshots with it.
+    std::string probeFile;
+    std::vector<std::pair<int, int>> probePoints;
+    // Called once when the player closes the window (or the run ends), before the scene goes:
+    // the program saves here.
+    std::function<void()> onQuit;
+};
+
+// Reads one windowed-run argument at argv[i], moving i past its value. False when argv[i] is not one
+// of them; `error` is set when it is but its value is bad.
+bool parseWindowArgument(int argc, char** argv, int& i, WindowOptions& options, std::string& error);
+extern const char* const kWindowUsage;
+
+// Runs the game in a window until it is closed; returns the exit status. Without a display it says so,
+// pointing to --headless, and returns 3.
+int runWindowed(const WindowOptions& options);
+
+}  // namespace engine

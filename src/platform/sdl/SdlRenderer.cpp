@@ -1,0 +1,309 @@
+// Drawing the draw list with SDL2's renderer, picture and label textures, and font measuring.
+#include "platform/sdl/SdlRenderer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "platform/Log.h"
+
+namespace engine {
+namespace {
+
+// Labels drawn in no frame for this long are let go once the cache is big.
+constexpr int64_t kLabelFrames = 120;
+constexpr size_t kLabelCacheSize = 512;
+
+bool wantsBold(const std::string& font) {
+    std::string lower(font);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find("bold") != std::string::npos;
+}
+
+Uint8 channel(float v) {
+    return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+// Trailing blanks take no room, as with the headless measurer.
+std::string_view trimEnd(std::string_view line) {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
+        line.remove_suffix(1);
+    return line;
+}
+
+}  // namespace
+
+// ---- fonts ----
+
+SdlFonts::~SdlFonts() {
+    for (auto& [key, font] : fonts_)
+        if (font) TTF_CloseFont(font);
+}
+
+TTF_Font* SdlFonts::get(const std::string& font, int pixels, int outline) {
+    pixels = std::clamp(pixels, 1, 512);
+    outline = std::clamp(outline, 0, 64);
+    const Key key{wantsBold(font), pixels, outline};
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    TTF_Font* f = TTF_OpenFont(key.bold ? kBold : kRegular, pixels);
+    if (!f && key.bold) f = TTF_OpenFont(kRegular, pixels);
+    if (!f) {
+        if (!failed_)
+            Log::error(std::string("Label font cannot be opened: ") + kRegular + " (" + TTF_GetError() + ")");
+        failed_ = true;
+        return nullptr;
+    }
+    if (outline > 0) TTF_SetFontOutline(f, outline);
+    fonts_.emplace(key, f);
+    return f;
+}
+
+Vec2 SdlTextMeasurer::measure(std::string_view text, float fontSize, const std::string& font) const {
+    if (text.empty() || !(fontSize > 0)) return {};
+    // Glyph sizes come from the nearest whole pixel size and are scaled to the asked size.
+    const int pixels = std::clamp(static_cast<int>(std::lround(fontSize)), 1, 512);
+    TTF_Font* f = fonts_.get(font, pixels);
+    if (!f) return fallback_.measure(text, fontSize, font);
+    const float k = fontSize / static_cast<float>(pixels);
+    int widest = 0, lines = 0;
+    size_t start = 0;
+    std::string line;
+    while (true) {
+        const size_t nl = text.find('\n', start);
+        line.assign(
+            trimEnd(text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start)));
+        int w = 0, h = 0;
+        if (!line.empty() && TTF_SizeUTF8(f, line.c_str(), &w, &h) == 0) widest = std::max(widest, w);
+        ++lines;
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    return {static_cast<float>(widest) * k, static_cast<float>(TTF_FontLineSkip(f) * lines) * k};
+}
+
+// ---- renderer ----
+
+namespace {
+
+// The page's white corner, 4 x 4 pixels, sampled at its middle for flat colour.
+constexpr int kWhite = 4;
+constexpr float kWhiteUv = 2.0f / SdlRenderer::kPageSize;
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    page_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kPageSize, kPageSize);
+    if (page_) {
+        SDL_SetTextureBlendMode(page_, SDL_BLENDMODE_BLEND);
+        std::vector<Uint32> clear(static_cast<size_t>(kPageSize) * kPageSize, 0);
+        SDL_UpdateTexture(page_, nullptr, clear.data(), kPageSize * 4);
+        resetPage();
+    } else {
+        Log::error(std::string("No label page (") + SDL_GetError() + "); labels are drawn one by one");
+    }
+}
+
+SdlRenderer::~SdlRenderer() {
+    for (auto& [file, p] : pictures_) SDL_DestroyTexture(p.texture);
+    for (auto& [key, l] : texts_)
+        if (l.texture && l.texture != page_) SDL_DestroyTexture(l.texture);
+    if (page_) SDL_DestroyTexture(page_);
+}
+
+void SdlRenderer::resetPage() {
+    // Labels on the page are rendered again when next drawn.
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (it->second.texture == page_)
+            it = texts_.erase(it);
+        else
+            ++it;
+    }
+    shelves_.clear();
+    const std::vector<Uint32> white(kWhite * kWhite, 0xffffffffu);
+    const SDL_Rect corner{0, 0, kWhite, kWhite};
+    SDL_UpdateTexture(page_, &corner, white.data(), kWhite * 4);
+    pageTop_ = kWhite + 1;
+}
+
+bool SdlRenderer::placeOnPage(int w, int h, SDL_Rect& out) {
+    if (!page_ || w > kPageLabelLimit || h > kPageLabelLimit) return false;
+    // One clear pixel around each label keeps smooth sampling from bleeding into its neighbours.
+    const int pw = w + 2, ph = h + 2;
+    Shelf* best = nullptr;
+    for (Shelf& shelf : shelves_)
+        if (shelf.height >= ph && shelf.height <= ph + ph / 4 + 2 && shelf.x + pw <= kPageSize &&
+            (!best || shelf.height < best->height))
+            best = &shelf;
+    if (!best) {
+        if (pageTop_ + ph > kPageSize) return false;
+        shelves_.push_back({pageTop_, ph, 0});
+        pageTop_ += ph;
+        best = &shelves_.back();
+    }
+    out = {best->x + 1, best->y + 1, w, h};
+    best->x += pw;
+    return true;
+}
+
+const SdlRenderer::Picture* SdlRenderer::picture(const std::string& file) {
+    if (auto it = pictures_.find(file); it != pictures_.end()) return &it->second;
+    if (badPictures_.count(file)) return nullptr;
+    SDL_Texture* t = IMG_LoadTexture(renderer_, file.c_str());
+    if (!t) {
+        Log::error("Picture cannot be drawn: " + file + " (" + IMG_GetError() +
+                   "); its sprites show as flat colour");
+        badPictures_.insert(file);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    Picture p{t, 0, 0};
+    SDL_QueryTexture(t, nullptr, nullptr, &p.width, &p.height);
+    return &pictures_.emplace(file, p).first->second;
+}
+
+const SdlRenderer::Label* SdlRenderer::label(const DrawItem& item) {
+    std::string key = item.font;
+    key += '\x1f';
+    key += std::to_string(item.textPixels) + '\x1f' + std::to_string(item.outlinePixels) + '\x1f';
+    key += item.text;
+    if (auto it = texts_.find(key); it != texts_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.texture ? &it->second : nullptr;
+    }
+    TTF_Font* f = fonts_.get(item.font, item.textPixels, item.outlinePixels);
+    if (!f) return nullptr;
+    // Rendered white; the vertex colour tints it.
+    SDL_Surface* rendered = TTF_RenderUTF8_Blended(f, item.text.c_str(), SDL_Color{255, 255, 255, 255});
+    SDL_Surface* s = rendered ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    if (rendered) SDL_FreeSurface(rendered);
+    Label l;
+    l.lastUsed = frame_;
+    if (s && s->w > 0 && s->h > 0) {
+        SDL_Rect at{};
+        bool placed = placeOnPage(s->w, s->h, at);
+        if (!placed && page_ && s->w <= kPageLabelLimit && s->h <= kPageLabelLimit) {
+            // The page is full: what was drawn from it so far goes out first, then it starts over.
+            flush();
+            resetPage();
+            placed = placeOnPage(s->w, s->h, at);
+        }
+        if (placed) {
+            flush();  // the batch may not be drawn after the page changed under it
+            SDL_UpdateTexture(page_, &at, s->pixels, s->pitch);
+            l.texture = page_;
+            l.rect = at;
+            l.textureWidth = l.textureHeight = kPageSize;
+        } else if (SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s)) {
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            l.texture = t;
+            l.rect = {0, 0, s->w, s->h};
+            l.textureWidth = s->w;
+            l.textureHeight = s->h;
+        }
+    }
+    if (s) SDL_FreeSurface(s);
+    // A line that cannot be rendered (blank, or too large for a texture) is remembered as nothing.
+    auto& stored = texts_.emplace(std::move(key), l).first->second;
+    return stored.texture ? &stored : nullptr;
+}
+
+void SdlRenderer::forgetOldLabels() {
+    if (texts_.size() <= kLabelCacheSize) return;
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        // Labels on the page stay until the page starts over.
+        if (it->second.texture != page_ && frame_ - it->second.lastUsed > kLabelFrames) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SdlRenderer::flush() {
+    if (batch_.empty()) return;
+    SDL_RenderSetClipRect(renderer_, batchClip_ ? &*batchClip_ : nullptr);
+    SDL_RenderGeometry(renderer_, batchTexture_, batch_.data(), static_cast<int>(batch_.size()), nullptr, 0);
+    batch_.clear();
+}
+
+void SdlRenderer::draw(const DrawList& list) {
+    ++frame_;
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, channel(list.background.r), channel(list.background.g),
+                           channel(list.background.b), 255);
+    SDL_RenderClear(renderer_);
+    batch_.clear();
+    batchTexture_ = nullptr;
+    batchClip_.reset();
+
+    auto sameClip = [](const std::optional<SDL_Rect>& a, const std::optional<SDL_Rect>& b) {
+        if (a.has_value() != b.has_value()) return false;
+        return !a || (a->x == b->x && a->y == b->y && a->w == b->w && a->h == b->h);
+    };
+
+    for (const DrawItem& item : list.items) {
+        // How this item's texture coordinates map into the texture it is drawn from.
+        enum class Map { White, Pixels, Label } map = Map::White;
+        SDL_Texture* texture = page_;
+        float uScale = 1, vScale = 1;
+        const Label* text = nullptr;
+        if (item.source == DrawItem::Source::Texture) {
+            if (const Picture* p = picture(item.texture); p && p->width > 0 && p->height > 0) {
+                texture = p->texture;
+                uScale = 1.0f / static_cast<float>(p->width);
+                vScale = 1.0f / static_cast<float>(p->height);
+                map = Map::Pixels;
+            }
+        } else if (item.source == DrawItem::Source::Text) {
+            text = label(item);
+            if (!text) continue;
+            texture = text->texture;
+            map = Map::Label;
+        }
+        std::optional<SDL_Rect> clip;
+        if (item.clip) {
+            const int x0 = static_cast<int>(std::lround(item.clip->x));
+            const int x1 = static_cast<int>(std::lround(item.clip->x + item.clip->width));
+            const int y0 = outH - static_cast<int>(std::lround(item.clip->y + item.clip->height));
+            const int y1 = outH - static_cast<int>(std::lround(item.clip->y));
+            if (x1 <= x0 || y1 <= y0) continue;
+            clip = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+        }
+        if (texture != batchTexture_ || !sameClip(clip, batchClip_)) {
+            flush();
+            batchTexture_ = texture;
+            batchClip_ = clip;
+        }
+        for (const DrawVertex& v : item.vertices) {
+            SDL_Vertex sv;
+            sv.position = {v.position.x, static_cast<float>(outH) - v.position.y};
+            sv.color = {channel(v.color.r), channel(v.color.g), channel(v.color.b), channel(v.color.a)};
+            // Texture rows run from the top; the draw list counts from the bottom.
+            switch (map) {
+                case Map::White:
+                    sv.tex_coord = {kWhiteUv, kWhiteUv};
+                    break;
+                case Map::Pixels:
+                    sv.tex_coord = {v.uv.x * uScale, 1 - v.uv.y * vScale};
+                    break;
+                case Map::Label:
+                    sv.tex_coord = {(text->rect.x + v.uv.x * text->rect.w) / text->textureWidth,
+                                    (text->rect.y + (1 - v.uv.y) * text->rect.h) / text->textureHeight};
+                    break;
+            }
+            batch_.push_back(sv);
+        }
+    }
+    flush();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    forgetOldLabels();
+}
+
+}  // namespace engine

@@ -1,0 +1,373 @@
+// The draw list: where interface and world objects are drawn, in which order, clipped, dimmed and filled.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Camera.h"
+#include "platform/DrawList.h"
+#include "platform/GameObject.h"
+#include "platform/Graphics.h"
+#include "platform/InputSystem.h"
+#include "platform/Log.h"
+#include "platform/Particles.h"
+#include "platform/Resources.h"
+#include "platform/Scene.h"
+#include "platform/Time.h"
+#include "platform/UiLayout.h"
+#include "platform/Widgets.h"
+
+namespace {
+
+using engine::DrawItem;
+using engine::GameObject;
+using engine::Rect;
+using engine::Vec2;
+
+Rect boundsOf(const DrawItem& item) {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const auto& v : item.vertices) {
+        x0 = std::min(x0, v.position.x);
+        y0 = std::min(y0, v.position.y);
+        x1 = std::max(x1, v.position.x);
+        y1 = std::max(y1, v.position.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+float areaOf(const DrawItem& item) {
+    float sum = 0;
+    for (size_t i = 0; i + 2 < item.vertices.size(); i += 3) {
+        const Vec2 a = item.vertices[i].position, b = item.vertices[i + 1].position,
+                   c = item.vertices[i + 2].position;
+        sum += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5f;
+    }
+    return sum;
+}
+
+void expectRectNear(const Rect& a, const Rect& b, const std::string& what) {
+    EXPECT_NEAR(a.x, b.x, 0.01f) << what;
+    EXPECT_NEAR(a.y, b.y, 0.01f) << what;
+    EXPECT_NEAR(a.width, b.width, 0.01f) << what;
+    EXPECT_NEAR(a.height, b.height, 0.01f) << what;
+}
+
+// A 768 x 1664 pixel screen: the canvas is 768 x 1664 units, one pixel per unit, and the camera
+// (orthographic size 8.32) shows 100 pixels per world unit.
+class DrawListTest : public ::testing::Test {
+  protected:
+    engine::Scene scene;
+    GameObject* canvas = nullptr;
+    engine::SceneDrawer drawer;
+    engine::DrawList list;
+
+    void SetUp() override {
+        engine::Screen::set(768, 1664, 420);
+        engine::Time::reset();
+        engine::Resources::clear();
+        engine::InputSystem::reset();
+        auto* cam = scene.createRoot("Main Camera");
+        cam->transform().localPosition = {0, 0, -10};
+        cam->addComponent<engine::Camera>()->orthographicSize = 8.32f;
+        canvas = scene.createRoot("Canvas");
+        canvas->addComponent<engine::Canvas>();
+    }
+    void TearDown() override {
+        engine::Resources::clear();
+        engine::Screen::reset();
+        engine::Time::reset();
+    }
+
+    const std::vector<DrawItem>& build() {
+        drawer.build({&scene}, list);
+        return list.items;
+    }
+    // A flat-coloured image (its sprite is not in any atlas) of `size` units centred at `pos`
+    // (units from its parent's centre).
+    GameObject* image(GameObject* parent, const std::string& name, Vec2 pos = {}, Vec2 size = {100, 100}) {
+        auto* go = parent->createChild(name);
+        go->rect().anchoredPosition = pos;
+        go->rect().sizeDelta = size;
+        go->addComponent<engine::Image>()->sprite = "Flat";
+        return go;
+    }
+    const DrawItem* itemOf(const GameObject* go) {
+        for (const auto& item : list.items)
+            if (item.object == go) return &item;
+        return nullptr;
+    }
+    std::vector<std::string> order() {
+        std::vector<std::string> names;
+        for (const auto& item : list.items) names.push_back(item.object->name());
+        return names;
+    }
+};
+
+TEST_F(DrawListTest, InterfaceImagesAreDrawnWhereTouchesFindThem) {
+    struct Case {
+        const char* what;
+        Vec2 anchorMin, anchorMax, pivot, position, size;
+        Vec2 scale, parentScale;
+    } cases[] = {
+        {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {1, 1}, {1, 1}},
+        {"bottom-left corner", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {80, 40}, {1, 1}, {1, 1}},
+        {"stretched across the top", {0, 1}, {1, 1}, {0.5f, 1}, {0, -5}, {-20, 60}, {1, 1}, {1, 1}},
+        {"scaled about its pivot", {0.5f, 0}, {0.5f, 0}, {1, 0}, {30, 40}, {100, 100}, {2, 0.5f}, {1, 1}},
+        {"inside a scaled parent", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {50, 50}, {1, 1}, {1.5f, 1.5f}},
+    };
+    for (const Case& c : cases) {
+        auto* parent = image(canvas, "Parent", {40, -60}, {300, 200});
+        parent->transform().localScale = {c.parentScale.x, c.parentScale.y, 1};
+        auto* go = image(parent, "Child");
+        auto& r = go->rect();
+        r.anchorMin = c.anchorMin;
+        r.anchorMax = c.anchorMax;
+        r.pivot = c.pivot;
+        r.anchoredPosition = c.position;
+        r.sizeDelta = c.size;
+        go->transform().localScale = {c.scale.x, c.scale.y, 1};
+        build();
+        const DrawItem* item = itemOf(go);
+        ASSERT_TRUE(item) << c.what;
+        const Rect expected = *engine::UiLayout::screenRect(*go);
+        expectRectNear(boundsOf(*item), expected, c.what);
+        EXPECT_EQ(
+            engine::InputSystem::raycast(scene, {expected.x + expected.width / 2, expected.y + 1}).object, go)
+            << c.what;
+        canvas->detachChild(parent);
+    }
+}
+
+TEST_F(DrawListTest, ARotatedPaneTurnsItsChildrenAboutItsPivot) {
+    auto* pane = image(canvas, "Pane");
+    pane->transform().localRotationZ = 90;
+    auto* child = image(pane, "Child", {200, 0}, {40, 20});
+    build();
+    // Pane centre is the screen centre (384, 832); a quarter turn counter-clockwise puts the child
+    // above it, lying on its side.
+    expectRectNear(boundsOf(*itemOf(child)), {384 - 10, 832 + 200 - 20, 20, 40}, "child");
+    expectRectNear(boundsOf(*itemOf(pane)), {334, 782, 100, 100}, "pane");
+}
+
+TEST_F(DrawListTest, DrawOrderIsWorldFirstThenCanvasOrderThenSceneOrder) {
+    auto* front = scene.createRoot("FrontCanvas");
+    front->addComponent<engine::Canvas>()->sortingOrder = 5;
+    image(front, "Dialog");
+    auto* board = image(canvas, "Board");
+    image(board, "Tile");
+    image(canvas, "Hud");
+    auto world = [&](const char* name, float z, int sortingOrder) {
+        auto* go = scene.createRoot(name);
+        go->transform().localPosition = {0, 0, z};
+        auto* sr = go->addComponent<engine::SpriteRenderer>();
+        sr->sprite = "Flat";
+        sr->sortingOrder = sortingOrder;
+    };
+    world("Near", -1, 0);
+    world("Far", 2, 0);
+    world("Overlay", 5, 1);
+    build();
+    EXPECT_EQ(order(),
+              (std::vector<std::string>{"Far", "Near", "Overlay", "Board", "Tile", "Hud", "Dialog"}));
+    // What is drawn last at a point is what a touch there finds.
+    EXPECT_EQ(engine::InputSystem::raycast(scene, {384, 832}).object->name(), "Dialog");
+}
+
+TEST_F(DrawListTest, MasksClipTheirChildrenAndPaneGroupsDimThem) {
+    auto* viewport = image(canvas, "Viewport", {0, 0}, {200, 200});
+    viewport->addComponent<engine::RectMask2D>();
+    auto* wide = image(viewport, "Wide", {0, 0}, {400, 50});
+    auto* outside = image(viewport, "Outside", {300, 0}, {50, 50});
+
+    auto* pane = image(canvas, "Pane", {0, 500});
+    pane->addComponent<engine::CanvasGroup>()->alpha = 0.5f;
+    auto* inner = image(pane, "Inner");
+    inner->addComponent<engine::CanvasGroup>()->alpha = 0.5f;
+    auto* own = image(inner, "Own");
+    auto* ownGroup = own->addComponent<engine::CanvasGroup>();
+    ownGroup->alpha = 0.8f;
+    ownGroup->ignoreParentGroups = true;
+    auto* hiddenPane = image(canvas, "HiddenPane", {0, -500});
+    hiddenPane->addComponent<engine::CanvasGroup>()->alpha = 0;
+    image(canvas, "Inactive")->setActive(false);
+    image(canvas, "Disabled")->getComponent<engine::Image>()->setEnabled(false);
+    build();
+
+    ASSERT_TRUE(itemOf(wide));
+    ASSERT_TRUE(itemOf(wide)->clip);
+    expectRectNear(*itemOf(wide)->clip, {284, 732, 200, 200}, "clip of the wide child");
+    EXPECT_FALSE(itemOf(viewport)->clip) << "a mask clips its children, not itself";
+    EXPECT_FALSE(itemOf(outside)) << "wholly outside its mask";
+    EXPECT_FLOAT_EQ(itemOf(pane)->vertices[0].color.a, 0.5f);
+    EXPECT_FLOAT_EQ(itemOf(inner)->vertices[0].color.a, 0.25f);
+    EXPECT_FLOAT_EQ(itemOf(own)->vertices[0].color.a, 0.8f);
+    EXPECT_EQ(order(), (std::vector<std::string>{"Viewport", "Wide", "Pane", "Inner", "Own"}));
+}
+
+TEST_F(DrawListTest, FillAmountsShowTheirShareFromTheirOrigin) {
+    using Method = engine::Image::FillMethod;
+    struct Case {
+        Method method;
+        int origin;
+        float amount;
+        Rect shown;  // in the 200 x 100 image's own 0..1 square
+    } cases[] = {
+        {Method::Horizontal, 0, 0.25f, {0, 0, 0.25f, 1}},
+        {Method::Horizontal, 1, 0.25f, {0.75f, 0, 0.25f, 1}},
+        {Method::Vertical, 0, 0.6f, {0, 0, 1, 0.6f}},
+        {Method::Vertical, 1, 0.6f, {0, 0.4f, 1, 0.6f}},
+        {Method::Radial360, 0, 0.25f, {0, 0, 0.5f, 0.5f}},
+        {Method::Radial360, 2, 0.25f, {0.5f, 0.5f, 0.5f, 0.5f}},
+        {Method::Radial360, 0, 0.5f, {0, 0, 0.5f, 1}},
+        {Method::Radial360, 1, 0.125f, {0.5f, 0, 0.5f, 0.5f}},
+        {Method::Radial360, 3, 1, {0, 0, 1, 1}},
+    };
+    auto* go = image(canvas, "Bar", {0, 0}, {200, 100});
+    auto* img = go->getComponent<engine::Image>();
+    img->type = engine::Image::Type::Filled;
+    for (const Case& c : cases) {
+        img->fillMethod = c.method;
+        img->fillOrigin = c.origin;
+        img->setFillAmount(c.amount);
+        build();
+        const std::string what = "method " + std::to_string(static_cast<int>(c.method)) + " origin " +
+                                 std::to_string(c.origin) + " amount " + std::to_string(c.amount);
+        ASSERT_TRUE(itemOf(go)) << what;
+        expectRectNear(
+            boundsOf(*itemOf(go)),
+            {284 + c.shown.x * 200, 782 + c.shown.y * 100, c.shown.width * 200, c.shown.height * 100}, what);
+        // At whole eighths a pie of a rectangle covers exactly its share.
+        EXPECT_NEAR(areaOf(*itemOf(go)), c.amount * 200 * 100, 0.5f) << what;
+    }
+    img->setFillAmount(0);
+    build();
+    EXPECT_FALSE(itemOf(go)) << "an empty fill draws nothing";
+
+    // A progress bar fills from the left by its material's "Progress".
+    img->type = engine::Image::Type::Simple;
+    img->material.setFloat("Progress", 0.75f);
+    build();
+    expectRectNear(boundsOf(*itemOf(go)), {284, 782, 150, 100}, "progress material");
+}
+
+TEST_F(DrawListTest, SpritesComeFromTheirAtlasRectAndAMissingOneIsAFlatColourLoggedOnce) {
+    engine::Resources::registerAtlas(std::make_shared<engine::SpriteAtlas>(
+        "Atlases/Theme", "theme.png",
+        std::vector<engine::Sprite>{{"Tile", "", "", {10, 20, 30, 40}, {0.3f, 0.4f}, {0.5f, 0.5f}}}));
+    auto* tile = image(canvas, "Tile");
+    tile->getComponent<engine::Image>()->sprite = "Atlases/Theme/Tile";
+    auto* later = image(canvas, "Later", {0, 300});
+    later->getComponent<engine::Image>()->sprite = "Atlases/Late/Star";
+    later->getComponent<engine::Image>()->color = {1, 0, 0, 1};
+    image(canvas, "Blank")->getComponent<engine::Image>()->sprite.clear();
+
+    engine::LogCapture log;
+    for (int i = 0; i < 3; ++i) build();
+    ASSERT_EQ(list.items.size(), 2u) << "an image without a sprite shows nothing";
+    const DrawItem& textured = *itemOf(tile);
+    EXPECT_EQ(textured.source, DrawItem::Source::Texture);
+    EXPECT_EQ(textured.texture, "theme.png");
+    float u0 = 1e9f, u1 = -1e9f, v0 = 1e9f, v1 = -1e9f;
+    for (const auto& v : textured.vertices) {
+        u0 = std::min(u0, v.uv.x);
+        u1 = std::max(u1, v.uv.x);
+        v0 = std::min(v0, v.uv.y);
+        v1 = std::max(v1, v.uv.y);
+    }
+    // The sprite's rect, half a pixel in from its edges.
+    EXPECT_FLOAT_EQ(u0, 10.5f);
+    EXPECT_FLOAT_EQ(u1, 39.5f);
+    EXPECT_FLOAT_EQ(v0, 20.5f);
+    EXPECT_FLOAT_EQ(v1, 59.5f);
+    const DrawItem& flat = *itemOf(later);
+    EXPECT_EQ(flat.source, DrawItem::Source::Flat);
+    EXPECT_EQ(flat.vertices[0].color, (engine::Color{1, 0, 0, 1}));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.containsError("Atlases/Late/Star"));
+
+    // An atlas registered later (a skin loading) is picked up once the miss is looked at again.
+    engine::Resources::registerAtlas(std::make_shared<engine::SpriteAtlas>(
+        "Atlases/Late", "late.png",
+        std::vector<engine::Sprite>{{"Star", "", "", {0, 0, 8, 8}, {0.08f, 0.08f}, {0.5f, 0.5f}}}));
+    engine::Time::advance(static_cast<float>(engine::SceneDrawer::kMissingRetrySeconds) + 0.1f);
+    build();
+    EXPECT_EQ(itemOf(later)->source, DrawItem::Source::Texture);
+    EXPECT_EQ(itemOf(later)->texture, "late.png");
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST_F(DrawListTest, WorldSpritesAndParticlesGoThroughTheMainCamera) {
+    engine::Resources::registerSprite(
+        "Sprites/Plank", engine::Sprite{"Plank", "", "plank.png", {0, 0, 200, 100}, {2, 1}, {0.5f, 0.5f}});
+    auto* plank = scene.createRoot("Plank");
+    plank->transform().localPosition = {1, 2, 0};
+    plank->transform().localRotationZ = 90;
+    auto* sr = plank->addComponent<engine::SpriteRenderer>();
+    sr->sprite = "Sprites/Plank";
+    sr->flipX = true;
+
+    auto* burst = scene.createRoot("Burst");
+    burst->transform().localPosition = {-2, -1, 0};
+    auto* ps = burst->addComponent<engine::ParticleSystem>();
+    ps->stop(true);  // it began playing on waking; only the burst below is wanted
+    ps->setStartSize(0.5f, 0.5f);
+    ps->setStartColor({1, 1, 0, 1});
+    ps->setColorOverLifetime({{{1, 1, 1, 1}, 0}, {{1, 1, 1, 0}, 1}});
+    ps->startLifetime = 2;
+    ps->emit(3);
+    ps->update(1);  // half-way through their lives
+    build();
+
+    // A 2 x 1 unit plank at (1, 2) turned a quarter: 100 x 200 pixels centred at (484, 1032).
+    expectRectNear(boundsOf(*itemOf(plank)), {434, 932, 100, 200}, "plank");
+    // Flipped: the texture's left edge is at the sprite's right.
+    const auto& v = itemOf(plank)->vertices;
+    EXPECT_GT(v[0].uv.x, v[1].uv.x);
+
+    int particles = 0;
+    for (const auto& item : list.items) {
+        if (item.object != burst) continue;
+        ++particles;
+        expectRectNear(boundsOf(item), {384 - 200 - 25, 832 - 100 - 25, 50, 50}, "particle");
+        EXPECT_NEAR(item.vertices[0].color.a, 0.5f, 1e-4f);
+        EXPECT_EQ(item.vertices[0].color.g, 1);
+    }
+    EXPECT_EQ(particles, 3);
+}
+
+TEST_F(DrawListTest, LabelsAreOneItemPerLineAtTheirAlignment) {
+    auto* go = canvas->createChild("Label");
+    go->rect().sizeDelta = {400, 200};
+    auto* label = go->addComponent<engine::Text>();
+    label->text = "AB\nCDEF";
+    label->fontSize = 50;
+    label->alignment = engine::Text::Alignment::TopRight;
+    label->outlineWidth = 0.2f;
+    label->outlineColor = {0, 0, 0, 1};
+    label->color = {1, 1, 1, 0.5f};
+    label->faceColor = {1, 0, 0, 1};
+    go->transform().localScale = {2, 2, 1};
+    build();
+
+    std::vector<const DrawItem*> faces, outlines;
+    for (const auto& item : list.items) (item.outlinePixels > 0 ? outlines : faces).push_back(&item);
+    ASSERT_EQ(faces.size(), 2u);
+    ASSERT_EQ(outlines.size(), 2u);
+    EXPECT_EQ(faces[0]->text, "AB");
+    EXPECT_EQ(faces[1]->text, "CDEF");
+    EXPECT_EQ(faces[0]->textPixels, 100) << "50 units at two pixels per unit";
+    EXPECT_LT(outlines[0], faces[0]) << "the outline goes under its face";
+    EXPECT_EQ(faces[0]->vertices[0].color, (engine::Color{1, 0, 0, 0.5f}));
+    // Headless glyphs are 0.55 x size wide and lines 1.2 x size tall: "AB" is 55 x 60 units,
+    // right-aligned at the top of a 400 x 200 rect centred on the screen and doubled.
+    const Rect rect = *engine::UiLayout::screenRect(*go);
+    expectRectNear(boundsOf(*faces[0]), {rect.x + rect.width - 110, rect.y + rect.height - 120, 110, 120},
+                   "AB");
+    expectRectNear(boundsOf(*faces[1]), {rect.x + rect.width - 220, rect.y + rect.height - 240, 220, 120},
+                   "CDEF");
+}
+
+}  // namespace
