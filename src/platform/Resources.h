@@ -18,7 +18,7 @@ struct Sprite {
     std::string name;
     std::string atlas;       // "" for a sprite of its own
     std::string texture;     // the PNG file the renderer draws from
-    Rect rect;               // pixels inside the texture
+    Rect rect;               // pixels inside the texture, rows counted from its bottom edge
     Vec2 size;               // world units: rect size / pixels per unit
     Vec2 pivot{0.5f, 0.5f};  // inside the rect, 0..1 from the bottom left
 };

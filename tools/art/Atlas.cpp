@@ -42,13 +42,15 @@ std::pair<int, int> pack(std::vector<Placed>& boxes) {
     return {width, height};
 }
 
-std::string atlasJson(const std::string& texture, const std::vector<Placed>& sprites) {
+std::string atlasJson(const std::string& texture, int textureHeight, const std::vector<Placed>& sprites) {
     nlohmann::ordered_json doc;
     doc["texture"] = texture;
     doc["pixelsPerUnit"] = 100;
     doc["sprites"] = nlohmann::ordered_json::array();
+    // Packing places boxes from the top of the picture; atlas rects count rows from the bottom.
     for (const auto& s : sprites)
-        doc["sprites"].push_back({{"name", s.name}, {"rect", {s.x, s.y, s.w, s.h}}, {"pivot", {0.5, 0.5}}});
+        doc["sprites"].push_back(
+            {{"name", s.name}, {"rect", {s.x, textureHeight - s.y - s.h, s.w, s.h}}, {"pivot", {0.5, 0.5}}});
     return doc.dump(1) + "\n";
 }
 

@@ -16,6 +16,6 @@ struct Placed {
 // Places boxes of the given sizes on shelves, tallest first, 2 pixels apart; returns the picture size.
 std::pair<int, int> pack(std::vector<Placed>& boxes);
 // The description the resource store reads: texture file name, 100 pixels per unit, sprites in order.
-std::string atlasJson(const std::string& texture, const std::vector<Placed>& sprites);
+std::string atlasJson(const std::string& texture, int textureHeight, const std::vector<Placed>& sprites);
 
 }  // namespace art

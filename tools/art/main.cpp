@@ -75,7 +75,7 @@ bool build(const Options& o, const ArtManifest& m, const ArtEntry& e, std::vecto
             const fs::path texture = fileFor(o, e, artTextureOf(e));
             if (!savePng(atlas, texture.string(), &error)) return false;
             std::ofstream f(file, std::ios::binary | std::ios::trunc);
-            f << atlasJson(texture.filename().string(), placed);
+            f << atlasJson(texture.filename().string(), h, placed);
             if (!f) return error = "cannot write " + file.string(), false;
             record(texture);
             record(file);
