@@ -158,6 +158,8 @@ bool Image::readFields(ComponentFields& f) {
     setFillAmount(fill);
     std::string t;
     f.get("type", t);
+    // In a scene file "type" also names the component itself; that is no image type.
+    if (t == typeName()) t.clear();
     if (t == "sliced") {
         type = Type::Sliced;
     } else if (t == "tiled") {
