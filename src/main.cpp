@@ -1,27 +1,45 @@
-// The program's entry point: a scene in a window, or the headless run with --headless.
+// The program's entry point: the game in a window or headless, from its first scene (or any scene), the
+// content check and the tournament authoring mode.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "content/ContentCheck.h"
+#include "platform/AssetDelivery.h"
+#include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/Presentation.h"
 #include "platform/Resources.h"
 #include "platform/SampleComponents.h"
+#include "platform/Services.h"
 #include "platform/SceneLoader.h"
+#include "platform/Settings.h"
 #include "platform/headless/HeadlessDriver.h"
+#include "platform/headless/HeadlessServices.h"
 #include "platform/sdl/SdlBackend.h"
+#include "startup/GameComponents.h"
+#include "startup/SplashScreenController.h"
+#include "startup/TournamentAuthoring.h"
 
 namespace {
 
 const char* kUsage =
-    "usage: vantoril [--headless] [--seconds N] [--scene NAME] [window options]\n"
+    "usage: vantoril [--headless] [--seconds N] [--scene NAME] [--data DIR] [window options]\n"
+    "       vantoril --author-tournament SCHEDULE.json [--data DIR]\n"
+    "       vantoril --check-content\n"
     "  --headless        run with no window at a fixed 1/60 s time step, as fast as possible\n"
-    "  --seconds N       how long to run, in seconds of game time (headless default 1; in a window,\n"
-    "                    seconds of real time, default until the window is closed)\n"
-    "  --scene NAME      the scene to load from Assets/Scenes (default Sample)\n"
+    "  --seconds N       how long to run: seconds of game time headless (default 1); in a window,\n"
+    "                    seconds of real time (default until the window is closed)\n"
+    "  --scene NAME      the scene to load from Assets/Scenes (default Startup, the first scene)\n"
     "  --scene-dir DIR   look for scenes in DIR first\n"
-    "  --resources DIR   the folder of sprites, atlases and sounds\n"
+    "  --resources DIR   the folder of sprites, atlases and sounds (default the build's)\n"
+    "  --data DIR        the player's data folder (default $XDG_DATA_HOME/vantoril or\n"
+    "                    ~/.local/share/vantoril)\n"
+    "  --author-tournament SCHEDULE.json\n"
+    "                    build the boards of the tournaments in a schedule and write tdat.json\n"
+    "                    to the data folder\n"
     "  --check-content   resolve every name the game uses against the built content; lists what is missing\n"
     "  --help            this text\n";
 
@@ -36,13 +54,48 @@ size_t countObjects(const engine::GameObject& go) {
     return n;
 }
 
+std::string defaultDataFolder() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/vantoril";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/vantoril";
+    return "vantoril-data";
+}
+
+// Roots of the built content, the data folder and the settings; false when the data folder cannot be made.
+bool prepareGameRun(const std::string& dataDir) {
+    if (!engine::Settings::loadShipped())
+        engine::Log::error("Start-up: " + engine::Settings::error() + "; playing on the built-in settings");
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (ec) {
+        engine::Log::error("Start-up: cannot use the data folder " + dataDir + ": " + ec.message());
+        return false;
+    }
+    engine::DataFolder::setRoot(dataDir);
+    engine::Resources::setRoot(std::string(VANTORIL_BUILD_ASSETS) + "/Resources");
+    engine::AssetDelivery::setRoot(std::filesystem::path(VANTORIL_BUILD_ASSETS).parent_path().string());
+    engine::Services::installHeadless();
+    // No backend service runs with this build yet: logins are answered as unreachable, so the game
+    // goes on with its local records.
+    auto& backend = engine::Services::headless<engine::HeadlessBackend>();
+    backend.setAutoReply([](const engine::HeadlessBackend::Call&) {
+        return std::optional<engine::HeadlessBackend::Reply>(
+            engine::BackendError{503, 0, "No backend service"});
+    });
+    registerGameComponents();
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     bool headless = false;
     double seconds = 1;
+    std::string scene = "Startup";
+    std::string dataDir = defaultDataFolder();
+    std::string authorSchedule;
+    std::string resourcesDir;
     bool secondsGiven = false;
-    std::string scene = "Sample";
     engine::WindowOptions window;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -51,6 +104,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (arg == "--check-content") {
+            registerGameComponents();
             const auto missing = contentcheck::run(contentcheck::defaultRoots());
             for (const auto& line : missing) std::fprintf(stderr, "missing: %s\n", line.c_str());
             std::printf("Content check: %zu missing.\n", missing.size());
@@ -61,11 +115,21 @@ int main(int argc, char** argv) {
             headless = true;
         } else if (engine::parseWindowArgument(argc, argv, i, window, error)) {
             if (!error.empty()) return usageError(error);
-        } else if (arg == "--seconds" || arg == "--scene" || arg == "--scene-dir" || arg == "--resources") {
+        } else if (arg == "--seconds" || arg == "--scene" || arg == "--data" || arg == "--author-tournament" ||
+                   arg == "--scene-dir" || arg == "--resources") {
             if (i + 1 >= argc) return usageError(arg + " needs a value");
             const std::string value = argv[++i];
             if (arg == "--scene") {
                 scene = value;
+                continue;
+            }
+            if (arg == "--data") {
+                if (value.empty()) return usageError("--data needs a folder");
+                dataDir = value;
+                continue;
+            }
+            if (arg == "--author-tournament") {
+                authorSchedule = value;
                 continue;
             }
             if (arg == "--scene-dir") {
@@ -75,7 +139,7 @@ int main(int argc, char** argv) {
                 continue;
             }
             if (arg == "--resources") {
-                engine::Resources::setRoot(value);
+                resourcesDir = value;
                 continue;
             }
             secondsGiven = true;
@@ -87,18 +151,26 @@ int main(int argc, char** argv) {
             return usageError("unknown argument " + arg);
         }
     }
-    engine::registerSampleComponents();
+    if (!prepareGameRun(dataDir)) return 1;
+    if (!resourcesDir.empty()) engine::Resources::setRoot(resourcesDir);
+    if (!authorSchedule.empty()) return runTournamentAuthoring(authorSchedule) ? 0 : 1;
     if (!headless) {
         window.scene = scene;
         if (secondsGiven) window.seconds = seconds;
-        // Closing the window ends the run here; saving the player's progress joins it with the game model.
+        // Every change is saved when it happens, so closing the window has nothing left to save.
         window.onQuit = [] {};
         return engine::runWindowed(window);
     }
 
     engine::HeadlessDriver driver;
     if (!driver.loadScene(scene)) return 1;
-    const int frames = driver.advanceSeconds(seconds);
+    // Each frame waits for the files it asked for, so that a run goes the same way on any machine
+    // however fast its frames are.
+    int frames = 0;
+    for (; frames * driver.frameSeconds() < seconds; ++frames) {
+        driver.advanceFrames(1);
+        engine::AssetDelivery::waitForReads();
+    }
     size_t objects = 0;
     for (auto& r : driver.engine().activeScene().roots()) objects += countObjects(*r);
     char line[160];

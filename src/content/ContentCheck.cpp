@@ -11,9 +11,7 @@
 #include "model/GameModel.h"
 #include "platform/AssetDelivery.h"
 #include "platform/Log.h"
-#include "platform/Presentation.h"
 #include "platform/Resources.h"
-#include "platform/SampleComponents.h"
 #include "platform/SceneLoader.h"
 
 namespace contentcheck {
@@ -98,9 +96,6 @@ void checkScenes(const GameTextDB* texts, std::vector<std::string>& missing) {
 }
 
 std::vector<std::string> run(const Roots& roots) {
-    engine::registerPresentationComponents();
-    engine::registerSampleComponents();
-    registerContentComponents();
     engine::Resources::setRoot(roots.resources);
     engine::AssetDelivery::setRoot(roots.delivered);
 

@@ -26,7 +26,8 @@ void checkWordPacks(const std::string& deliveredRoot, std::vector<std::string>& 
 // Loads every scene file the scene loader can find; also checks the text codes of its labels.
 void checkScenes(const GameTextDB* texts, std::vector<std::string>& missing);
 
-// Runs every check against the given roots; the lines name what is missing.
+// Runs every check against the given roots; the lines name what is missing. The caller registers the
+// game's components first, so that every scene file can load.
 std::vector<std::string> run(const Roots& roots);
 
 }  // namespace contentcheck

@@ -426,6 +426,10 @@ class GameModel {
     // Starts loading a delivered word pack; its words are merged on the main thread and
     // GMWordPackLoaded (pack, success) is raised in every case.
     static void loadWordLibraryPack(int32_t wpIdx);
+    // The word packs the player needs: 5, the base tiers up to the skill tier, the enabled bought
+    // packs, then the packs of the stored level and daily boards and of the current tournament.
+    // Records the stored level board's word ids in initialWords.
+    static gamemodel::IntList wordPacksRequired();
     // Developer encoders: build the database from its authoring source (a resource of the source's
     // name) and write its container into the data folder.
     static bool encodeSkinsDB();

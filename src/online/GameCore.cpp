@@ -1,9 +1,11 @@
-// The local-data key, the bookkeeping of immediate currency spends and the score upload.
+// The local-data key, the backend client object and reconnect, immediate currency spends and the score
+// upload.
 #include "online/GameCore.h"
 
 #include <cstdio>
 
 #include "model/GameModel.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "storage/CustCrypto.h"
@@ -134,6 +136,62 @@ void GameCore::saveCloudGameScoresToBackend(Scores theScores) {
             // The session has expired: the next reconnect signs in again.
             if (signsOutOnFailure(err.reasonCode)) GameModel::authenticated = false;
             GCStoredScoresFail.raise(err.error);
+        });
+}
+
+void GameCore::InitBackendWrapper() {
+    engine::Engine* eng = engine::Engine::current();
+    if (eng) {
+        engine::GameObject* core = eng->findQuiet("GameCore");
+        if (!core) {
+            core = eng->activeScene().createRoot("GameCore");
+            eng->dontDestroyOnLoad(core);
+        }
+        if (!core->findQuiet("Backend")) core->createChild("Backend");
+    }
+    GameModel::myProfileID = engine::Services::backend().storedProfileId();
+}
+
+void GameCore::noBackEnd() {
+    GameModel::myProfileID = engine::Services::backend().storedProfileId();
+    GameModel::authenticating = false;
+    GameModel::authenticated = false;
+    if (GameModel::gameScores) {
+        GameModel::myGold = GameModel::gameScores->local.gps;
+        GameModel::myMTokens = GameModel::gameScores->local.mts;
+    }
+    engine::Log::info("No network. Bypassing auth for Profile " + GameModel::myProfileID);
+}
+
+void GameCore::ReconnectBackend() {
+    if (!GameModel::hasNetworkConnection()) {
+        noBackEnd();
+        return;
+    }
+    const uint32_t now = GameModel::timestamp();
+    if (GameModel::lastAuthenticate != 0 && now >= GameModel::lastAuthenticate &&
+        now - GameModel::lastAuthenticate <= kReconnectSkipSeconds)
+        return;
+    GameModel::authenticating = true;
+    GameModel::authenticated = false;
+    engine::Services::backend().reconnect(
+        [](const std::string&) {
+            GameModel::authenticating = false;
+            GameModel::authenticated = true;
+            GameModel::lastAuthenticate = GameModel::timestamp();
+            GameModel::myProfileID = engine::Services::backend().storedProfileId();
+        },
+        [](const engine::BackendError& e) {
+            GameModel::authenticating = false;
+            // A profile the backend no longer knows is the player's to sort out (lost-profile pane);
+            // a refused app version keeps the splash up until the app is updated.
+            if (e.reasonCode == 40206) GameModel::authIssue = true;
+            if (e.reasonCode == 40322) {
+                engine::Log::info("UPDATE REQUIRED");
+                GameModel::updateRequired = true;
+            }
+            engine::Log::error("Failed | " + std::to_string(e.status) + "  " + std::to_string(e.reasonCode) +
+                               "  " + e.error);
         });
 }
 

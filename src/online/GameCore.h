@@ -1,4 +1,5 @@
-// The online services' hub, so far: the local-data key, immediate currency spends and the score upload.
+// The online services' hub, so far: the local-data key, the backend client object and reconnect, immediate
+// currency spends and the score upload.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,17 @@ class GameCore {
     // The 16-character text whose UTF-8 bytes are the local-data key. Built afresh on every call
     // from the three stored texts; never stored, written or logged.
     static std::string ek();
+
+    // Puts the backend client's object "Backend" under "/GameCore" (created when missing, kept across
+    // scene loads) and takes the client's stored profile id into GameModel::myProfileID.
+    static void InitBackendWrapper();
+    // Offline: the local records stand in for the backend (noBackEnd). Online: logs in again unless
+    // the last backend reply is recent; GameModel::authenticating is set until the reply is in.
+    static void ReconnectBackend();
+    // The offline path of a reconnect: balances from the local score record, no login running.
+    static void noBackEnd();
+    // Seconds of game clock within which a successful backend reply makes a reconnect needless.
+    static constexpr uint32_t kReconnectSkipSeconds = 1140;
 
     // Spends gold at once. During a score upload the spend is cached in the player record for a
     // later replay; otherwise it is booked in the pending score copy and the score file saved.

@@ -7,6 +7,7 @@
 #include "content/GameTextDB.h"
 #include "model/GameModel.h"
 #include "platform/Log.h"
+#include "startup/GameComponents.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ bool names(const std::vector<std::string>& lines, const std::string& fragment) {
 TEST(ContentCheckTest, BuiltContentResolvesEveryName) {
     engine::LogCapture quiet;
     GameModel::ResetForTests();
+    registerGameComponents();
     const auto missing = contentcheck::run(contentcheck::defaultRoots());
     std::string all;
     for (const auto& l : missing) all += l + "\n";

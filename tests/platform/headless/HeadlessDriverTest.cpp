@@ -1,9 +1,11 @@
 // The headless driver and program: fixed steps, the sample scene, exit codes.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "platform/SampleComponents.h"
@@ -64,11 +66,22 @@ ProgramRun runProgram(const std::string& args) {
 }
 
 TEST(HeadlessDriverTest, TheProgramRunsAHeadlessSceneAndFailsCleanlyOnABadOne) {
-    ProgramRun ok = runProgram("--headless --seconds 0.5");
+    const std::string data =
+        " --data '" +
+        (std::filesystem::temp_directory_path() / ("vantoril-program-" + std::to_string(::getpid())))
+            .string() +
+        "'";
+    ProgramRun ok = runProgram("--headless --seconds 0.5 --scene Sample" + data);
     EXPECT_EQ(ok.code, 0) << ok.output;
     EXPECT_NE(ok.output.find("Ran scene \"Sample\" for 30 frames"), std::string::npos) << ok.output;
 
-    ProgramRun bad = runProgram("--headless --scene NoSuchScene");
+    // Without a scene the game starts from its first scene.
+    ProgramRun first = runProgram("--headless --seconds 0.5" + data);
+    EXPECT_EQ(first.code, 0) << first.output;
+    EXPECT_NE(first.output.find("Splash Screen Start"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("Ran scene \"Startup\""), std::string::npos) << first.output;
+
+    ProgramRun bad = runProgram("--headless --scene NoSuchScene" + data);
     EXPECT_EQ(bad.code, 1);
     EXPECT_EQ(bad.output.rfind("ERROR: Scene \"NoSuchScene\" not loaded: no file NoSuchScene.json", 0), 0u)
         << bad.output;

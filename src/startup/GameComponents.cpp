@@ -1,0 +1,14 @@
+// Registration of every component type the game's scene files name.
+#include "startup/GameComponents.h"
+
+#include "content/GetLocalText.h"
+#include "platform/Presentation.h"
+#include "platform/SampleComponents.h"
+#include "startup/SplashScreenController.h"
+
+void registerGameComponents() {
+    engine::registerPresentationComponents();
+    engine::registerSampleComponents();
+    registerContentComponents();
+    registerStartupComponents();
+}

@@ -1,0 +1,5 @@
+// Registration of every component type the game's scene files name.
+#pragma once
+
+// Safe to call more than once.
+void registerGameComponents();
