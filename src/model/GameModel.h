@@ -318,7 +318,8 @@ class GameModel {
 #undef VANTORIL_DECLARE_FIELD
 
     // Fields whose element types belong to other parts; defined where those types are complete.
-    static std::vector<Word> useWordsMaster;
+    // The generator's candidate list; jobs share it read-only and a rebuild replaces it whole.
+    static std::shared_ptr<const std::vector<Word>> useWordsMaster;
     static std::unordered_map<int32_t, WPInfo> theWordPackInfo;
     static std::unordered_map<std::string, Leaderboard> leaderboards;
 
@@ -426,10 +427,6 @@ class GameModel {
     // Starts loading a delivered word pack; its words are merged on the main thread and
     // GMWordPackLoaded (pack, success) is raised in every case.
     static void loadWordLibraryPack(int32_t wpIdx);
-    // The word packs the player needs: 5, the base tiers up to the skill tier, the enabled bought
-    // packs, then the packs of the stored level and daily boards and of the current tournament.
-    // Records the stored level board's word ids in initialWords.
-    static gamemodel::IntList wordPacksRequired();
     // Developer encoders: build the database from its authoring source (a resource of the source's
     // name) and write its container into the data folder.
     static bool encodeSkinsDB();
@@ -513,6 +510,37 @@ class GameModel {
     // Counts store word packs and priced skins not yet viewed; owned ones count as viewed.
     static void updateStoreBadgeValues();
     static void clearStoreBadgeValues();
+
+    // ---- word use, required word packs and tournament progress ----
+    // Records the use of every word of a board going into play; the caller saves the player record.
+    static void updateWordUse(const std::string& boardText);
+    // Packs the player's skill, bought packs, stored boards and tournament need (repeats possible among
+    // the first groups); notes the stored level board's word ids in initialWords.
+    static gamemodel::IntList wordPacksRequired();
+    // Starts the current tournament's progress afresh when it is a new one.
+    static void updateTournamentPrefs();
+    static void tournamentBoardSolved();
+    // Boards left while the tournament runs (0 before its start and after its end).
+    static int32_t tournamentBoardsRemain();
+    // Boards left whatever the tournament's state.
+    static int32_t tournamentRealBoardsRemain();
+    // Writes the tournament's leaderboard value (lower ranks better) into the pending score copy.
+    static void updateTournamentLeaderboard();
+    // (gold cost, word count) of a store word pack.
+    static std::pair<int32_t, int32_t> wordPackCost(int32_t pack);
+    static int32_t pickTheme();
+    static int32_t pickCategory(int32_t theme);
+
+    // ---- board building ----
+    // Board size of the 0-based level.
+    static int32_t hwBoardSize(int32_t level);
+    // Everything a generator job reads, taken now on the main thread.
+    static BoardBuildInput boardBuildSnapshot();
+    // Runs one generator job over a snapshot on the worker into buildboard; boardComplete is set on
+    // the main thread when it ends, however it ended.
+    static void startCrosswordBoardBuild(bool daily, int32_t size, int32_t diff, int32_t maxTier,
+                                         bool rebuildWL);
+    static void boardBuildComplete();
 
     // ---- player archetype and statistics ----
     static void updatePlayerAchetype();

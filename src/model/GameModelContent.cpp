@@ -15,7 +15,7 @@
 #define VANTORIL_HAS_LEADERBOARD 1
 #endif
 
-std::vector<Word> GameModel::useWordsMaster;
+std::shared_ptr<const std::vector<Word>> GameModel::useWordsMaster;
 std::unordered_map<int32_t, WPInfo> GameModel::theWordPackInfo;
 #ifdef VANTORIL_HAS_LEADERBOARD
 std::unordered_map<std::string, Leaderboard> GameModel::leaderboards;
@@ -26,7 +26,7 @@ std::shared_ptr<WordLibrary> GameModel::newWordLibrary() {
 }
 
 void GameModel::resetContent() {
-    useWordsMaster.clear();
+    useWordsMaster.reset();
     theWordPackInfo.clear();
 #ifdef VANTORIL_HAS_LEADERBOARD
     leaderboards.clear();

@@ -14,5 +14,6 @@ class LandmarksDB;
 class Tournaments;
 // Boards (puzzle).
 class Playboard;
+struct BoardBuildInput;
 // Cached leaderboard pages (online services).
 class Leaderboard;

@@ -1,0 +1,79 @@
+// The main scene's game-flow controller: next-board building, the play request and word-pack rounds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Routine.h"
+
+class UIController;
+
+class GameSetupController : public engine::Behaviour<GameSetupController> {
+  public:
+    const char* typeName() const override { return "GameSetupController"; }
+
+    // ---- board building ----
+    std::vector<std::string> genPBs;  // candidate board texts of this batch
+    int32_t buildBoards = 0;
+    int32_t builtBoards = 0;
+    // 0 next job, 1 job running, 2 choose, 3 idle, 4 first game started.
+    int32_t buildState = 3;
+    int32_t buildSize = 0;
+    int32_t buildDiff = 1;
+    int32_t buildMaxTier = 1;
+    bool buildRebuildWL = false;
+    bool buildType = false;  // a daily-puzzle batch
+
+    // ---- play request ----
+    uint32_t lastGTP = 0;
+    bool playButtonHit = false;
+
+    // ---- word-pack round ----
+    std::vector<int32_t> wpsToLoad;
+    int32_t wpLoadIdx = 0;
+    bool wordLibLoadSuccess = true;
+
+    // Scaled game time of the critical loop's last run.
+    float lastCEL = 0;
+
+    // Scene reference.
+    UIController* theUIController = nullptr;
+
+    void awake() override;
+    void onEnable() override;
+    void update(float dt) override;
+
+    // What the main scene decides about the level board when it starts.
+    void startupBuildDecision();
+    void setupPuzzleBuild(bool daily);
+    // Difficulty (1 to 3) of the board at 0-based level `level`.
+    static int32_t batchDifficulty(int32_t level, bool daily);
+    // Index of the best candidate board text, -1 when none has a word.
+    static int32_t bestCandidate(const std::vector<std::string>& candidates);
+    // One step of the build machine; runs every frame.
+    void advanceBuildMachine();
+    // The board hand-over of the critical loop: keeps a level board built ahead and puts it into play.
+    void criticalEventsLoop();
+
+    // type: 0 level board, 1 daily puzzle, 2 tournament board.
+    void playGame(int32_t type);
+    void startGame();
+    void crosswordPuzzleComplete(int32_t words);
+    int32_t wordsRemainingInCurrentPuzzle();
+
+    // Ads the play request fires.
+    bool interstitialAdIsLoaded() const;
+    void fireAd();
+
+    // ---- word packs ----
+    void addRequiredPacksToWordLibrary();
+    void stageWordLibrary();
+    void wordPackLoaded(int32_t pack, bool success);
+
+  private:
+    void hideBanner();
+    engine::Routine loadPlayGameSceneAfterDelay(float delay);
+    engine::Routine clearPlayButtonHit();
+};

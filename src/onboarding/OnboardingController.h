@@ -1,0 +1,18 @@
+// The tutorial controller: for now only what the game flow reads of the running step.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Component.h"
+
+class OnboardingController : public engine::Behaviour<OnboardingController> {
+  public:
+    const char* typeName() const override { return "OnboardingController"; }
+
+    // Game-clock second at which the running tutorial step started.
+    static inline uint32_t lastOBStart = 0;
+
+    // The name of a tutorial step (GameModel::obFlagState), as reports carry it.
+    static std::string stepName(int32_t step);
+};

@@ -1,0 +1,85 @@
+// The interface controller: its states and, for now, the entry points the game flow calls.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Component.h"
+
+class UIController : public engine::Behaviour<UIController> {
+  public:
+    enum eUIState : int32_t {
+        UI_IN_INIT = 0,
+        UI_IN_MAIN = 1,
+        UI_IN_STORE = 2,
+        UI_IN_INVITEFRIENDS = 3,
+        UI_IN_SETTINGS = 4,
+        UI_IN_GAMESETTINGS = 5,
+        UI_IN_APPEARSETTINGS = 6,
+        UI_IN_RULES = 7,
+        UI_IN_FAQ = 8,
+        UI_IN_PRIVACY = 9,
+        UI_IN_TOURNAMENTINFO = 10,
+        UI_IN_LANDMARKS = 11,
+        UI_IN_LEADERBOARDS = 12,
+        UI_IN_TOURNAMENTLEADERBOARD = 13,
+        UI_IN_AVATAR = 14,
+        UI_IN_REWARDWHEEL = 15,
+        UI_IN_CROSSWORD = 16,
+        UI_IN_DEFINITION = 17,
+        UI_IN_MOSAIC = 18,
+        UI_IN_GALLERY = 19,
+        UI_IN_MOSAICPATH = 20,
+        UI_IN_DAILYPROGRESS = 21,
+        UI_IN_WORDSCOUNT = 22,
+        UI_IN_PROGRESSUPDATE = 23,
+        UI_IN_REWARDCHEST = 24,
+        UI_IN_INTERSITITAL_AD = 25,
+        UI_IN_REWARDED_AD = 26,
+        UI_IN_LANDMARK_UPDATE = 27,
+        UI_IN_OUTOFGOLD_DIALOG = 28,
+        UI_IN_REPLACEMOSAIC_DIALOG = 29,
+        UI_IN_SWITCH_DIALOG = 30,
+        UI_IN_DELETE_DIALOG = 31,
+        UI_IN_MPATH_LOCK_DIALOG = 32,
+        UI_RESTORE_PURCHASES_DIALOG = 33,
+        UI_IN_NOTIFICATION = 34,
+        UI_IN_DIALOG = 35,
+        UI_IN_WHATSNEW = 36,
+        UI_IN_REFERRALREWARD = 37,
+        UI_IN_TOURNAMENTREWARD = 38,
+        UI_IN_MOSAICRATING = 39,
+        UI_IN_REPORTCLUE_DIALOG = 40,
+        UI_IN_COMPMOS_DIALOG = 41,
+        UI_IN_COMPMOSCONF_DIALOG = 42,
+        UI_IN_HFH_ACTIVE_DIALOG = 43,
+        UI_IN_TOUR_COMPLETE_DIALOG = 44,
+        UI_HOLD = 45,
+    };
+
+    const char* typeName() const override { return "UIController"; }
+
+    // The state's name as logs and reports carry it ("UI_IN_MAIN").
+    static std::string stateName(int32_t state);
+
+    // The current state; mirrored into GameModel::theUIState.
+    eUIState curState = UI_IN_INIT;
+
+    // Changes the current state; the back-stack and the states' entry and exit work come with the
+    // screens.
+    void moveToUIState(int32_t newState, int32_t stackOP, bool additive);
+
+    virtual bool uiInMainState() const { return curState == UI_IN_MAIN; }
+    // Opens the crossword screen on the board the game flow chose.
+    virtual void externalPlayCrossword();
+    // The daily calendar; with `complete` after a solved daily puzzle.
+    virtual void externalShowDailyProgressPane(bool complete);
+    virtual void externalShowTournamentInfo();
+    virtual void externalPresentMosaic(bool presentNewPiece);
+    // Runs a named command even while it is debounced.
+    virtual void hitButtonForced(const std::string& name);
+    // Starts the post-level reward sequence for a board of `words` words.
+    virtual void externalShowWordCountUpdate(int32_t words);
+    // Restarts the theme particles that were paused while a screen covered them.
+    virtual void checkSuspendedParticles() {}
+};

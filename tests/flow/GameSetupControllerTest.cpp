@@ -1,0 +1,342 @@
+// The next-board build machine on the frame clock, the board hand-over, the best-candidate rule, the play
+// request's branches and the word-pack rounds.
+#include <gtest/gtest.h>
+
+#include "content/Tournaments.h"
+#include "content/WordLibrary.h"
+#include "flow/GameSetupController.h"
+#include "onboarding/OnboardingController.h"
+#include "platform/AssetDelivery.h"
+#include "platform/AsyncTestSupport.h"
+#include "platform/Log.h"
+#include "platform/MainThread.h"
+#include "platform/Scene.h"
+#include "platform/Time.h"
+#include "platform/Worker.h"
+#include "platform/headless/HeadlessDriver.h"
+#include "puzzle/Playboard.h"
+#include "support/BoardTexts.h"
+#include "support/GameTestFixture.h"
+#include "support/SyntheticLibrary.h"
+#include "ui/UIController.h"
+
+namespace {
+
+// The interface as the game flow sees it, recording what it was asked to open.
+struct RecordingUI : UIController {
+    std::vector<std::string> calls;
+    void externalPlayCrossword() override {
+        calls.push_back("crossword");
+        UIController::externalPlayCrossword();
+    }
+    void externalShowDailyProgressPane(bool complete) override {
+        calls.push_back(complete ? "daily complete" : "daily");
+    }
+    void externalShowTournamentInfo() override { calls.push_back("tournament info"); }
+    void externalPresentMosaic(bool) override { calls.push_back("mosaic"); }
+    void hitButtonForced(const std::string& name) override { calls.push_back("button " + name); }
+    void externalShowWordCountUpdate(int32_t words) override {
+        calls.push_back("words " + std::to_string(words));
+    }
+};
+
+class GameSetupTest : public GameTest {
+  protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        engine::MainThread::clear();
+        engine::Time::reset();
+        engine::Worker::shared().setInline(true);
+        GameModel::InitGameModel();
+        GameModel::gamePrefs = std::make_shared<Prefs>();
+        GameModel::gameScores = std::make_shared<GameScores>();
+        GameModel::loadWordFreq();
+        GameModel::theWordLibrary = std::make_shared<WordLibrary>(testlib::syntheticLibrary());
+        driver_ = std::make_unique<engine::HeadlessDriver>(0.05f);
+        driver_->engine().setScene(std::make_unique<engine::Scene>("Main"));
+    }
+    void TearDown() override {
+        driver_.reset();
+        engine::Worker::shared().setInline(false);
+        engine::MainThread::clear();
+        GameTest::TearDown();
+    }
+
+    // The main scene's two controllers; the interface is on the main screen unless told otherwise.
+    GameSetupController& start(bool mainScreen = true) {
+        auto* root = driver_->engine().activeScene().createRoot("Setup");
+        ui_ = root->addComponent<RecordingUI>();
+        if (mainScreen) ui_->moveToUIState(UIController::UI_IN_MAIN, 0, false);
+        setup_ = root->addComponent<GameSetupController>();
+        setup_->theUIController = ui_;
+        driver_->advanceFrames(1);
+        return *setup_;
+    }
+    // Frames until the build machine is idle again with a board built ahead (at most `limit` frames).
+    bool runUntilBuilt(int limit = 400) {
+        for (int i = 0; i < limit; ++i) {
+            driver_->advanceFrames(1);
+            if ((setup_->buildState == 3 || setup_->buildState == 4) && !GameModel::nextPlayboard.empty())
+                return true;
+        }
+        return false;
+    }
+    Prefs& prefs() { return *GameModel::gamePrefs; }
+
+    std::unique_ptr<engine::HeadlessDriver> driver_;
+    RecordingUI* ui_ = nullptr;
+    GameSetupController* setup_ = nullptr;
+};
+
+TEST_F(GameSetupTest, BestCandidateWeighsWordsAgainstScore) {
+    using testboards::scored;
+    struct Case {
+        const char* what;
+        std::vector<std::string> candidates;
+        int32_t chosen;
+    } cases[] = {
+        {"more words win within 2 points a word", {scored(3, 6), scored(4, 8)}, 1},
+        {"fewer words need 2.5 points less a word", {scored(3, 6), scored(4, 8), scored(2, 3)}, 1},
+        {"fewer words far cheaper win", {scored(4, 8), scored(2, 2.9f)}, 1},
+        {"the same count with an equal score replaces", {scored(3, 5), scored(3, 5)}, 1},
+        {"the same count with a higher score does not", {scored(3, 5), scored(3, 5.5f)}, 0},
+        {"boards without words never win", {scored(0, 0), scored(2, 40)}, 1},
+        {"nothing with a word", {scored(0, 0), "damaged"}, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GameSetupController::bestCandidate(c.candidates), c.chosen) << c.what;
+}
+
+TEST_F(GameSetupTest, BatchSizeDifficultyAndCandidateCount) {
+    GameSetupController setup;
+    const std::pair<int32_t, int32_t> difficulty[] = {{16, 3}, {20, 2}, {30, 2}, {40, 3},
+                                                      {12, 1}, {13, 1}, {14, 1}};
+    for (auto [number, diff] : difficulty)
+        EXPECT_EQ(GameSetupController::batchDifficulty(number - 1, false), diff) << "level number " << number;
+    EXPECT_EQ(GameSetupController::batchDifficulty(39, true), 1);
+
+    struct Case {
+        int32_t games;
+        bool daily;
+        int32_t size, boards;
+    } cases[] = {{0, true, 7, 9}, {79, true, 11, 5}, {0, false, 4, 12}, {79, false, 10, 6}};
+    for (const Case& c : cases) {
+        GameModel::gameScores->local.tgp = c.games;
+        setup.setupPuzzleBuild(c.daily);
+        EXPECT_EQ(setup.buildSize, c.size) << c.games << (c.daily ? " daily" : "");
+        EXPECT_EQ(setup.buildBoards, c.boards) << c.games << (c.daily ? " daily" : "");
+        EXPECT_EQ(setup.buildState, 0);
+        EXPECT_TRUE(setup.buildRebuildWL);
+    }
+}
+
+TEST_F(GameSetupTest, NewPlayerStartsTheFirstGameThenABoardIsBuiltAheadAndHandedOver) {
+    if (GameModel::theWordLibrary->words.empty()) GTEST_SKIP() << "no spelling list installed";
+    const std::string starter = prefs().pbrd;
+    GameSetupController& setup = start();
+    driver_->advanceFrames(1);
+    EXPECT_EQ(setup.buildState, 4) << "the first game starts by itself on the main screen";
+    EXPECT_TRUE(GameModel::goingToPlay);
+    driver_->advanceFrames(3);
+    EXPECT_EQ(ui_->calls, (std::vector<std::string>{"crossword"}));
+
+    ASSERT_TRUE(runUntilBuilt());
+    EXPECT_EQ(prefs().pbrd, starter) << "the board built ahead waits in memory";
+    Playboard next;
+    ASSERT_TRUE(next.unBundlePlayboard(GameModel::nextPlayboard));
+    EXPECT_EQ(next.sX, 4) << "the second level's size";
+    EXPECT_GT(next.tWords, 0);
+
+    // The level is done: within one critical-loop run the board goes into play and its words are used.
+    const std::string built = GameModel::nextPlayboard;
+    prefs().pDone = true;
+    driver_->advanceFrames(4);
+    EXPECT_EQ(prefs().pbrd, built);
+    driver_->advanceFrames(4);
+    EXPECT_FALSE(prefs().pDone);
+    EXPECT_NE(prefs().whst.find("-" + std::to_string(next.playWords[0].id) + "-"), std::string::npos);
+    EXPECT_EQ(setup.buildState == 0 || setup.buildState == 1, true) << "the next board is being built";
+
+    setup.crosswordPuzzleComplete(3);
+    EXPECT_EQ(ui_->calls.back(), "words 3");
+    EXPECT_EQ(prefs().wcr, -1);
+}
+
+TEST_F(GameSetupTest, StartupBuildsWhenTheStoredBoardIsFinishedAndRebuildsOnASkillChange) {
+    if (GameModel::theWordLibrary->words.empty()) GTEST_SKIP() << "no spelling list installed";
+    GameModel::gameScores->local.tgp = 3;
+    nlohmann::json solved = nlohmann::json::parse(prefs().pbrd);
+    for (auto& w : solved["playWords"]) w["f"] = 1;
+    prefs().pbrd = solved.dump();
+    engine::LogCapture log;
+    GameSetupController& setup = start(false);
+    EXPECT_TRUE(log.contains("Looks like current game is already finished."));
+    EXPECT_TRUE(prefs().pDone);
+    ASSERT_TRUE(runUntilBuilt());
+    driver_->advanceFrames(4);
+    EXPECT_NE(prefs().pbrd, solved.dump()) << "the new board went into play as soon as it was built";
+    EXPECT_FALSE(prefs().pDone);
+
+    ASSERT_TRUE(runUntilBuilt());
+    const int32_t tier = GameModel::nextPlayboardTier;
+    prefs().skill = 2;
+    driver_->advanceFrames(4);
+    EXPECT_NE(setup.buildState, 3) << "a new skill tier starts a new batch";
+    EXPECT_EQ(GameModel::nextPlayboardTier, tier + 2);
+}
+
+TEST_F(GameSetupTest, NoBatchOrHandOverWhileALoginRunsAndNoBatchDuringAWordPackLoad) {
+    prefs().pDone = false;
+    GameSetupController& setup = start(false);
+    ASSERT_EQ(setup.buildState, 3);
+    GameModel::authenticating = true;
+    GameModel::nextPlayboard = testboards::board({1, 2, 3});
+    prefs().pDone = true;
+    driver_->advanceFrames(10);
+    EXPECT_EQ(prefs().pDone, true) << "nothing is handed over during a login";
+    GameModel::authenticating = false;
+    GameModel::loadingWordLibrary = true;
+    GameModel::nextPlayboard.clear();
+    driver_->advanceFrames(10);
+    EXPECT_EQ(setup.buildState, 3) << "the generator must not enumerate a library that is being merged";
+    GameModel::loadingWordLibrary = false;
+    driver_->advanceFrames(4);
+    EXPECT_NE(setup.buildState, 3);
+}
+
+TEST_F(GameSetupTest, ABatchWithoutAnyWordIsBuiltAgainInsteadOfHandedOn) {
+    GameModel::theWordLibrary = std::make_shared<WordLibrary>();
+    prefs().pbrd.clear();
+    engine::LogCapture log;
+    GameSetupController& setup = start(false);
+    for (int i = 0; i < 40 && !log.contains("Puzzle board build exception."); ++i) driver_->advanceFrames(1);
+    EXPECT_TRUE(log.contains("Puzzle board build exception."));
+    EXPECT_TRUE(GameModel::nextPlayboard.empty());
+    EXPECT_TRUE(setup.buildState == 0 || setup.buildState == 1) << "a new batch runs";
+}
+
+TEST_F(GameSetupTest, PlayRequestBranches) {
+    GameSetupController& setup = start(false);
+    setup.buildState = 9;  // keep the first-game start out of the way
+
+    // Not on the main screen: reported, nothing opens.
+    ui_->moveToUIState(UIController::UI_IN_STORE, 0, false);
+    GameModel::runningOB = true;
+    GameModel::inOBState = GameModel::OB_STORE;
+    OnboardingController::lastOBStart = GameModel::timestamp() - 12;
+    setup.playGame(0);
+    ASSERT_FALSE(analytics().events().empty());
+    EXPECT_EQ(analytics().events().back().name, "play_fail");
+    EXPECT_EQ(analytics().events().back().text("condition"), "0,-1,UI_IN_STORE,1-OB_STORE-12,0");
+    EXPECT_FALSE(GameModel::goingToPlay);
+
+    // A second request half a second later is dropped without a report.
+    driver_->advanceFrames(10);
+    ui_->moveToUIState(UIController::UI_IN_MAIN, 0, false);
+    GameModel::runningOB = false;
+    const size_t reports = analytics().events().size();
+    setup.playGame(0);
+    EXPECT_EQ(analytics().events().size(), reports);
+    EXPECT_FALSE(GameModel::goingToPlay);
+
+    // Today's daily puzzle already solved: the calendar.
+    driver_->advanceFrames(12);
+    prefs().dpFlg = 3;
+    setup.playGame(1);
+    EXPECT_EQ(ui_->calls.back(), "daily");
+    EXPECT_FALSE(GameModel::goingToPlay);
+
+    // A tournament whose boards are all played with its mosaic unsolved: the tournament mosaic.
+    Tournament t;
+    t.id = 4;
+    t.tstart = "2024-12-31 00:00:00";
+    t.tend = "2025-01-03 00:00:00";
+    t.pbrds = {testboards::board({1, 2, 3})};
+    t.lb = "T4";
+    GameModel::theTournaments = std::make_shared<Tournaments>();
+    GameModel::theTournaments->tourns.push_back(t);
+    prefs().tID = 4;
+    prefs().tBIdx = 1;
+    prefs().mShow = 2;
+    driver_->advanceFrames(21);
+    setup.playGame(2);
+    EXPECT_EQ(ui_->calls.back(), "mosaic");
+    EXPECT_EQ(prefs().mShow, 0);
+    EXPECT_TRUE(GameModel::inTournament);
+    EXPECT_FALSE(GameModel::goingToPlay);
+
+    // A tournament not yet running: its info pane; one that ended: the leaderboard.
+    GameModel::theTournaments->tourns[0].tstart = "2025-01-02 00:00:00";
+    driver_->advanceFrames(21);
+    setup.playGame(2);
+    EXPECT_EQ(ui_->calls.back(), "tournament info");
+    GameModel::theTournaments->tourns[0].tstart = "2024-12-20 00:00:00";
+    GameModel::theTournaments->tourns[0].tend = "2024-12-31 12:00:00";
+    driver_->advanceFrames(21);
+    setup.playGame(2);
+    EXPECT_EQ(ui_->calls.back(), "button leaderboard");
+
+    // A daily puzzle: starts it once and opens the crossword screen; a second request waits.
+    prefs().dpFlg = 0;
+    prefs().dpSlv = 6;
+    GameModel::analyticsReady = true;
+    driver_->advanceFrames(21);
+    setup.playGame(1);
+    EXPECT_TRUE(GameModel::goingToPlay);
+    EXPECT_TRUE(GameModel::playingDaily);
+    EXPECT_EQ(prefs().dpFlg, 1);
+    EXPECT_EQ(analytics().events().back().name, "dp_started");
+    driver_->advanceFrames(3);
+    EXPECT_EQ(ui_->calls.back(), "crossword");
+    engine::LogCapture log;
+    driver_->advanceFrames(21);
+    clock().set(kNow + 7);
+    ui_->moveToUIState(UIController::UI_IN_MAIN, 0, false);  // back out before the board counted as begun
+    setup.playGame(1);
+    EXPECT_TRUE(log.contains("Patience... Already hit play GTP-7"));
+    EXPECT_EQ(analytics().events().back().text("condition"), "GTP-7");
+}
+
+TEST_F(GameSetupTest, APlayRequestWhileTheNextLevelIsBuildingWaitsAndShortensTheBatch) {
+    if (GameModel::theWordLibrary->words.empty()) GTEST_SKIP() << "no spelling list installed";
+    GameModel::gameScores->local.tgp = 40;
+    prefs().pDone = true;  // the level is done and the next board not yet built
+    GameSetupController& setup = start();
+    setup.setupPuzzleBuild(false);
+    driver_->advanceFrames(2);
+    GameModel::analyticsReady = true;
+    engine::LogCapture log;
+    setup.playGame(0);
+    driver_->advanceFrames(3);
+    EXPECT_TRUE(log.contains("Play Delay - eliminating"));
+    EXPECT_EQ(analytics().events().back().name, "play_delay");
+    EXPECT_LE(setup.buildBoards, setup.builtBoards + 1);
+    EXPECT_TRUE(ui_->calls.empty());
+    for (int i = 0; i < 200 && ui_->calls.empty(); ++i) driver_->advanceFrames(1);
+    EXPECT_EQ(ui_->calls, (std::vector<std::string>{"crossword"})) << "opens once the board is in play";
+    EXPECT_FALSE(prefs().pDone);
+}
+
+TEST_F(GameSetupTest, WordPackRoundLoadsEachMissingPackOnceAndReportsFailures) {
+    testsupport::TempFolder delivered;
+    engine::AssetDelivery::reset();
+    engine::AssetDelivery::setRoot(delivered.path().string());
+    GameSetupController& setup = start(false);
+    GameModel::loadedWordPacks = {5, 1};
+    prefs().aWPs = {13, 14, 13};
+    engine::LogCapture log;
+    setup.addRequiredPacksToWordLibrary();
+    EXPECT_EQ(setup.wpsToLoad, (std::vector<int32_t>{13, 14}));
+    EXPECT_TRUE(GameModel::loadingWordLibrary);
+    GameModel::GMWordPackLoaded.raise(22, true);  // not this round's pack
+    EXPECT_EQ(setup.wpLoadIdx, 0);
+    ASSERT_TRUE(testsupport::drainUntil([] { return !GameModel::loadingWordLibrary; }));
+    EXPECT_FALSE(setup.wordLibLoadSuccess) << "the packs are not on the device";
+    EXPECT_EQ(GameModel::loadedWordPacks, (gamemodel::IntList{5, 1}));
+    EXPECT_TRUE(log.contains("WordPack 14 Loaded Success = False Last Idx = 1"));
+    EXPECT_TRUE(log.contains("Word Library Loaded - Fully Successful = False"));
+    engine::AssetDelivery::waitForReads();
+    engine::AssetDelivery::reset();
+}
+
+}  // namespace
