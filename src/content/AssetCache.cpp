@@ -135,6 +135,10 @@ std::string landmarkPath(int32_t number, const std::string& key) {
 
 }  // namespace
 
+std::string GameModel::landmarkPicturePath(int32_t number) {
+    return landmarkPath(number, pictureKey(number));
+}
+
 std::string GameModel::pictureKey(int32_t number) {
     char buf[24];
     const long long n = number;
@@ -224,7 +228,7 @@ void GameModel::preloadOfflineMosaics() {
 
 std::shared_ptr<const engine::Sprite> GameModel::landmarkSprite(int32_t number, int32_t code) {
     return cachedPicture(
-        landmarkCache(), number, landmarkPath(number, pictureKey(number)),
+        landmarkCache(), number, landmarkPicturePath(number),
         [](int32_t n, int32_t c) {
             if (c != 0) GMLandmarkSpriteLoaded.raise(n, c);
         },

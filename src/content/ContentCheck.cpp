@@ -6,7 +6,12 @@
 #include <set>
 #include <sstream>
 
+#include "content/ArtCatalog.h"
+#include "content/ArtManifest.h"
 #include "content/GameTextDB.h"
+#include "content/LandmarksDB.h"
+#include "content/MosDescDB.h"
+#include "content/SkinsDB.h"
 #include "content/GetLocalText.h"
 #include "model/GameModel.h"
 #include "platform/AssetDelivery.h"
@@ -29,8 +34,9 @@ void visit(const engine::GameObject& go, const std::function<void(const engine::
 
 Roots defaultRoots() {
     const std::filesystem::path built = VANTORIL_BUILD_ASSETS;
-    return {(built / "Resources").string(), built.parent_path().string(),
-            (std::filesystem::path(VANTORIL_SOURCE_ASSETS) / "Sources").string()};
+    const std::filesystem::path source = VANTORIL_SOURCE_ASSETS;
+    return {(built / "Resources").string(), built.parent_path().string(), (source / "Sources").string(),
+            (source.parent_path() / "tools" / "art" / "manifest.json").string()};
 }
 
 std::vector<std::string> usedTextCodes(const std::string& listFile) {
@@ -95,6 +101,49 @@ void checkScenes(const GameTextDB* texts, std::vector<std::string>& missing) {
     }
 }
 
+void checkArt(const Roots& roots, std::vector<std::string>& missing) {
+    std::string error;
+    const auto manifest = ArtManifest::load(roots.artManifest, &error);
+    if (!manifest) {
+        missing.push_back("art manifest " + roots.artManifest + ": " + error);
+        return;
+    }
+    const ArtCatalog catalog = ArtCatalog::scan(roots.resources, roots.delivered);
+    for (auto& line : missingArt(manifest->entries, catalog)) missing.push_back("art: " + line);
+    for (const auto& line : catalog.problems) missing.push_back("art: " + line);
+
+    auto need = [&missing](bool present, const std::string& what) {
+        if (!present) missing.push_back("art: missing " + what);
+    };
+    if (const auto& skins = GameModel::theSkinsDB) {
+        for (const auto& [id, skin] : skins->skins) {
+            const std::string n = std::to_string(id);
+            need(catalog.atlases.count("Assets/Skins/Atlases/Theme" + n) > 0, "atlas Assets/Skins/Atlases/Theme" + n);
+            need(catalog.atlases.count("Assets/Skins/Atlases/ChestTheme" + n) > 0,
+                 "atlas Assets/Skins/Atlases/ChestTheme" + n);
+            need(catalog.sounds.count("Assets/Skins/Soundtracks/Theme" + n) > 0,
+                 "sound Assets/Skins/Soundtracks/Theme" + n);
+            need(catalog.sprites.count("ProgressFills/ProgressFill" + n) > 0, "sprite ProgressFills/ProgressFill" + n);
+        }
+    }
+    if (const auto& landmarks = GameModel::theLandmarksDB) {
+        for (const auto& [id, lm] : landmarks->landmarks) {
+            // States: 0 undiscovered, 1..N stages, N + 1 built, N + 2..N + 4 the production levels.
+            const int32_t states = static_cast<int32_t>(lm.stgLevels.size()) + 4;
+            for (int32_t state = 0; state <= states; ++state) {
+                const std::string path = GameModel::landmarkPicturePath(id * 100 + state);
+                need(catalog.pictures.count(path) > 0, "picture " + path);
+            }
+        }
+    }
+    if (const auto& pictures = GameModel::theMosDescDB) {
+        for (const auto& [key, desc] : pictures->mosdesc) {
+            const std::string path = "Assets/Mosaics/" + key + ".png";
+            need(catalog.pictures.count(path) > 0, "picture " + path);
+        }
+    }
+}
+
 std::vector<std::string> run(const Roots& roots) {
     engine::Resources::setRoot(roots.resources);
     engine::AssetDelivery::setRoot(roots.delivered);
@@ -106,6 +155,10 @@ std::vector<std::string> run(const Roots& roots) {
     const GameTextDB* texts = GameModel::theGameTextDB.get();
     checkTextCodes(texts, usedTextCodes(roots.sources + "/textcodes.txt"), missing);
     checkScenes(texts, missing);
+    GameModel::loadSkinsDB();
+    GameModel::loadLandmarksDB();
+    GameModel::loadMosDescDB();
+    checkArt(roots, missing);
     return missing;
 }
 

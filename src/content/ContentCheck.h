@@ -13,6 +13,7 @@ struct Roots {
     std::string resources;  // built-in resources (the engine's resource root)
     std::string delivered;  // delivered assets (the asset-delivery root)
     std::string sources;    // committed sources (the text-code list)
+    std::string artManifest;  // the art tool's manifest: every art name the game asks for
 };
 Roots defaultRoots();
 
@@ -25,6 +26,10 @@ void checkNamedResources(std::vector<std::string>& missing);
 void checkWordPacks(const std::string& deliveredRoot, std::vector<std::string>& missing);
 // Loads every scene file the scene loader can find; also checks the text codes of its labels.
 void checkScenes(const GameTextDB* texts, std::vector<std::string>& missing);
+
+// The art of the manifest, and the art every loaded database needs: each skin's atlases, soundtrack and
+// progress fill, every landmark picture of every state, every described mosaic picture.
+void checkArt(const Roots& roots, std::vector<std::string>& missing);
 
 // Runs every check against the given roots; the lines name what is missing. The caller registers the
 // game's components first, so that every scene file can load.

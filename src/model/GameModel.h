@@ -442,6 +442,8 @@ class GameModel {
     // ---- asset cache ----
     // Picture keys are the number written with at least four digits: 7 -> "0007".
     static std::string pictureKey(int32_t number);
+    // The delivered path of landmark picture `number` (landmark id x 100 + state).
+    static std::string landmarkPicturePath(int32_t number);
     static void loadSkinMainAtlas(int32_t skin);
     static void loadSkinChestAtlas(int32_t skin);
     static void loadSkinSoundtrack(int32_t skin);

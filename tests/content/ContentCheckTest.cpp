@@ -49,4 +49,18 @@ TEST(ContentCheckTest, RemovedTextCodeAndMissingPackAreNamed) {
     EXPECT_TRUE(names(missing, "Assets/Words/wrd39.bytes"));
 }
 
+TEST(ContentCheckTest, ArtTheDatabasesNeedIsNamedWhenTheDeliveredArtIsGone) {
+    engine::LogCapture quiet;
+    GameModel::ResetForTests();
+    registerGameComponents();
+    auto roots = contentcheck::defaultRoots();
+    contentcheck::run(roots);  // loads the databases
+    roots.delivered = ::testing::TempDir() + "/no-delivered-art";
+    std::vector<std::string> missing;
+    contentcheck::checkArt(roots, missing);
+    EXPECT_TRUE(names(missing, "Assets/Skins/Atlases/Theme905"));
+    EXPECT_TRUE(names(missing, "Assets/Landmarks/Landmark15/"));
+    EXPECT_TRUE(names(missing, "Assets/Mosaics/0750.png"));
+}
+
 }  // namespace
