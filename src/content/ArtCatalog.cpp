@@ -8,18 +8,11 @@
 #include <sstream>
 
 #include "platform/Resources.h"
+#include "platform/FileUtil.h"
 
 namespace {
 namespace fs = std::filesystem;
 
-std::optional<std::string> readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return ss.str();
-}
 
 bool endsWith(const std::string& s, std::string_view end) {
     return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
@@ -65,13 +58,13 @@ std::string wavProblem(std::string_view b) {
 // `texture` is set whenever the description names one.
 std::optional<std::vector<std::string>> readAtlas(const std::string& name, const fs::path& file,
                                                   std::string* texturePath, std::string* problem) {
-    const auto json = readFile(file);
+    const auto json = engine::readWholeFile(file);
     if (!json) return *problem = "cannot be read", std::nullopt;
     std::string error;
     const auto atlas = engine::SpriteAtlas::parse(name, *json, file.parent_path().string(), &error);
     if (!atlas) return *problem = error, std::nullopt;
     *texturePath = atlas->texture();
-    const auto texture = readFile(atlas->texture());
+    const auto texture = engine::readWholeFile(atlas->texture());
     if (!texture) return *problem = "texture " + atlas->texture() + " is missing", std::nullopt;
     const auto size = engine::pngSize(*texture);
     if (!size) return *problem = "texture " + atlas->texture() + " is not a PNG", std::nullopt;
@@ -117,7 +110,7 @@ void scanTree(const fs::path& base, const fs::path& top, bool delivered, const f
         if (textures.count(rel) || endsWith(rel, ".atlas.json")) continue;
         const bool png = endsWith(rel, ".png"), jpeg = endsWith(rel, ".jpg");
         if (png || jpeg) {
-            const auto bytes = readFile(file);
+            const auto bytes = engine::readWholeFile(file);
             const bool ok = bytes && (png ? engine::pngSize(*bytes) : engine::jpegSize(*bytes)).has_value();
             if (!ok) {
                 out.problems.push_back("picture " + rel + ": not a readable " + (png ? "PNG" : "JPEG"));
@@ -129,7 +122,7 @@ void scanTree(const fs::path& base, const fs::path& top, bool delivered, const f
                 out.problems.push_back("picture " + rel + ": built-in sprites are PNG");
             }
         } else if (endsWith(rel, ".wav")) {
-            const auto bytes = readFile(file);
+            const auto bytes = engine::readWholeFile(file);
             const std::string problem = bytes ? wavProblem(*bytes) : "cannot be read";
             if (problem.empty())
                 out.sounds.insert(dropEnd(rel, 4));

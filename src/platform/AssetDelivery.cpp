@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/Worker.h"
+#include "platform/FileUtil.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -36,22 +37,13 @@ State& state() {
     return s;
 }
 
-// Paths stay inside the root folder.
-bool safePath(const std::string& path) {
-    if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos ||
-        path.find('\0') != std::string::npos)
-        return false;
-    for (const auto& part : fs::path(path))
-        if (part == "..") return false;
-    return true;
-}
 
 bool endsWith(const std::string& s, std::string_view end) {
     return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
 std::optional<fs::path> resolve(const std::string& root, const std::string& path) {
-    if (root.empty() || !safePath(path)) return std::nullopt;
+    if (root.empty() || !isContainedName(path)) return std::nullopt;
     std::error_code ec;
     for (const char* ext : {"", ".atlas.json", ".png", ".ogg", ".wav", ".bytes"}) {
         const fs::path candidate = fs::path(root) / (path + ext);
@@ -156,7 +148,7 @@ AssetHandle AssetDelivery::loadAsync(const std::string& path, Done done) {
     const uint64_t id = s.nextId++;
     s.handles[id] = {path, false, nullptr, std::move(done)};
 
-    if (!safePath(path)) {
+    if (!isContainedName(path)) {
         MainThread::post([id, path] { finish(id, nullptr, "Delivered asset path refused: " + path); });
         return AssetHandle(id);
     }

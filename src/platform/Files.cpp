@@ -7,9 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "platform/FileUtil.h"
 #include "platform/Log.h"
 
 namespace engine {
@@ -60,14 +59,7 @@ bool DataFolder::exists(std::string_view name) {
     return std::filesystem::is_regular_file(pathOf(name), ec);
 }
 
-std::optional<std::string> DataFolder::read(std::string_view name) {
-    std::ifstream in(pathOf(name), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return ss.str();
-}
+std::optional<std::string> DataFolder::read(std::string_view name) { return readWholeFile(pathOf(name)); }
 
 bool DataFolder::write(std::string_view name, std::string_view bytes) {
     const std::filesystem::path target = pathOf(name);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/Log.h"
+#include "platform/FileUtil.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -201,26 +202,7 @@ Store& store() {
     return s;
 }
 
-// Resource names stay inside the root folder.
-bool safeName(const std::string& name) {
-    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos ||
-        name.find('\0') != std::string::npos)
-        return false;
-    for (const auto& part : fs::path(name))
-        if (part == "..") return false;
-    return true;
-}
 
-std::optional<std::string> readFile(const fs::path& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return ss.str();
-}
 
 void logMissing(const char* what, const std::string& name) {
     Log::error(std::string(what) + " not found: " + name);
@@ -249,9 +231,9 @@ std::optional<std::string> Resources::loadText(const std::string& name) {
         if (const auto* text = s.texts.find(name)) return *text;
         root = s.root;
     }
-    if (safeName(name) && !root.empty())
+    if (isContainedName(name) && !root.empty())
         for (const char* ext : {"", ".bytes", ".txt", ".json"})
-            if (auto bytes = readFile(fs::path(root) / (name + ext))) return bytes;
+            if (auto bytes = readWholeFile(fs::path(root) / (name + ext))) return bytes;
     logMissing("Text asset", name);
     return std::nullopt;
 }
@@ -267,9 +249,9 @@ std::shared_ptr<const Sprite> findPicture(const std::string& name) {
         if (const auto* sprite = s.sprites.find(name)) return *sprite;
         root = s.root;
     }
-    if (!safeName(name) || root.empty()) return nullptr;
+    if (!isContainedName(name) || root.empty()) return nullptr;
     const fs::path file = fs::path(root) / (name + ".png");
-    auto bytes = readFile(file);
+    auto bytes = readWholeFile(file);
     if (!bytes) return nullptr;
     const auto size = pngSize(*bytes);
     if (!size) {
@@ -290,9 +272,9 @@ std::shared_ptr<const SpriteAtlas> findAtlas(const std::string& name) {
         if (const auto* atlas = s.atlases.find(name)) return *atlas;
         root = s.root;
     }
-    if (!safeName(name) || root.empty()) return nullptr;
+    if (!isContainedName(name) || root.empty()) return nullptr;
     const fs::path file = fs::path(root) / (name + ".atlas.json");
-    auto json = readFile(file);
+    auto json = readWholeFile(file);
     if (!json) return nullptr;
     std::string error;
     auto atlas = SpriteAtlas::parse(name, *json, file.parent_path().string(), &error);

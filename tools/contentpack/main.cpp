@@ -12,6 +12,7 @@
 #include "content/ContentPack.h"
 #include "model/GameModel.h"
 #include "platform/Settings.h"
+#include "platform/FileUtil.h"
 
 namespace {
 
@@ -28,14 +29,6 @@ const char* kUsage =
     "  --delivered DIR   where the delivered word packs go (wrd<N>.bytes)\n"
     "  --licence FILE    the word source's licence, copied beside the word packs\n";
 
-std::optional<std::string> readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return ss.str();
-}
 
 // Written beside the target and renamed over it, so a build stopped half way leaves no torn container.
 bool writeFile(const fs::path& path, const std::string& bytes) {
@@ -111,7 +104,7 @@ int encodeDatabases(const Options& o) {
     };
     for (const Database& db : databases) {
         const fs::path source = fs::path(o.sources) / (std::string(db.source) + ".json");
-        const auto text = readFile(source);
+        const auto text = engine::readWholeFile(source);
         if (!text) return fail("cannot read " + source.string());
         std::string why;
         const auto bytes = db.seal(*text, why);
@@ -124,7 +117,7 @@ int encodeDatabases(const Options& o) {
 
 int encodeWords(const Options& o) {
     const fs::path infoPath = fs::path(o.words) / "wpinfo.json";
-    const auto info = readFile(infoPath);
+    const auto info = engine::readWholeFile(infoPath);
     if (!info) return fail("cannot read " + infoPath.string());
     std::string why;
     const auto list = WPListImporter::fromJson(*info, &why);
@@ -138,7 +131,7 @@ int encodeWords(const Options& o) {
 
     for (int32_t n : GameModel::wordPackFiles()) {
         const fs::path source = fs::path(o.words) / ("Words" + std::to_string(n) + ".json");
-        const auto text = readFile(source);
+        const auto text = engine::readWholeFile(source);
         if (!text) return fail("cannot read " + source.string());
         const auto pack = contentpack::buildWordPack(*text, n, &why);
         if (!pack) return fail(source.string() + ": " + why);
@@ -151,7 +144,7 @@ int encodeWords(const Options& o) {
         if (!writeFile(out, *bytes)) return fail("cannot write " + out.string());
     }
     if (!o.licence.empty()) {
-        const auto licence = readFile(o.licence);
+        const auto licence = engine::readWholeFile(o.licence);
         if (!licence) return fail("cannot read " + o.licence);
         const fs::path out = fs::path(o.delivered) / fs::path(o.licence).filename();
         if (!writeFile(out, *licence)) return fail("cannot write " + out.string());

@@ -11,6 +11,7 @@
 #include "platform/AssetDelivery.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "platform/FileUtil.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -18,15 +19,6 @@ namespace {
 
 constexpr int kChannels = 32;
 
-// Clip names stay inside their folder.
-bool safeName(const std::string& name) {
-    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos ||
-        name.find('\0') != std::string::npos)
-        return false;
-    for (const auto& part : fs::path(name))
-        if (part == "..") return false;
-    return true;
-}
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -71,7 +63,7 @@ bool SdlAudio::isMusic(const std::string& clip) {
 }
 
 std::string SdlAudio::findFile(const std::string& name) const {
-    if (!safeName(name)) return {};
+    if (!isContainedName(name)) return {};
     for (const std::string& root : {Resources::root(), AssetDelivery::root()}) {
         if (root.empty()) continue;
         for (const char* ext : {".ogg", ".wav", ""}) {
