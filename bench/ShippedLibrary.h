@@ -14,7 +14,8 @@ namespace bench {
 inline std::shared_ptr<const WordLibrary> shippedBaseLibrary() {
     auto lib = std::make_shared<WordLibrary>();
     for (int pack = 1; pack <= 5; ++pack) {
-        std::ifstream in(std::string(VANTORIL_BUILD_ASSETS) + "/Sources/Words" + std::to_string(pack) + ".json");
+        std::ifstream in(std::string(VANTORIL_BUILD_ASSETS) + "/Sources/Words" + std::to_string(pack) +
+                         ".json");
         if (!in) continue;
         std::ostringstream text;
         text << in.rdbuf();

@@ -13,8 +13,8 @@
 #include "platform/Presentation.h"
 #include "platform/Resources.h"
 #include "platform/SampleComponents.h"
-#include "platform/Services.h"
 #include "platform/SceneLoader.h"
+#include "platform/Services.h"
 #include "platform/Settings.h"
 #include "platform/headless/HeadlessDriver.h"
 #include "platform/headless/HeadlessServices.h"
@@ -115,8 +115,8 @@ int main(int argc, char** argv) {
             headless = true;
         } else if (engine::parseWindowArgument(argc, argv, i, window, error)) {
             if (!error.empty()) return usageError(error);
-        } else if (arg == "--seconds" || arg == "--scene" || arg == "--data" || arg == "--author-tournament" ||
-                   arg == "--scene-dir" || arg == "--resources") {
+        } else if (arg == "--seconds" || arg == "--scene" || arg == "--data" ||
+                   arg == "--author-tournament" || arg == "--scene-dir" || arg == "--resources") {
             if (i + 1 >= argc) return usageError(arg + " needs a value");
             const std::string value = argv[++i];
             if (arg == "--scene") {

@@ -7,12 +7,11 @@
 #include <optional>
 #include <sstream>
 
-#include "platform/Resources.h"
 #include "platform/FileUtil.h"
+#include "platform/Resources.h"
 
 namespace {
 namespace fs = std::filesystem;
-
 
 bool endsWith(const std::string& s, std::string_view end) {
     return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;

@@ -9,10 +9,10 @@
 #include "content/ArtCatalog.h"
 #include "content/ArtManifest.h"
 #include "content/GameTextDB.h"
+#include "content/GetLocalText.h"
 #include "content/LandmarksDB.h"
 #include "content/MosDescDB.h"
 #include "content/SkinsDB.h"
-#include "content/GetLocalText.h"
 #include "model/GameModel.h"
 #include "platform/AssetDelivery.h"
 #include "platform/Log.h"
@@ -52,7 +52,8 @@ std::vector<std::string> usedTextCodes(const std::string& listFile) {
     return codes;
 }
 
-void checkTextCodes(const GameTextDB* texts, const std::vector<std::string>& codes, std::vector<std::string>& missing) {
+void checkTextCodes(const GameTextDB* texts, const std::vector<std::string>& codes,
+                    std::vector<std::string>& missing) {
     if (!texts) {
         missing.push_back("text table: gtxtex did not load");
         return;
@@ -118,12 +119,14 @@ void checkArt(const Roots& roots, std::vector<std::string>& missing) {
     if (const auto& skins = GameModel::theSkinsDB) {
         for (const auto& [id, skin] : skins->skins) {
             const std::string n = std::to_string(id);
-            need(catalog.atlases.count("Assets/Skins/Atlases/Theme" + n) > 0, "atlas Assets/Skins/Atlases/Theme" + n);
+            need(catalog.atlases.count("Assets/Skins/Atlases/Theme" + n) > 0,
+                 "atlas Assets/Skins/Atlases/Theme" + n);
             need(catalog.atlases.count("Assets/Skins/Atlases/ChestTheme" + n) > 0,
                  "atlas Assets/Skins/Atlases/ChestTheme" + n);
             need(catalog.sounds.count("Assets/Skins/Soundtracks/Theme" + n) > 0,
                  "sound Assets/Skins/Soundtracks/Theme" + n);
-            need(catalog.sprites.count("ProgressFills/ProgressFill" + n) > 0, "sprite ProgressFills/ProgressFill" + n);
+            need(catalog.sprites.count("ProgressFills/ProgressFill" + n) > 0,
+                 "sprite ProgressFills/ProgressFill" + n);
         }
     }
     if (const auto& landmarks = GameModel::theLandmarksDB) {

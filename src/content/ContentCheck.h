@@ -10,9 +10,9 @@ namespace contentcheck {
 
 // Where the built content and its lists live; the defaults are the build tree's.
 struct Roots {
-    std::string resources;  // built-in resources (the engine's resource root)
-    std::string delivered;  // delivered assets (the asset-delivery root)
-    std::string sources;    // committed sources (the text-code list)
+    std::string resources;    // built-in resources (the engine's resource root)
+    std::string delivered;    // delivered assets (the asset-delivery root)
+    std::string sources;      // committed sources (the text-code list)
     std::string artManifest;  // the art tool's manifest: every art name the game asks for
 };
 Roots defaultRoots();
@@ -21,7 +21,8 @@ Roots defaultRoots();
 std::vector<std::string> usedTextCodes(const std::string& listFile);
 
 // Each check appends one line per name it cannot resolve.
-void checkTextCodes(const GameTextDB* texts, const std::vector<std::string>& codes, std::vector<std::string>& missing);
+void checkTextCodes(const GameTextDB* texts, const std::vector<std::string>& codes,
+                    std::vector<std::string>& missing);
 void checkNamedResources(std::vector<std::string>& missing);
 void checkWordPacks(const std::string& deliveredRoot, std::vector<std::string>& missing);
 // Loads every scene file the scene loader can find; also checks the text codes of its labels.

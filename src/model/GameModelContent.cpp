@@ -2,9 +2,8 @@
 
 // Each group is compiled in once the part of the game that defines its type is in the tree; until
 // then the model holds none of those objects.
-#include "model/GameModel.h"
-
 #include "content/WordLibrary.h"
+#include "model/GameModel.h"
 #if __has_include("content/SkinsDB.h")
 #include "content/SkinsDB.h"
 #define VANTORIL_HAS_SKINS_DB 1

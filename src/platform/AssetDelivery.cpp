@@ -6,10 +6,10 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "platform/FileUtil.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/Worker.h"
-#include "platform/FileUtil.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -36,7 +36,6 @@ State& state() {
     static State s;
     return s;
 }
-
 
 bool endsWith(const std::string& s, std::string_view end) {
     return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;

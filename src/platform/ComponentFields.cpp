@@ -7,21 +7,26 @@
 namespace engine {
 namespace {
 
-bool isNumber(const nlohmann::json& j) { return j.is_number(); }
+bool isNumber(const nlohmann::json& j) {
+    return j.is_number();
+}
 
 std::optional<Color> parseHexColor(const std::string& s) {
     if (s.size() != 7 && s.size() != 9) return std::nullopt;
     if (s[0] != '#') return std::nullopt;
     for (size_t i = 1; i < s.size(); ++i)
         if (!std::isxdigit(static_cast<unsigned char>(s[i]))) return std::nullopt;
-    auto byte = [&](size_t i) { return static_cast<float>(std::strtol(s.substr(i, 2).c_str(), nullptr, 16)) / 255.0f; };
+    auto byte = [&](size_t i) {
+        return static_cast<float>(std::strtol(s.substr(i, 2).c_str(), nullptr, 16)) / 255.0f;
+    };
     Color c{byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
     return c;
 }
 
 }  // namespace
 
-ComponentFields::ComponentFields(const nlohmann::json& fields, std::string objectPath, std::string componentType)
+ComponentFields::ComponentFields(const nlohmann::json& fields, std::string objectPath,
+                                 std::string componentType)
     : fields_(fields), objectPath_(std::move(objectPath)), componentType_(std::move(componentType)) {}
 
 const nlohmann::json* ComponentFields::find(std::string_view key) const {
@@ -30,10 +35,16 @@ const nlohmann::json* ComponentFields::find(std::string_view key) const {
     return it == fields_.end() ? nullptr : &*it;
 }
 
-bool ComponentFields::has(std::string_view key) const { return find(key) != nullptr; }
-const nlohmann::json* ComponentFields::raw(std::string_view key) const { return find(key); }
+bool ComponentFields::has(std::string_view key) const {
+    return find(key) != nullptr;
+}
+const nlohmann::json* ComponentFields::raw(std::string_view key) const {
+    return find(key);
+}
 
-void ComponentFields::fail(std::string message) { errors_.push_back(componentType_ + ": " + std::move(message)); }
+void ComponentFields::fail(std::string message) {
+    errors_.push_back(componentType_ + ": " + std::move(message));
+}
 
 bool ComponentFields::wrongType(std::string_view key, const char* expected) {
     fail("field '" + std::string(key) + "' must be " + expected);
@@ -105,7 +116,8 @@ bool ComponentFields::get(std::string_view key, Color& out) {
     if (!j->is_array() || j->size() < 3 || j->size() > 4) return wrongType(key, "[r, g, b] or [r, g, b, a]");
     for (const auto& v : *j)
         if (!isNumber(v)) return wrongType(key, "[r, g, b] or [r, g, b, a]");
-    out = {(*j)[0].get<float>(), (*j)[1].get<float>(), (*j)[2].get<float>(), j->size() == 4 ? (*j)[3].get<float>() : 1.0f};
+    out = {(*j)[0].get<float>(), (*j)[1].get<float>(), (*j)[2].get<float>(),
+           j->size() == 4 ? (*j)[3].get<float>() : 1.0f};
     return true;
 }
 

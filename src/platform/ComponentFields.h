@@ -14,7 +14,7 @@ namespace engine {
 class GameObject;
 
 class ComponentFields {
-public:
+  public:
     // `fields` is the component's JSON object; `objectPath` names the owner in error lines.
     ComponentFields(const nlohmann::json& fields, std::string objectPath, std::string componentType);
 
@@ -26,9 +26,9 @@ public:
     bool get(std::string_view key, int& out);
     bool get(std::string_view key, float& out);
     bool get(std::string_view key, std::string& out);
-    bool get(std::string_view key, Vec2& out);    // [x, y]
-    bool get(std::string_view key, Vec3& out);    // [x, y] or [x, y, z]
-    bool get(std::string_view key, Color& out);   // [r, g, b] or [r, g, b, a], or "#RRGGBB[AA]"
+    bool get(std::string_view key, Vec2& out);   // [x, y]
+    bool get(std::string_view key, Vec3& out);   // [x, y] or [x, y, z]
+    bool get(std::string_view key, Color& out);  // [r, g, b] or [r, g, b, a], or "#RRGGBB[AA]"
     bool get(std::string_view key, std::vector<std::string>& out);
     bool get(std::string_view key, std::vector<float>& out);
     // The raw JSON of a field, for component-specific shapes (clips, lists of records).
@@ -53,7 +53,7 @@ public:
     const std::vector<PendingRef>& pendingRefs() const { return refs_; }
     const std::string& objectPath() const { return objectPath_; }
 
-private:
+  private:
     const nlohmann::json* find(std::string_view key) const;
     bool wrongType(std::string_view key, const char* expected);
 

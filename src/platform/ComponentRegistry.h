@@ -12,10 +12,12 @@
 namespace engine {
 
 class ComponentRegistry {
-public:
+  public:
     using Factory = std::function<std::unique_ptr<Component>()>;
 
-    static void add(std::string typeName, Factory factory) { table()[std::move(typeName)] = std::move(factory); }
+    static void add(std::string typeName, Factory factory) {
+        table()[std::move(typeName)] = std::move(factory);
+    }
     template <class T>
     static void add(std::string typeName) {
         add(std::move(typeName), [] { return std::make_unique<T>(); });
@@ -27,7 +29,7 @@ public:
     }
     static bool known(std::string_view typeName) { return table().count(std::string(typeName)) > 0; }
 
-private:
+  private:
     static std::map<std::string, Factory>& table() {
         static std::map<std::string, Factory> t;
         return t;

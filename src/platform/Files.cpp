@@ -46,8 +46,12 @@ void syncDirectory(const std::filesystem::path& dir) {
 
 }  // namespace
 
-void DataFolder::setRoot(std::string root) { rootRef() = std::move(root); }
-const std::string& DataFolder::root() { return rootRef(); }
+void DataFolder::setRoot(std::string root) {
+    rootRef() = std::move(root);
+}
+const std::string& DataFolder::root() {
+    return rootRef();
+}
 
 std::string DataFolder::pathOf(std::string_view name) {
     while (!name.empty() && name.front() == '/') name.remove_prefix(1);
@@ -59,7 +63,9 @@ bool DataFolder::exists(std::string_view name) {
     return std::filesystem::is_regular_file(pathOf(name), ec);
 }
 
-std::optional<std::string> DataFolder::read(std::string_view name) { return readWholeFile(pathOf(name)); }
+std::optional<std::string> DataFolder::read(std::string_view name) {
+    return readWholeFile(pathOf(name));
+}
 
 bool DataFolder::write(std::string_view name, std::string_view bytes) {
     const std::filesystem::path target = pathOf(name);
@@ -99,6 +105,8 @@ bool DataFolder::rename(std::string_view from, std::string_view to) {
     return !ec;
 }
 
-void DataFolder::setBeforeRenameHook(std::function<bool(const std::string&)> hook) { hookRef() = std::move(hook); }
+void DataFolder::setBeforeRenameHook(std::function<bool(const std::string&)> hook) {
+    hookRef() = std::move(hook);
+}
 
 }  // namespace engine

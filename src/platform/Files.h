@@ -9,7 +9,7 @@
 namespace engine {
 
 class DataFolder {
-public:
+  public:
     // The folder every name is relative to; created on first write.
     static void setRoot(std::string root);
     static const std::string& root();

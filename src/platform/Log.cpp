@@ -35,8 +35,12 @@ void emit(bool isError, std::string_view text) {
 
 }  // namespace
 
-void Log::info(std::string_view text) { emit(false, text); }
-void Log::error(std::string_view text) { emit(true, text); }
+void Log::info(std::string_view text) {
+    emit(false, text);
+}
+void Log::error(std::string_view text) {
+    emit(true, text);
+}
 
 void Log::setSink(std::function<void(const LogLine&)> sink) {
     std::lock_guard lock(logMutex());

@@ -14,7 +14,7 @@ struct LogLine {
 };
 
 class Log {
-public:
+  public:
     static void info(std::string_view text);
     static void error(std::string_view text);
 
@@ -24,7 +24,7 @@ public:
 
 // Collects every log line while alive; restores the previous sink when it goes.
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -35,7 +35,7 @@ public:
     bool containsError(std::string_view fragment) const;
     void clear() { lines_.clear(); }
 
-private:
+  private:
     std::vector<LogLine> lines_;
     LogCapture* previous_ = nullptr;
 };

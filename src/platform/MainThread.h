@@ -6,7 +6,7 @@
 namespace engine {
 
 class MainThread {
-public:
+  public:
     // Thread-safe; the function runs on the main thread during a later frame.
     static void post(std::function<void()> fn);
     // Runs everything posted before this call; the frame loop calls it once a frame.

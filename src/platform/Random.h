@@ -7,7 +7,7 @@
 namespace engine {
 
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 5489u) : gen_(seed) {}
     void seed(uint64_t s) { gen_.seed(s); }
 
@@ -34,7 +34,7 @@ public:
         return r;
     }
 
-private:
+  private:
     std::mt19937_64 gen_;
 };
 

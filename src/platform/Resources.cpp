@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "platform/Log.h"
 #include "platform/FileUtil.h"
+#include "platform/Log.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -201,8 +201,6 @@ Store& store() {
     static Store s;
     return s;
 }
-
-
 
 void logMissing(const char* what, const std::string& name) {
     Log::error(std::string(what) + " not found: " + name);

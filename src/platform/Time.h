@@ -6,7 +6,7 @@
 namespace engine {
 
 class Time {
-public:
+  public:
     // Scaled seconds since start, as of the current frame.
     static double time() { return time_; }
     static float deltaTime() { return delta_; }
@@ -33,7 +33,7 @@ public:
         frameCount_ = 0;
     }
 
-private:
+  private:
     static inline double time_ = 0;
     static inline double unscaledTime_ = 0;
     static inline float delta_ = 0;

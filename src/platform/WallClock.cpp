@@ -14,7 +14,9 @@ std::shared_ptr<WallClock>& currentRef() {
 
 }  // namespace
 
-WallClock& WallClock::current() { return *currentRef(); }
+WallClock& WallClock::current() {
+    return *currentRef();
+}
 
 void WallClock::set(std::shared_ptr<WallClock> clock) {
     currentRef() = clock ? std::move(clock) : std::make_shared<SystemWallClock>();
@@ -37,6 +39,8 @@ ScopedManualClock::ScopedManualClock(double utc, int64_t offsetSeconds)
     WallClock::set(clock_);
 }
 
-ScopedManualClock::~ScopedManualClock() { WallClock::set(previous_); }
+ScopedManualClock::~ScopedManualClock() {
+    WallClock::set(previous_);
+}
 
 }  // namespace engine

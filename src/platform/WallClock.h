@@ -7,7 +7,7 @@
 namespace engine {
 
 class WallClock {
-public:
+  public:
     virtual ~WallClock() = default;
     // Seconds since 1970-01-01 00:00 UTC, with a fraction.
     virtual double utcNow() const = 0;
@@ -23,29 +23,30 @@ public:
 };
 
 class SystemWallClock : public WallClock {
-public:
+  public:
     double utcNow() const override;
     int64_t utcOffsetAt(int64_t utcSeconds) const override;
 };
 
 // A clock that only moves when told to, with a fixed time-zone offset.
 class ManualWallClock : public WallClock {
-public:
-    explicit ManualWallClock(double utc = 1735689600.0, int64_t offsetSeconds = 0) : now_(utc), offset_(offsetSeconds) {}
+  public:
+    explicit ManualWallClock(double utc = 1735689600.0, int64_t offsetSeconds = 0)
+        : now_(utc), offset_(offsetSeconds) {}
     double utcNow() const override { return now_; }
     int64_t utcOffsetAt(int64_t) const override { return offset_; }
     void set(double utc) { now_ = utc; }
     void advance(double seconds) { now_ += seconds; }
     void setOffset(int64_t seconds) { offset_ = seconds; }
 
-private:
+  private:
     double now_;
     int64_t offset_;
 };
 
 // Installs a manual clock for the lifetime of a test and restores the previous one.
 class ScopedManualClock {
-public:
+  public:
     explicit ScopedManualClock(double utc = 1735689600.0, int64_t offsetSeconds = 0);
     ~ScopedManualClock();
     ScopedManualClock(const ScopedManualClock&) = delete;
@@ -53,7 +54,7 @@ public:
     ManualWallClock& clock() { return *clock_; }
     ManualWallClock* operator->() { return clock_.get(); }
 
-private:
+  private:
     std::shared_ptr<ManualWallClock> clock_;
     std::shared_ptr<WallClock> previous_;
 };

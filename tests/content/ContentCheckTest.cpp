@@ -12,7 +12,8 @@
 namespace {
 
 bool names(const std::vector<std::string>& lines, const std::string& fragment) {
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(fragment) != std::string::npos; });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(fragment) != std::string::npos; });
 }
 
 TEST(ContentCheckTest, BuiltContentResolvesEveryName) {

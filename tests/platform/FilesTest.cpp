@@ -9,7 +9,7 @@
 namespace {
 
 class DataFolderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
                ("vantoril-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +

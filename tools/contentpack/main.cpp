@@ -11,8 +11,8 @@
 
 #include "content/ContentPack.h"
 #include "model/GameModel.h"
-#include "platform/Settings.h"
 #include "platform/FileUtil.h"
+#include "platform/Settings.h"
 
 namespace {
 
@@ -28,7 +28,6 @@ const char* kUsage =
     "  --resources DIR   where the built-in resources go (skntex.bytes ... wpinfo.json)\n"
     "  --delivered DIR   where the delivered word packs go (wrd<N>.bytes)\n"
     "  --licence FILE    the word source's licence, copied beside the word packs\n";
-
 
 // Written beside the target and renamed over it, so a build stopped half way leaves no torn container.
 bool writeFile(const fs::path& path, const std::string& bytes) {

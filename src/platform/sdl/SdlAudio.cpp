@@ -9,16 +9,15 @@
 #include <filesystem>
 
 #include "platform/AssetDelivery.h"
+#include "platform/FileUtil.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
-#include "platform/FileUtil.h"
 
 namespace engine {
 namespace fs = std::filesystem;
 namespace {
 
 constexpr int kChannels = 32;
-
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

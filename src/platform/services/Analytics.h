@@ -14,7 +14,7 @@ struct AnalyticsParam {
 };
 
 class AnalyticsService {
-public:
+  public:
     virtual ~AnalyticsService() = default;
     // Starts the dependency check; `done` gets status 0 when everything is available. It may be
     // called on another thread.

@@ -3,10 +3,10 @@
 
 #include "platform/Camera.h"
 #include "platform/GameObject.h"
+#include "platform/Graphics.h"
 #include "platform/Scene.h"
 #include "platform/UiLayout.h"
 #include "platform/Widgets.h"
-#include "platform/Graphics.h"
 #include "platform/headless/HeadlessDriver.h"
 
 namespace {
