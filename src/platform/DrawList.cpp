@@ -264,12 +264,12 @@ struct SceneDrawerWalk {
     }
 
     void drawImage(const GameObject& go, const Image& image, const Visit& v) {
-        if (image.sprite.empty()) return;
+        if (image.sprite.empty() && !image.spriteAsset) return;
         Color color = image.color;
         color.a *= v.alpha;
         if (isDisabledLook(image.material)) color = {color.r * 0.5f, color.g * 0.5f, color.b * 0.5f, color.a};
         if (color.a <= 0) return;
-        const auto sprite = lookup(image.sprite);
+        const auto sprite = image.spriteAsset ? image.spriteAsset : lookup(image.sprite);
         Rect r{-go.rect().pivot.x * v.size.x, -go.rect().pivot.y * v.size.y, v.size.x, v.size.y};
         if (image.preserveAspect && sprite && sprite->rect.width > 0 && sprite->rect.height > 0 &&
             r.width > 0 && r.height > 0) {
@@ -347,8 +347,8 @@ struct SceneDrawerWalk {
     }
 
     void drawSprite(const GameObject& go, const SpriteRenderer& sr) {
-        if (sr.sprite.empty() || !camera || sr.color.a <= 0) return;
-        const auto sprite = lookup(sr.sprite);
+        if ((sr.sprite.empty() && !sr.spriteAsset) || !camera || sr.color.a <= 0) return;
+        const auto sprite = sr.spriteAsset ? sr.spriteAsset : lookup(sr.sprite);
         const Vec2 size = sprite ? sprite->size : Vec2{1, 1};
         const Vec2 pivot = sprite ? sprite->pivot : Vec2{0.5f, 0.5f};
         const Vec3 pos = go.worldPosition();

@@ -9,6 +9,7 @@
 
 #include "platform/Component.h"
 #include "platform/Math.h"
+#include "platform/Resources.h"
 
 namespace engine {
 
@@ -69,6 +70,9 @@ class Image : public CloneAs<Image, Graphic> {
 
     // Sprite name as the atlases know it; empty shows nothing.
     std::string sprite;
+    // The sprite itself when it came from an atlas the game loaded (a skin's, a delivered picture);
+    // it is drawn instead of looking the name up among the built-in resources.
+    std::shared_ptr<const Sprite> spriteAsset;
     Type type = Type::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
     int fillOrigin = 0;
@@ -90,6 +94,8 @@ class SpriteRenderer : public Behaviour<SpriteRenderer> {
     bool readFields(ComponentFields& fields) override;
 
     std::string sprite;
+    // As on Image: a loaded sprite drawn instead of looking the name up.
+    std::shared_ptr<const Sprite> spriteAsset;
     Color color;
     bool flipX = false;
     bool flipY = false;

@@ -47,15 +47,20 @@ void setActive(engine::GameObject* go, bool active) {
     if (go) go->setActive(active);
 }
 
-// Sets the sprite an object shows, whether it draws in the world or on the interface.
-void setSprite(engine::GameObject* go, const std::string& sprite) {
+// Sets the sprite of an atlas that an object shows, whether it draws in the world or on the interface;
+// a name the atlas lacks shows nothing.
+void setSprite(engine::GameObject* go, const engine::SpriteAtlas& atlas, const char* name) {
     if (!go) return;
-    if (auto* r = go->getComponent<engine::SpriteRenderer>()) r->sprite = sprite;
-    if (auto* i = go->getComponent<engine::Image>()) i->sprite = sprite;
-}
-
-std::string atlasSprite(const engine::SpriteAtlas& atlas, const char* name) {
-    return atlas.sprite(name) ? name : "";
+    auto sprite = atlas.sprite(name);
+    const std::string shown = sprite ? name : "";
+    if (auto* r = go->getComponent<engine::SpriteRenderer>()) {
+        r->sprite = shown;
+        r->spriteAsset = sprite;
+    }
+    if (auto* i = go->getComponent<engine::Image>()) {
+        i->sprite = shown;
+        i->spriteAsset = sprite;
+    }
 }
 
 // Base64 text carried inside a "mailto:" link: '+', '/' and '=' would be read as a space, a path
@@ -136,9 +141,9 @@ void SplashScreenController::stageSkin(int32_t skin) {
 
 void SplashScreenController::updateSkin(int32_t skin) {
     if (const auto atlas = GameModel::skinMainAtlas) {
-        setSprite(find("Background"), atlasSprite(*atlas, "SetupBackground"));
-        setSprite(find("Foreground"), atlasSprite(*atlas, "SetupForeground"));
-        setSprite(find("Logo"), atlasSprite(*atlas, "Logo"));
+        setSprite(find("Background"), *atlas, "SetupBackground");
+        setSprite(find("Foreground"), *atlas, "SetupForeground");
+        setSprite(find("Logo"), *atlas, "Logo");
         if (GameModel::gamePrefs && GameModel::gamePrefs->spart) setPFX(skin);
     }
     if (GameModel::gamePrefs && GameModel::gamePrefs->musOn == 1)
