@@ -20,10 +20,6 @@ const char* trueFalse(bool b) {
     return b ? "True" : "False";
 }
 
-int32_t gamesPlayed() {
-    return GameModel::gameScores ? GameModel::gameScores->local.tgp : 0;
-}
-
 Playboard& tempBoard() {
     if (!GameModel::tempboard) GameModel::tempboard = std::make_shared<Playboard>();
     return *GameModel::tempboard;
@@ -87,7 +83,7 @@ int32_t GameSetupController::batchDifficulty(int32_t level, bool daily) {
 
 void GameSetupController::setupPuzzleBuild(bool daily) {
     const bool done = GameModel::gamePrefs && GameModel::gamePrefs->pDone;
-    const int32_t level = gamesPlayed() + (done ? 0 : 1);
+    const int32_t level = GameModel::localGamesPlayed() + (done ? 0 : 1);
     int32_t size = GameModel::hwBoardSize(level);
     if (daily) size = std::min(std::max(size + 1, 7), 12);
     buildType = daily;
@@ -169,7 +165,7 @@ void GameSetupController::advanceBuildMachine() {
         }
         case 3:
             // A new player's first game starts by itself once the main screen is up.
-            if (gamesPlayed() == 0 && theUIController && theUIController->uiInMainState() &&
+            if (GameModel::localGamesPlayed() == 0 && theUIController && theUIController->uiInMainState() &&
                 GameModel::nextPlayboard.empty()) {
                 hideBanner();
                 buildState = 4;

@@ -24,10 +24,6 @@ bool appleDevice() {
     return GameModel::deviceID < 3;
 }
 
-int32_t localGamesPlayed() {
-    return GameModel::gameScores ? GameModel::gameScores->local.tgp : 0;
-}
-
 // What differs between crediting gold and crediting mosaic tokens.
 struct CurrencyBook {
     const char* code;
@@ -288,7 +284,7 @@ void GameModel::analyticsConsumeMT(int32_t itemID) {
 
 int32_t GameModel::maxSkillTier() {
     const int32_t skill = gamePrefs ? gamePrefs->skill : 0;
-    const int32_t tgp = localGamesPlayed();
+    const int32_t tgp = GameModel::localGamesPlayed();
     const int32_t experience = tgp <= 100 ? 1 : (tgp <= 500 ? 2 : 3);
     return std::max<int32_t>(1, skill + experience);
 }
@@ -298,7 +294,7 @@ int32_t GameModel::gameGoldReward() {
 }
 
 int32_t GameModel::gameGoldReward(const gamemodel::Draw& draw) {
-    const int32_t tgp = localGamesPlayed();
+    const int32_t tgp = GameModel::localGamesPlayed();
     const bool apple = appleDevice();
     int32_t base;
     if (tgp < 2) {
@@ -432,7 +428,7 @@ void GameModel::setAdParams() {
     // Unsigned on purpose: a purchase stamped in the future reads as long ago.
     const uint32_t since = timestamp() - lpt;
     const int32_t days = since < 1296000u ? static_cast<int32_t>(since / 86400u) : 14;
-    const int32_t tgp = localGamesPlayed();
+    const int32_t tgp = GameModel::localGamesPlayed();
     const bool apple = appleDevice();
     const int32_t base = tgp < 20   ? (apple ? 400 : 370)
                          : tgp < 30 ? (apple ? 380 : 350)

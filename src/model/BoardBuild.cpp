@@ -32,7 +32,7 @@ BoardBuildInput GameModel::boardBuildSnapshot() {
         in.whst = gamePrefs->whst;
         in.sCl = gamePrefs->sCl;
     }
-    in.gamesPlayed = gameScores ? gameScores->local.tgp : 0;
+    in.gamesPlayed = localGamesPlayed();
     in.lastSkin = lastSkin;
     return in;
 }

@@ -109,6 +109,10 @@ bool GameModel::nGamesIn(int32_t numGames) {
     return gameScores && gameScores->local.tgp >= numGames;
 }
 
+int32_t GameModel::localGamesPlayed() {
+    return gameScores ? gameScores->local.tgp : 0;
+}
+
 bool GameModel::obFlagIsSet(int32_t step) {
     if (!gamePrefs) return false;
     const int32_t bit = ((step % 32) + 32) % 32;

@@ -366,6 +366,8 @@ class GameModel {
     // 2 while the reward wheel's day without ads runs, 1 after the ad removal was bought, else 0.
     static int16_t gameUnlockLevel();
     static bool nGamesIn(int32_t numGames);
+    // Games played on this device (the local score copy's tgp); 0 before the score record loads.
+    static int32_t localGamesPlayed();
     static void markLeaderboardDirty(const std::string& id);
     // Tutorial step `step` has been shown (bit step mod 32 of Prefs::obFlag).
     static bool obFlagIsSet(int32_t step);

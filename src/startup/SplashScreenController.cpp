@@ -431,6 +431,7 @@ engine::Routine SplashScreenController::loadLandmarksDB() {
 engine::Routine SplashScreenController::loadWordFreq() {
     co_await waitForPoint15Seconds;
     GameModel::loadWordFreq();
+    if (GameModel::localGamesPlayed() > 12) GameModel::updateStoreBadgeValues();
     ++procsStarted;
 }
 

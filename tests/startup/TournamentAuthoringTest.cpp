@@ -2,9 +2,16 @@
 // schedule with its skipped tournaments.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
+#include "platform/AssetDelivery.h"
+#include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/Resources.h"
+#include "puzzle/BoardValidator.h"
+#include "puzzle/Playboard.h"
 #include "startup/TournamentAuthoring.h"
 #include "support/GameTestFixture.h"
 
@@ -69,6 +76,39 @@ TEST_F(TournamentAuthoringTest, ADamagedScheduleIsRefusedWithItsName) {
     engine::LogCapture log;
     EXPECT_FALSE(runTournamentAuthoring(path));
     EXPECT_TRUE(log.containsError("broken.json is not a tournament schedule"));
+}
+
+TEST_F(TournamentAuthoringTest, WritesEveryReadableTournamentWithPlayableBoardsAndItsMosaic) {
+    const std::filesystem::path built = VANTORIL_BUILD_ASSETS;
+    engine::Resources::setRoot((built / "Resources").string());
+    engine::AssetDelivery::setRoot(built.parent_path().string());
+    const std::string path = (dir_ / "schedule.json").string();
+    std::ofstream(path) << R"({"tourns": [
+        {"id": 30, "tstart": "2027-02-01 06:00:00", "tend": "2027-02-04 06:00:00", "msze": 2, "midx": 9001,
+         "lb": "LMT", "cr": 500},
+        {"id": 31, "tstart": "yesterday", "tend": "2027-03-04 06:00:00", "msze": 2}]})";
+    engine::LogCapture log;
+    ASSERT_TRUE(runTournamentAuthoring(path));
+    EXPECT_TRUE(log.containsError("skipping tournament 31"));
+
+    const auto text = engine::DataFolder::read("/tdat.json");
+    ASSERT_TRUE(text);
+    const auto doc = nlohmann::json::parse(*text, nullptr, false);
+    ASSERT_TRUE(doc.is_object() && doc.contains("tourns") && doc["tourns"].is_array());
+    ASSERT_EQ(doc["tourns"].size(), 1u);
+    const auto& t = doc["tourns"][0];
+    EXPECT_EQ(t["id"], 30);
+    EXPECT_EQ(t["tstart"], "2027-02-01 06:00:00");
+    ASSERT_TRUE(t["pbrds"].is_array());
+    ASSERT_EQ(t["pbrds"].size(), 4u);  // one board per piece of the 2 x 2 mosaic
+    for (const auto& b : t["pbrds"]) {
+        Playboard board;
+        ASSERT_TRUE(b.is_string() && board.unBundlePlayboard(b.get<std::string>()));
+        EXPECT_GT(board.tWords, 0);
+        EXPECT_TRUE(BoardValidator::isPlayable(board));
+    }
+    EXPECT_FALSE(t["mbrd"].get<std::string>().empty());
+    EXPECT_FALSE(t["mpce"].get<std::string>().empty());
 }
 
 }  // namespace
