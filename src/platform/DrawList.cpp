@@ -12,6 +12,7 @@
 #include "platform/GameObject.h"
 #include "platform/Graphics.h"
 #include "platform/Log.h"
+#include "platform/MeshEffect.h"
 #include "platform/Particles.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
@@ -65,7 +66,7 @@ Color multiply(Color a, Color b) {
 }
 
 // What a component means to drawing, worked out once per component type.
-enum class Role { Other, Canvas, Group, Mask, Scroll, Image, Text, Sprite, Particles };
+enum class Role { Other, Canvas, Group, Mask, Scroll, Image, Text, Sprite, Particles, Effect };
 
 Role roleOf(const Component& c) {
     static std::unordered_map<std::type_index, Role> cache;
@@ -88,6 +89,8 @@ Role roleOf(const Component& c) {
         r = Role::Sprite;
     } else if (dynamic_cast<const ParticleSystem*>(&c)) {
         r = Role::Particles;
+    } else if (dynamic_cast<const MeshEffect*>(&c)) {
+        r = Role::Effect;
     }
     cache.emplace(key, r);
     return r;
@@ -194,6 +197,32 @@ std::vector<std::string_view> splitLines(std::string_view text) {
     }
 }
 
+// Lets the mesh effects beside a graphic (gradients) recolour its vertices. `local` holds each drawn
+// vertex's place in the graphic's rect frame; with `corners`, drawn vertex k is quad corner
+// corners[k] of a four-vertex quad (top-left, top-right, bottom-right, bottom-left), as texts give it.
+void applyMeshEffects(const GameObject& go, DrawItem& item, const std::vector<Vec2>& local, const Rect& rect,
+                      const int* corners = nullptr) {
+    std::vector<MeshEffect*> effects;
+    for (auto& c : go.components())
+        if (c->enabled() && roleOf(*c) == Role::Effect) effects.push_back(static_cast<MeshEffect*>(c.get()));
+    if (effects.empty() || item.vertices.empty()) return;
+    UIMesh mesh;
+    const size_t n = corners ? 4 : item.vertices.size();
+    mesh.vertices.resize(n);
+    for (size_t k = 0; k < item.vertices.size(); ++k) {
+        UIVertex& mv = mesh.vertices[corners ? static_cast<size_t>(corners[k]) : k];
+        mv.position = {local[k].x, local[k].y, 0};
+        mv.uv0 = {item.vertices[k].uv.x, item.vertices[k].uv.y, 0, 0};
+        mv.color = toColor32(item.vertices[k].color);
+    }
+    for (MeshEffect* e : effects) {
+        e->modifyMesh(mesh, rect);
+        if (mesh.vertices.size() != n) return;  // an effect that reshapes the mesh is not drawn here
+    }
+    for (size_t k = 0; k < item.vertices.size(); ++k)
+        item.vertices[k].color = fromColor32(mesh.vertices[corners ? static_cast<size_t>(corners[k]) : k].color);
+}
+
 struct Visit {
     bool ui = false;
     Affine m;
@@ -288,6 +317,10 @@ struct SceneDrawerWalk {
         imageShape(image, unit);
         auto place = [&](Vec2 u) { return v.m.apply({r.x + u.x * r.width, r.y + u.y * r.height}); };
         DrawItem item = shape(unit, place, sprite.get(), false, false, color);
+        std::vector<Vec2> local;
+        local.reserve(unit.size());
+        for (const Vec2& u : unit) local.push_back({r.x + u.x * r.width, r.y + u.y * r.height});
+        applyMeshEffects(go, item, local, r);
         item.clip = v.clip;
         item.object = &go;
         push(std::move(item), 1, v.sorting, 0);
@@ -332,6 +365,15 @@ struct SceneDrawerWalk {
                 auto place = [&](Vec2 u) { return v.m.apply({q.x + u.x * q.width, q.y + u.y * q.height}); };
                 DrawItem item = shape(unit, place, nullptr, false, false, color);
                 for (size_t k = 0; k < unit.size(); ++k) item.vertices[k].uv = unit[k];
+                if (outlinePixels == 0) {
+                    // A line is one quad (the back end renders whole lines), so a text gradient
+                    // spans each line. addQuad's order: BL, BR, TR, BL, TR, TL.
+                    static const int kCorners[6] = {3, 2, 1, 3, 1, 0};
+                    std::vector<Vec2> local;
+                    local.reserve(unit.size());
+                    for (const Vec2& u : unit) local.push_back({q.x + u.x * q.width, q.y + u.y * q.height});
+                    applyMeshEffects(go, item, local, r, kCorners);
+                }
                 item.source = DrawItem::Source::Text;
                 item.text = std::string(lines[i]);
                 item.font = label.font;
