@@ -220,7 +220,8 @@ void applyMeshEffects(const GameObject& go, DrawItem& item, const std::vector<Ve
         if (mesh.vertices.size() != n) return;  // an effect that reshapes the mesh is not drawn here
     }
     for (size_t k = 0; k < item.vertices.size(); ++k)
-        item.vertices[k].color = fromColor32(mesh.vertices[corners ? static_cast<size_t>(corners[k]) : k].color);
+        item.vertices[k].color =
+            fromColor32(mesh.vertices[corners ? static_cast<size_t>(corners[k]) : k].color);
 }
 
 struct Visit {

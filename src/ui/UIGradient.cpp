@@ -34,7 +34,7 @@ bool readCorners(engine::ComponentFields& f, Color& tl, Color& tr, Color& br, Co
 }  // namespace
 
 const std::array<Vec2, 4> UIGradientUtils::ms_verticesPositions = {Vec2{0, 1}, Vec2{1, 1}, Vec2{1, 0},
-                                                                    Vec2{0, 0}};
+                                                                   Vec2{0, 0}};
 
 Vec2 UIGradientUtils::RotationDir(float angle) {
     const float a = angle * kPi / 180.0f;
@@ -65,7 +65,8 @@ UIGradientUtils::Matrix2x3 UIGradientUtils::LocalPositionMatrix(const Rect& rect
     return m;
 }
 
-Color UIGradientUtils::Bilerp(const Color& a, const Color& b, const Color& c, const Color& d, float u, float v) {
+Color UIGradientUtils::Bilerp(const Color& a, const Color& b, const Color& c, const Color& d, float u,
+                              float v) {
     return lerp(lerp(a, b, u), lerp(c, d, u), v);
 }
 
@@ -120,8 +121,8 @@ void UICornersGradient::modifyMesh(engine::UIMesh& mesh, const Rect& rect) {
     const auto m = UIGradientUtils::LocalPositionMatrix(rect, {1, 0});
     for (auto& v : mesh.vertices) {
         const Vec2 uv = m * Vec2{v.position.x, v.position.y};
-        tint(v, UIGradientUtils::Bilerp(m_bottomLeftColor, m_bottomRightColor, m_topLeftColor, m_topRightColor,
-                                        uv.x, uv.y));
+        tint(v, UIGradientUtils::Bilerp(m_bottomLeftColor, m_bottomRightColor, m_topLeftColor,
+                                        m_topRightColor, uv.x, uv.y));
     }
 }
 
