@@ -278,28 +278,47 @@ TEST_F(GradientDrawTest, PanelVerticesCarryTheGradientAndFollowColourChanges) {
     check(kWhite, kWhite);
 }
 
-TEST_F(GradientDrawTest, TextLineCornersTakeTheCornerColours) {
+TEST_F(GradientDrawTest, EveryCharacterOfATextTakesTheCornerColours) {
     auto* go = canvas->createChild("Title");
     go->rect().sizeDelta = {400, 100};
     auto* label = go->addComponent<engine::Text>();
-    label->text = "AB";
+    label->text =
+        "A\xC3\xA9"
+        "B";  // three characters, one of them two bytes long
     auto* g = go->addComponent<UITextCornersGradient>();
     g->m_topLeftColor = kRed;
     g->m_topRightColor = kGreen;
     g->m_bottomRightColor = kBlue;
     g->m_bottomLeftColor = {0, 0, 0, 1};
     const auto& item = drawn(go);
-    ASSERT_EQ(item.vertices.size(), 6u);
-    float x0 = 1e9f, y0 = 1e9f;
-    for (const auto& v : item.vertices) {
-        x0 = std::min(x0, v.position.x);
-        y0 = std::min(y0, v.position.y);
+    ASSERT_EQ(item.vertices.size(), 18u);
+    float lastRight = -1e9f;
+    for (size_t quad = 0; quad < 3; ++quad) {
+        float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f;
+        for (size_t k = quad * 6; k < quad * 6 + 6; ++k) {
+            x0 = std::min(x0, item.vertices[k].position.x);
+            x1 = std::max(x1, item.vertices[k].position.x);
+            y0 = std::min(y0, item.vertices[k].position.y);
+        }
+        EXPECT_GT(x1, x0);
+        if (quad > 0) {
+            EXPECT_FLOAT_EQ(x0, lastRight) << "characters follow each other";
+        }
+        lastRight = x1;
+        for (size_t k = quad * 6; k < quad * 6 + 6; ++k) {
+            const auto& v = item.vertices[k];
+            const bool left = v.position.x == x0, bottom = v.position.y == y0;
+            const Color want = bottom ? (left ? Color{0, 0, 0, 1} : kBlue) : (left ? kRed : kGreen);
+            EXPECT_EQ(v.color, want) << "quad " << quad << " at " << v.position.x << "," << v.position.y;
+        }
     }
-    for (const auto& v : item.vertices) {
-        const bool left = v.position.x == x0, bottom = v.position.y == y0;
-        const Color want = bottom ? (left ? Color{0, 0, 0, 1} : kBlue) : (left ? kRed : kGreen);
-        EXPECT_EQ(v.color, want) << v.position.x << "," << v.position.y;
-    }
+    // The quads share the one rendered line: together they cover it from 0 to 1.
+    EXPECT_FLOAT_EQ(item.vertices[0].uv.x, 0);
+    EXPECT_FLOAT_EQ(item.vertices[13].uv.x, 1);
+
+    // Without an effect the line stays one quad.
+    g->setEnabled(false);
+    EXPECT_EQ(drawn(go).vertices.size(), 6u);
 }
 
 }  // namespace
