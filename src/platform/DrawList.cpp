@@ -347,10 +347,12 @@ struct SceneDrawerWalk {
         imageShape(image, unit);
         auto place = [&](Vec2 u) { return v.m.apply({r.x + u.x * r.width, r.y + u.y * r.height}); };
         DrawItem item = shape(unit, place, sprite.get(), false, false, color);
-        std::vector<Vec2> local;
-        local.reserve(unit.size());
-        for (const Vec2& u : unit) local.push_back({r.x + u.x * r.width, r.y + u.y * r.height});
-        applyMeshEffects(go, item, local, r);
+        if (hasMeshEffect(go)) {
+            std::vector<Vec2> local;
+            local.reserve(unit.size());
+            for (const Vec2& u : unit) local.push_back({r.x + u.x * r.width, r.y + u.y * r.height});
+            applyMeshEffects(go, item, local, r);
+        }
         item.clip = v.clip;
         item.object = &go;
         push(std::move(item), 1, v.sorting, 0);
