@@ -12,6 +12,7 @@
 #include "platform/GameObject.h"
 #include "platform/Graphics.h"
 #include "platform/Log.h"
+#include "platform/MeshEffect.h"
 #include "platform/Particles.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
@@ -65,7 +66,7 @@ Color multiply(Color a, Color b) {
 }
 
 // What a component means to drawing, worked out once per component type.
-enum class Role { Other, Canvas, Group, Mask, Scroll, Image, Text, Sprite, Particles };
+enum class Role { Other, Canvas, Group, Mask, Scroll, Image, Text, Sprite, Particles, Effect };
 
 Role roleOf(const Component& c) {
     static std::unordered_map<std::type_index, Role> cache;
@@ -88,6 +89,8 @@ Role roleOf(const Component& c) {
         r = Role::Sprite;
     } else if (dynamic_cast<const ParticleSystem*>(&c)) {
         r = Role::Particles;
+    } else if (dynamic_cast<const MeshEffect*>(&c)) {
+        r = Role::Effect;
     }
     cache.emplace(key, r);
     return r;
@@ -179,6 +182,26 @@ Color gradientAt(const std::vector<GradientColorKey>& keys, float t) {
     return keys.back().color;
 }
 
+// One quad per code point of a rendered line, 0..1 across the line by the measured width up to each
+// character, so kerning and wide glyphs keep their place.
+void characterQuads(std::string_view line, const Text& label, float lineWidth, UnitTriangles& out) {
+    const TextMeasurer& measurer = Text::measurer();
+    float u0 = 0;
+    size_t i = 0;
+    while (i < line.size()) {
+        size_t end = i + 1;
+        while (end < line.size() && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) ++end;
+        const float u1 =
+            end == line.size()
+                ? 1.0f
+                : std::clamp(measurer.measure(line.substr(0, end), label.fontSize, label.font).x / lineWidth,
+                             u0, 1.0f);
+        addQuad(out, u0, 0, u1, 1);
+        u0 = u1;
+        i = end;
+    }
+}
+
 // Code points are not split: a line break is one byte in UTF-8.
 std::vector<std::string_view> splitLines(std::string_view text) {
     std::vector<std::string_view> lines;
@@ -192,6 +215,42 @@ std::vector<std::string_view> splitLines(std::string_view text) {
         lines.push_back(text.substr(start, nl - start));
         start = nl + 1;
     }
+}
+
+bool hasMeshEffect(const GameObject& go) {
+    for (auto& c : go.components())
+        if (c->enabled() && roleOf(*c) == Role::Effect) return true;
+    return false;
+}
+
+// Lets the mesh effects beside a graphic (gradients) recolour its vertices. `local` holds each drawn
+// vertex's place in the graphic's rect frame. With `quads` the drawn vertices are addQuad's six per
+// quad (BL, BR, TR, BL, TR, TL), and the effects see each quad as four vertices top-left, top-right,
+// bottom-right, bottom-left, as texts give their characters.
+void applyMeshEffects(const GameObject& go, DrawItem& item, const std::vector<Vec2>& local, const Rect& rect,
+                      bool quads = false) {
+    static const size_t kCorners[6] = {3, 2, 1, 3, 1, 0};
+    std::vector<MeshEffect*> effects;
+    for (auto& c : go.components())
+        if (c->enabled() && roleOf(*c) == Role::Effect) effects.push_back(static_cast<MeshEffect*>(c.get()));
+    if (effects.empty() || item.vertices.empty()) return;
+    if (quads && item.vertices.size() % 6 != 0) return;
+    auto slot = [&](size_t k) { return quads ? k / 6 * 4 + kCorners[k % 6] : k; };
+    UIMesh mesh;
+    const size_t n = quads ? item.vertices.size() / 6 * 4 : item.vertices.size();
+    mesh.vertices.resize(n);
+    for (size_t k = 0; k < item.vertices.size(); ++k) {
+        UIVertex& mv = mesh.vertices[slot(k)];
+        mv.position = {local[k].x, local[k].y, 0};
+        mv.uv0 = {item.vertices[k].uv.x, item.vertices[k].uv.y, 0, 0};
+        mv.color = toColor32(item.vertices[k].color);
+    }
+    for (MeshEffect* e : effects) {
+        e->modifyMesh(mesh, rect);
+        if (mesh.vertices.size() != n) return;  // an effect that reshapes the mesh is not drawn here
+    }
+    for (size_t k = 0; k < item.vertices.size(); ++k)
+        item.vertices[k].color = fromColor32(mesh.vertices[slot(k)].color);
 }
 
 struct Visit {
@@ -288,6 +347,12 @@ struct SceneDrawerWalk {
         imageShape(image, unit);
         auto place = [&](Vec2 u) { return v.m.apply({r.x + u.x * r.width, r.y + u.y * r.height}); };
         DrawItem item = shape(unit, place, sprite.get(), false, false, color);
+        if (hasMeshEffect(go)) {
+            std::vector<Vec2> local;
+            local.reserve(unit.size());
+            for (const Vec2& u : unit) local.push_back({r.x + u.x * r.width, r.y + u.y * r.height});
+            applyMeshEffects(go, item, local, r);
+        }
         item.clip = v.clip;
         item.object = &go;
         push(std::move(item), 1, v.sorting, 0);
@@ -327,11 +392,24 @@ struct SceneDrawerWalk {
                 // An outlined line is rendered larger by the outline on every side.
                 const float grow = scale > 0 ? static_cast<float>(outlinePixels) / scale : 0;
                 const Rect q{line.x - grow, line.y - grow, line.width + 2 * grow, line.height + 2 * grow};
+                // A text effect colours each character, so the face of such a label is cut into
+                // one quad per character; the rendered line stays one picture across them.
+                const bool effects = outlinePixels == 0 && hasMeshEffect(go);
                 UnitTriangles unit;
-                addQuad(unit, 0, 0, 1, 1);
+                if (effects) {
+                    characterQuads(lines[i], label, w, unit);
+                } else {
+                    addQuad(unit, 0, 0, 1, 1);
+                }
                 auto place = [&](Vec2 u) { return v.m.apply({q.x + u.x * q.width, q.y + u.y * q.height}); };
                 DrawItem item = shape(unit, place, nullptr, false, false, color);
                 for (size_t k = 0; k < unit.size(); ++k) item.vertices[k].uv = unit[k];
+                if (effects) {
+                    std::vector<Vec2> local;
+                    local.reserve(unit.size());
+                    for (const Vec2& u : unit) local.push_back({q.x + u.x * q.width, q.y + u.y * q.height});
+                    applyMeshEffects(go, item, local, r, true);
+                }
                 item.source = DrawItem::Source::Text;
                 item.text = std::string(lines[i]);
                 item.font = label.font;

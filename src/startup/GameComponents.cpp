@@ -5,10 +5,14 @@
 #include "platform/Presentation.h"
 #include "platform/SampleComponents.h"
 #include "startup/SplashScreenController.h"
+#include "ui/SoundtrackController.h"
+#include "ui/UIGradient.h"
 
 void registerGameComponents() {
     engine::registerPresentationComponents();
     engine::registerSampleComponents();
     registerContentComponents();
     registerStartupComponents();
+    registerGradientComponents();
+    registerSoundtrackComponents();
 }

@@ -15,6 +15,7 @@
 #include "platform/Time.h"
 #include "startup/SplashScreenController.h"
 #include "storage/CustCrypto.h"
+#include "ui/SoundtrackController.h"
 
 namespace {
 
@@ -147,8 +148,13 @@ void SplashScreenController::updateSkin(int32_t skin) {
         if (GameModel::gamePrefs && GameModel::gamePrefs->spart) setPFX(skin);
     }
     if (GameModel::gamePrefs && GameModel::gamePrefs->musOn == 1)
-        if (auto* go = find("Soundtrack"))
-            if (auto* src = go->getComponent<engine::AudioSource>()) src->setVolume(0.15f);
+        if (auto* go = find("Soundtrack")) {
+            // Through the player when it is there, so its fade does not pull the volume back.
+            if (auto* st = go->getComponent<SoundtrackController>())
+                st->setVolume(SoundtrackController::kMusicOnVolume);
+            else if (auto* src = go->getComponent<engine::AudioSource>())
+                src->setVolume(0.15f);
+        }
     GameModel::lastSkin = skin;
     if (auto* a = iBlock ? iBlock->getComponent<engine::Animation>() : nullptr) a->play("IBlockFade");
 }

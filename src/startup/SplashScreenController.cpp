@@ -19,6 +19,7 @@
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "platform/Time.h"
+#include "ui/SoundtrackController.h"
 
 namespace {
 
@@ -463,4 +464,6 @@ void SplashScreenController::deactivateNotifications() {
 void registerStartupComponents() {
     engine::ComponentRegistry::add<SplashScreenController>("SplashScreenController");
     engine::ComponentRegistry::add<NotificationController>("NotificationController");
+    // The first scene creates the kept "Soundtrack" object with its player.
+    registerSoundtrackComponents();
 }
