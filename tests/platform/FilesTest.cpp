@@ -1,5 +1,6 @@
 // The data folder's atomic write and its failure path.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -12,7 +13,7 @@ class DataFolderTest : public ::testing::Test {
   protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
-               ("vantoril-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ("vantoril-files-" + std::to_string(::getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         engine::DataFolder::setRoot(dir_.string());

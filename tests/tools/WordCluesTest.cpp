@@ -1,6 +1,7 @@
 // The word-library builder's clue rules case by case: shaping a WordNet gloss into a clue, keeping the
 // answer out of it, and the US/GB spelling masks and respelling.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -116,7 +117,7 @@ class SpellingsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
-               ("vantoril-spellings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               ("vantoril-spellings-" + std::to_string(::getpid()) +
                 "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
         write("us", "color\ncolors\ncenter\ndog\nParis\nParis's\n");

@@ -1,6 +1,7 @@
 // The generated word library as the game and the pack encoder will read it: format, clues, locale masks,
 // tiers, size, stable ids, pack sizes, and the builder's own determinism and failure reports.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -120,7 +121,7 @@ class WordLibraryBuildTest : public ::testing::Test {
     static fs::path tempDir(const std::string& name) {
         fs::path dir = fs::temp_directory_path() /
                        ("vantoril-wordlib-" +
-                        std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" + name);
+                        std::to_string(::getpid()) + "-" + name);
         fs::remove_all(dir);
         return dir;
     }
