@@ -9,6 +9,10 @@
 #include "platform/Routine.h"
 
 class UIController;
+class MobileAdController;
+namespace engine {
+class GameObject;
+}
 
 class GameSetupController : public engine::Behaviour<GameSetupController> {
   public:
@@ -35,11 +39,24 @@ class GameSetupController : public engine::Behaviour<GameSetupController> {
     int32_t wpLoadIdx = 0;
     bool wordLibLoadSuccess = true;
 
-    // Scaled game time of the critical loop's last run.
+    // Scaled game time of the critical loop's and the events loop's last runs.
     float lastCEL = 0;
+    float lastEL = 0;
 
-    // Scene reference.
+    // ---- ad request pacing ----
+    int32_t rewardAdLoadCount = 12;
+    int32_t interstitialAdLoadCount = 40;
+    int32_t bannerAdLoadCount = 57;
+    bool adBannerUpdate = false;
+    bool adBannerAvailable = false;
+
+    // Scene references.
     UIController* theUIController = nullptr;
+    MobileAdController* adController = nullptr;
+    engine::GameObject* goldIndicator = nullptr;
+    engine::GameObject* mosaicTokenIndicator = nullptr;
+    engine::GameObject* tournamentRewardPane = nullptr;
+    engine::GameObject* referralRewardPane = nullptr;
 
     void awake() override;
     void onEnable() override;
@@ -54,8 +71,28 @@ class GameSetupController : public engine::Behaviour<GameSetupController> {
     static int32_t bestCandidate(const std::vector<std::string>& candidates);
     // One step of the build machine; runs every frame.
     void advanceBuildMachine();
-    // The board hand-over of the critical loop: keeps a level board built ahead and puts it into play.
+    // Every 0.15 s: the board hand-over (keeps a level board built ahead and puts it into play) and
+    // the rewarded-ad results.
     void criticalEventsLoop();
+    // Every 1.47 s: day rolls, the daily puzzle, one game note, ad pacing, one cached analytics event,
+    // award and spend, the record upload and the referral acknowledgement.
+    void eventsLoop();
+    // Request pacing: true when this eligible run makes the request.
+    static bool paceRequest(int32_t& counter, int32_t limit);
+    // One game note of Prefs::gNotes.
+    void handleGameNote(const std::string& note);
+    // Replays the first cached award and the first cached spend.
+    void replayCachedAward();
+    void replayCachedSpend();
+    // The place text of a tournament rank: "1st", "2nd", "3rd", else rank + "th".
+    static std::string placeText(int32_t rank);
+
+    // Ads of the events loop.
+    void initAds();
+    void updateAdBanner();
+    void adBannerLoaded(bool success);
+    void checkForAdFire();
+    void interstitialAdClosed();
 
     // type: 0 level board, 1 daily puzzle, 2 tournament board.
     void playGame(int32_t type);

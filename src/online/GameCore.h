@@ -47,5 +47,14 @@ class GameCore {
     static inline StoredScoresSucess GCStoredScoresSucess;
     static inline StoredScoresFail GCStoredScoresFail;
 
+    // Uploads the player record to the backend entity "settings" unless one upload already runs,
+    // the player is signed out or the device is offline.
+    static void savePrefsToBackend();
+    // Tells the inviter that the referred player has played ("RACK"); success marks Prefs::rby with
+    // a leading "*" so that it is sent only once.
+    static void sendReferralAck(const std::string& inviterId);
+    // Removes one message from the backend mailbox "inbox".
+    static void deleteMessageID(const std::string& messageId);
+
     static void ResetForTests();
 };
