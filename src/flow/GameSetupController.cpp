@@ -35,16 +35,6 @@ void sendEvent(const std::string& name, std::vector<engine::AnalyticsParam> para
 
 }  // namespace
 
-void GameSetupController::awake() {
-    lastCEL = static_cast<float>(engine::Time::time());
-    lastEL = lastCEL;
-    startupBuildDecision();
-}
-
-void GameSetupController::onEnable() {
-    GameModel::GMWordPackLoaded.subscribe(this, [this](int32_t pack, bool ok) { wordPackLoaded(pack, ok); });
-}
-
 void GameSetupController::update(float dt) {
     GameModel::timeSinceLastAd += dt;
     GameModel::lbTimeRemain -= static_cast<int64_t>(dt * 1000.0f);

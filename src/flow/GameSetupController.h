@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 
 class UIController;
 class MobileAdController;
+class OnboardingController;
 namespace engine {
 class GameObject;
 }
@@ -57,10 +59,40 @@ class GameSetupController : public engine::Behaviour<GameSetupController> {
     engine::GameObject* mosaicTokenIndicator = nullptr;
     engine::GameObject* tournamentRewardPane = nullptr;
     engine::GameObject* referralRewardPane = nullptr;
+    OnboardingController* onboardingController = nullptr;
+    engine::GameObject* theCanvas = nullptr;
+    engine::GameObject* crosswordSolverPane0 = nullptr;  // phone pane template
+    engine::GameObject* crosswordSolverPane1 = nullptr;  // tablet pane template
+    engine::GameObject* mosaicSolver = nullptr;
+    engine::GameObject* tournamentsMainButton = nullptr;
+    engine::GameObject* lightningController = nullptr;
+    engine::GameObject* landmarkController = nullptr;
+    engine::GameObject* repBannerAd = nullptr;
+    engine::GameObject* repInterstitialAd = nullptr;
+    // Found or made when the controller is created.
+    engine::GameObject* crosswordSolverPane = nullptr;
+    engine::GameObject* soundtrack = nullptr;
 
     void awake() override;
     void onEnable() override;
+    void start() override;
     void update(float dt) override;
+    void onDisable() override;
+    bool readFields(engine::ComponentFields& fields) override;
+    void remapReferences(const std::function<engine::GameObject*(engine::GameObject*)>& remap) override;
+
+    // ---- life cycle and callbacks ----
+    void onApplicationPause(bool paused);
+    void onApplicationFocus(bool focused);
+    void olCheckComplete(bool connected);
+    void cloudSettingsUpdate(const std::string& code, int32_t direction);
+    void signedIn();
+    void showMessageDialog(const std::string& message);
+    void dismissMessageDialog();
+    void externalForceOBCheck();
+    // Polls once a second until the device is online, then reconnects once.
+    engine::Routine reconnectBackendAfterNetworkCheck();
+    bool reconnectRunning = false;
 
     // What the main scene decides about the level board when it starts.
     void startupBuildDecision();
@@ -110,6 +142,14 @@ class GameSetupController : public engine::Behaviour<GameSetupController> {
     void wordPackLoaded(int32_t pack, bool success);
 
   private:
+    engine::Routine bringInInterface();
+    engine::Routine activateNotifications();
+    engine::Routine initAttribution();
+    void makeCrosswordPane();
+    int reachabilityListener_ = -1;
+    // Scene-file references to the interface's and the tutorial's objects.
+    engine::GameObject* uiObject_ = nullptr;
+    engine::GameObject* onboardingObject_ = nullptr;
     void hideBanner();
     engine::Routine loadPlayGameSceneAfterDelay(float delay);
     engine::Routine clearPlayButtonHit();

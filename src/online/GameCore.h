@@ -56,5 +56,17 @@ class GameCore {
     // Removes one message from the backend mailbox "inbox".
     static void deleteMessageID(const std::string& messageId);
 
+    using SignedInWithAccount = engine::Event<>;
+    using AccountFailure = engine::Event<std::string>;
+    using GotCloudUpdate = engine::Event<std::string, int32_t>;
+    using ShowMessage = engine::Event<std::string>;
+    // A login stored a Google or Apple identity, or an account switch was accepted.
+    static inline SignedInWithAccount GCSignedInWithAccount;
+    // A sign-in or identity action failed.
+    static inline AccountFailure GCAccountFailure;
+    // The balances were replaced by the backend's ("", -99).
+    static inline GotCloudUpdate GCGotCloudUpdate;
+    static inline ShowMessage GCShowMessage;
+
     static void ResetForTests();
 };

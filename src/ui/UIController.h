@@ -106,6 +106,8 @@ class UIController : public engine::Behaviour<UIController> {
 
     // The gold indicator that reward fly-ins end in.
     engine::GameObject* goldIndicator = nullptr;
+    // The crossword pane the main scene made from its phone or tablet template.
+    engine::GameObject* crosswordSolverPane = nullptr;
 
   private:
     engine::Routine goldRewardAfterDelay(engine::GameObject* from, int32_t amount, float delay);
