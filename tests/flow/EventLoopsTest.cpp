@@ -26,6 +26,8 @@ struct NoteUI : UIController {
     void externalShowGoldRewardAfterDelay(engine::GameObject*, int32_t amount, float) override {
         calls.push_back("fly " + std::to_string(amount));
     }
+    void updateFullDisplay() override { calls.push_back("redraw"); }
+    void setSkin() override { calls.push_back("skin"); }
 };
 
 // Counts the ad requests the events loop makes.
@@ -393,6 +395,23 @@ TEST_F(EventLoopsTest, WatchedRewardedAdPaysTwentyGoldAndRestoresTheSound) {
     setup_->rewardAdLoadCount = 0;
     setup_->eventsLoop();
     EXPECT_EQ(ads_->rewarded, 0);
+}
+
+TEST_F(EventLoopsTest, CloudUpdatesFromModelOrBackendRedrawOncePerEventAndStopWhenDisabled) {
+    GameCore::GCGotCloudUpdate.raise("", -99);
+    GameModel::GMGotCloudUpdate.raise("", -99);
+    EXPECT_EQ(ui_->calls, (std::vector<std::string>{"redraw", "redraw"}));
+    setup_->setEnabled(false);
+    GameCore::GCGotCloudUpdate.raise("", -99);
+    EXPECT_EQ(ui_->calls.size(), 2u);
+}
+
+TEST_F(EventLoopsTest, BannerResultIsAppliedByTheNextEventsRun) {
+    MobileAdController::ADBannerLoadSuccess.raise(false);
+    EXPECT_TRUE(setup_->adBannerUpdate);
+    setup_->eventsLoop();
+    EXPECT_FALSE(setup_->adBannerUpdate);
+    EXPECT_EQ(GameModel::bannerAdShowing, 2) << "the house banner stands in";
 }
 
 }  // namespace
