@@ -90,6 +90,14 @@ class GameSetupController : public engine::Behaviour<GameSetupController> {
     void showMessageDialog(const std::string& message);
     void dismissMessageDialog();
     void externalForceOBCheck();
+    // Entry points bound to scene controls.
+    void updateApp();
+    void muteAudioListener();
+    void restoreAudioListener();
+    void muteSoundtrack();
+    void restoreSoundtrack();
+    void deactivateNotifications();
+    engine::Routine restoreMusicVolume();
     // Polls once a second until the device is online, then reconnects once.
     engine::Routine reconnectBackendAfterNetworkCheck();
     bool reconnectRunning = false;

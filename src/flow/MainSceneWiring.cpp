@@ -227,3 +227,35 @@ void GameSetupController::dismissMessageDialog() {
 void GameSetupController::externalForceOBCheck() {
     if (onboardingController) onboardingController->forceOBCheck();
 }
+
+void GameSetupController::updateApp() {
+    if (!GameModel::updateURL.empty()) engine::Services::urlOpener().open(GameModel::updateURL);
+}
+
+void GameSetupController::muteAudioListener() {
+    engine::AudioListener::setPaused(true);
+    engine::AudioListener::setVolume(0);
+}
+
+void GameSetupController::restoreAudioListener() {
+    engine::AudioListener::setPaused(false);
+    engine::AudioListener::setVolume(1);
+}
+
+void GameSetupController::muteSoundtrack() {
+    setSoundtrackVolume(soundtrack, 0);
+}
+
+void GameSetupController::restoreSoundtrack() {
+    startRoutine(restoreMusicVolume());
+}
+
+engine::Routine GameSetupController::restoreMusicVolume() {
+    co_await engine::wait(0.5);
+    if (GameModel::gamePrefs && GameModel::gamePrefs->musOn == 1) setSoundtrackVolume(soundtrack, 0.15f);
+}
+
+void GameSetupController::deactivateNotifications() {
+    if (engine::GameObject* o = findAnywhere("NotificationController"))
+        if (auto* n = o->getComponent<NotificationController>()) n->disableNotifications();
+}
