@@ -31,20 +31,12 @@ void sendEvent(const std::string& name, std::vector<engine::AnalyticsParam> para
 
 }  // namespace
 
-void GameSetupController::awake() {
-    lastCEL = static_cast<float>(engine::Time::time());
-    startupBuildDecision();
-}
-
-void GameSetupController::onEnable() {
-    GameModel::GMWordPackLoaded.subscribe(this, [this](int32_t pack, bool ok) { wordPackLoaded(pack, ok); });
-}
-
 void GameSetupController::update(float dt) {
     GameModel::timeSinceLastAd += dt;
     GameModel::lbTimeRemain -= static_cast<int64_t>(dt * 1000.0f);
     advanceBuildMachine();
     if (engine::Time::time() - lastCEL > 0.15) criticalEventsLoop();
+    if (engine::Time::time() - lastEL > 1.47) eventsLoop();
 }
 
 void GameSetupController::startupBuildDecision() {
@@ -174,26 +166,6 @@ void GameSetupController::advanceBuildMachine() {
             return;
         default:
             return;
-    }
-}
-
-void GameSetupController::criticalEventsLoop() {
-    lastCEL = static_cast<float>(engine::Time::time());
-    if (GameModel::authenticating || GameModel::updateRequired) return;
-    const int32_t tier = GameModel::maxSkillTier();
-    if ((GameModel::nextPlayboard.empty() || GameModel::nextPlayboardTier != tier) &&
-        (buildState == 3 || buildState == 4) && !GameModel::loadingWordLibrary) {
-        GameModel::nextPlayboardTier = tier;
-        setupPuzzleBuild(false);
-    }
-    if (!GameModel::nextPlayboard.empty() && GameModel::gamePrefs && GameModel::gamePrefs->pDone) {
-        engine::Log::info("Setting next playboard");
-        Prefs& p = *GameModel::gamePrefs;
-        p.pbrd = GameModel::nextPlayboard;
-        p.pDone = false;
-        GameModel::updateWordUse(p.pbrd);
-        GameModel::SavePrefs(false, true);
-        GameModel::nextPlayboard.clear();
     }
 }
 

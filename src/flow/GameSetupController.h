@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,11 @@
 #include "platform/Routine.h"
 
 class UIController;
+class MobileAdController;
+class OnboardingController;
+namespace engine {
+class GameObject;
+}
 
 class GameSetupController : public engine::Behaviour<GameSetupController> {
   public:
@@ -35,15 +41,66 @@ class GameSetupController : public engine::Behaviour<GameSetupController> {
     int32_t wpLoadIdx = 0;
     bool wordLibLoadSuccess = true;
 
-    // Scaled game time of the critical loop's last run.
+    // Scaled game time of the critical loop's and the events loop's last runs.
     float lastCEL = 0;
+    float lastEL = 0;
 
-    // Scene reference.
+    // ---- ad request pacing ----
+    int32_t rewardAdLoadCount = 12;
+    int32_t interstitialAdLoadCount = 40;
+    int32_t bannerAdLoadCount = 57;
+    bool adBannerUpdate = false;
+    bool adBannerAvailable = false;
+
+    // Scene references.
     UIController* theUIController = nullptr;
+    MobileAdController* adController = nullptr;
+    engine::GameObject* goldIndicator = nullptr;
+    engine::GameObject* mosaicTokenIndicator = nullptr;
+    engine::GameObject* tournamentRewardPane = nullptr;
+    engine::GameObject* referralRewardPane = nullptr;
+    OnboardingController* onboardingController = nullptr;
+    engine::GameObject* theCanvas = nullptr;
+    engine::GameObject* crosswordSolverPane0 = nullptr;  // phone pane template
+    engine::GameObject* crosswordSolverPane1 = nullptr;  // tablet pane template
+    engine::GameObject* mosaicSolver = nullptr;
+    engine::GameObject* tournamentsMainButton = nullptr;
+    engine::GameObject* lightningController = nullptr;
+    engine::GameObject* landmarkController = nullptr;
+    engine::GameObject* repBannerAd = nullptr;
+    engine::GameObject* repInterstitialAd = nullptr;
+    // Found or made when the controller is created.
+    engine::GameObject* crosswordSolverPane = nullptr;
+    engine::GameObject* soundtrack = nullptr;
 
     void awake() override;
     void onEnable() override;
+    void start() override;
     void update(float dt) override;
+    void onDisable() override;
+    bool readFields(engine::ComponentFields& fields) override;
+    void remapReferences(const std::function<engine::GameObject*(engine::GameObject*)>& remap) override;
+
+    // ---- life cycle and callbacks ----
+    void onApplicationPause(bool paused);
+    void onApplicationFocus(bool focused);
+    void olCheckComplete(bool connected);
+    void cloudSettingsUpdate(const std::string& code, int32_t direction);
+    void signedIn();
+    void showMessageDialog(const std::string& message);
+    void dismissMessageDialog();
+    void externalForceOBCheck();
+    // Entry points bound to scene controls.
+    void updateApp();
+    void muteAudioListener();
+    void restoreAudioListener();
+    void muteSoundtrack();
+    void restoreSoundtrack();
+    void deactivateNotifications();
+    engine::Routine restoreMusicVolume();
+    // Polls once a second until the device is online, then reconnects once.
+    engine::Routine reconnectBackendAfterNetworkCheck();
+    bool reconnectRunning = false;
 
     // What the main scene decides about the level board when it starts.
     void startupBuildDecision();
@@ -54,8 +111,28 @@ class GameSetupController : public engine::Behaviour<GameSetupController> {
     static int32_t bestCandidate(const std::vector<std::string>& candidates);
     // One step of the build machine; runs every frame.
     void advanceBuildMachine();
-    // The board hand-over of the critical loop: keeps a level board built ahead and puts it into play.
+    // Every 0.15 s: the board hand-over (keeps a level board built ahead and puts it into play) and
+    // the rewarded-ad results.
     void criticalEventsLoop();
+    // Every 1.47 s: day rolls, the daily puzzle, one game note, ad pacing, one cached analytics event,
+    // award and spend, the record upload and the referral acknowledgement.
+    void eventsLoop();
+    // Request pacing: true when this eligible run makes the request.
+    static bool paceRequest(int32_t& counter, int32_t limit);
+    // One game note of Prefs::gNotes.
+    void handleGameNote(const std::string& note);
+    // Replays the first cached award and the first cached spend.
+    void replayCachedAward();
+    void replayCachedSpend();
+    // The place text of a tournament rank: "1st", "2nd", "3rd", else rank + "th".
+    static std::string placeText(int32_t rank);
+
+    // Ads of the events loop.
+    void initAds();
+    void updateAdBanner();
+    void adBannerLoaded(bool success);
+    void checkForAdFire();
+    void interstitialAdClosed();
 
     // type: 0 level board, 1 daily puzzle, 2 tournament board.
     void playGame(int32_t type);
@@ -73,6 +150,14 @@ class GameSetupController : public engine::Behaviour<GameSetupController> {
     void wordPackLoaded(int32_t pack, bool success);
 
   private:
+    engine::Routine bringInInterface();
+    engine::Routine activateNotifications();
+    engine::Routine initAttribution();
+    void makeCrosswordPane();
+    int reachabilityListener_ = -1;
+    // Scene-file references to the interface's and the tutorial's objects.
+    engine::GameObject* uiObject_ = nullptr;
+    engine::GameObject* onboardingObject_ = nullptr;
     void hideBanner();
     engine::Routine loadPlayGameSceneAfterDelay(float delay);
     engine::Routine clearPlayButtonHit();

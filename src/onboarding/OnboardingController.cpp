@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "model/GameModel.h"
+
 std::string OnboardingController::stepName(int32_t step) {
     static constexpr std::array<const char*, 29> kNames = {"OB_FIRST_GAME",
                                                            "OB_BULB_HINT",
@@ -35,4 +37,9 @@ std::string OnboardingController::stepName(int32_t step) {
                                                            "OB_NIL"};
     if (step < 0 || static_cast<size_t>(step) >= kNames.size()) return std::to_string(step);
     return kNames[static_cast<size_t>(step)];
+}
+
+void OnboardingController::forceOBCheck() {
+    if (GameModel::inUIStateChange || GameModel::runningOB || GameModel::suppressOB) return;
+    ++obChecks;
 }

@@ -198,4 +198,8 @@ void GameCore::ReconnectBackend() {
 void GameCore::ResetForTests() {
     GCStoredScoresSucess.clear();
     GCStoredScoresFail.clear();
+    GCSignedInWithAccount.clear();
+    GCAccountFailure.clear();
+    GCGotCloudUpdate.clear();
+    GCShowMessage.clear();
 }

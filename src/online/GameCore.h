@@ -47,5 +47,26 @@ class GameCore {
     static inline StoredScoresSucess GCStoredScoresSucess;
     static inline StoredScoresFail GCStoredScoresFail;
 
+    // Uploads the player record to the backend entity "settings" unless one upload already runs,
+    // the player is signed out or the device is offline.
+    static void savePrefsToBackend();
+    // Tells the inviter that the referred player has played ("RACK"); success marks Prefs::rby with
+    // a leading "*" so that it is sent only once.
+    static void sendReferralAck(const std::string& inviterId);
+    // Removes one message from the backend mailbox "inbox".
+    static void deleteMessageID(const std::string& messageId);
+
+    using SignedInWithAccount = engine::Event<>;
+    using AccountFailure = engine::Event<std::string>;
+    using GotCloudUpdate = engine::Event<std::string, int32_t>;
+    using ShowMessage = engine::Event<std::string>;
+    // A login stored a Google or Apple identity, or an account switch was accepted.
+    static inline SignedInWithAccount GCSignedInWithAccount;
+    // A sign-in or identity action failed.
+    static inline AccountFailure GCAccountFailure;
+    // The balances were replaced by the backend's ("", -99).
+    static inline GotCloudUpdate GCGotCloudUpdate;
+    static inline ShowMessage GCShowMessage;
+
     static void ResetForTests();
 };

@@ -1,11 +1,18 @@
 // Registration of every component type the game's scene files name.
 #include "startup/GameComponents.h"
 
+#include "commerce/IAPManager.h"
+#include "commerce/MobileAdController.h"
 #include "content/GetLocalText.h"
+#include "flow/GameSetupController.h"
+#include "onboarding/OnboardingController.h"
+#include "platform/ComponentRegistry.h"
 #include "platform/Presentation.h"
 #include "platform/SampleComponents.h"
 #include "startup/SplashScreenController.h"
+#include "ui/CurrencyController.h"
 #include "ui/SoundtrackController.h"
+#include "ui/UIController.h"
 #include "ui/UIGradient.h"
 
 void registerGameComponents() {
@@ -15,4 +22,11 @@ void registerGameComponents() {
     registerStartupComponents();
     registerGradientComponents();
     registerSoundtrackComponents();
+    // The main scene's controllers.
+    engine::ComponentRegistry::add<GameSetupController>("GameSetupController");
+    engine::ComponentRegistry::add<UIController>("UIController");
+    engine::ComponentRegistry::add<OnboardingController>("OnboardingController");
+    engine::ComponentRegistry::add<MobileAdController>("MobileAdController");
+    engine::ComponentRegistry::add<IAPManager>("IAPManager");
+    engine::ComponentRegistry::add<CurrencyController>("CurrencyController");
 }

@@ -4,6 +4,8 @@
 #include <array>
 
 #include "model/GameModel.h"
+#include "platform/GameObject.h"
+#include "ui/CurrencyController.h"
 
 std::string UIController::stateName(int32_t state) {
     static constexpr std::array<const char*, 46> kNames = {"UI_IN_INIT",
@@ -85,4 +87,18 @@ void UIController::hitButtonForced(const std::string& name) {
 
 void UIController::externalShowWordCountUpdate(int32_t) {
     moveToUIState(UI_IN_WORDSCOUNT, 0, false);
+}
+
+void UIController::externalShowGoldRewardAfterDelay(engine::GameObject* from, int32_t amount, float delay) {
+    startRoutine(goldRewardAfterDelay(from, amount, delay));
+}
+
+engine::Routine UIController::goldRewardAfterDelay(engine::GameObject* from, int32_t amount, float delay) {
+    // The balance the coins count up to is the one at the moment of the award, not after the wait.
+    const int32_t endValue = GameModel::myGold;
+    const engine::Vec3 p = from ? from->worldPosition() : engine::Vec3{};
+    co_await engine::wait(delay);
+    if (!goldIndicator) co_return;
+    if (auto* gold = goldIndicator->getComponent<CurrencyController>())
+        gold->rewardAnimation(amount, p.x, p.y, p.z, false, 0, endValue);
 }

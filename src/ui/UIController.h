@@ -5,6 +5,11 @@
 #include <string>
 
 #include "platform/Component.h"
+#include "platform/Routine.h"
+
+namespace engine {
+class GameObject;
+}
 
 class UIController : public engine::Behaviour<UIController> {
   public:
@@ -80,6 +85,30 @@ class UIController : public engine::Behaviour<UIController> {
     virtual void hitButtonForced(const std::string& name);
     // Starts the post-level reward sequence for a board of `words` words.
     virtual void externalShowWordCountUpdate(int32_t words);
+    // The reward panes of the events loop's game notes; their texts are set by the caller.
+    virtual void externalShowTournamentReward() {}
+    virtual void externalShowReferralReward() {}
+    // After `delay` seconds flies `amount` gold from `from` into the gold indicator.
+    virtual void externalShowGoldRewardAfterDelay(engine::GameObject* from, int32_t amount, float delay);
+    // Shows or hides the watch-ad button of the main screen.
+    virtual void externalShowRewardAdButton(bool show) { rewardAdButtonShown = show; }
+    // Redraws the main screen's counters after the balances or the record changed.
+    virtual void updateFullDisplay() {}
+    // Applies the current skin to every screen.
+    virtual void setSkin() {}
+    // Brings the main screen in once the main scene is up.
+    virtual void initializeInterface() { moveToUIState(UI_IN_MAIN, 0, false); }
+
+    bool rewardAdButtonShown = false;
+
     // Restarts the theme particles that were paused while a screen covered them.
     virtual void checkSuspendedParticles() {}
+
+    // The gold indicator that reward fly-ins end in.
+    engine::GameObject* goldIndicator = nullptr;
+    // The crossword pane the main scene made from its phone or tablet template.
+    engine::GameObject* crosswordSolverPane = nullptr;
+
+  private:
+    engine::Routine goldRewardAfterDelay(engine::GameObject* from, int32_t amount, float delay);
 };

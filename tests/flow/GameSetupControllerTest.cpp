@@ -38,6 +38,8 @@ struct RecordingUI : UIController {
     void externalShowWordCountUpdate(int32_t words) override {
         calls.push_back("words " + std::to_string(words));
     }
+    // The fixture puts the interface on the main screen itself, or keeps it off.
+    void initializeInterface() override {}
 };
 
 class GameSetupTest : public GameTest {

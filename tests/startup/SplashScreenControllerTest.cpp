@@ -18,6 +18,7 @@
 #include "platform/Time.h"
 #include "platform/headless/HeadlessDriver.h"
 #include "platform/headless/HeadlessServices.h"
+#include "startup/GameComponents.h"
 #include "startup/SplashScreenController.h"
 #include "storage/CustCrypto.h"
 #include "support/GameTestFixture.h"
@@ -38,8 +39,8 @@ class SplashTest : public GameTest {
   protected:
     void SetUp() override {
         GameTest::SetUp();
-        engine::registerPresentationComponents();
-        registerStartupComponents();
+        // Every type the game registers: the hand-over loads the main scene with its controllers.
+        registerGameComponents();
         engine::SceneLoader::setSearchDirs({VANTORIL_SOURCE_ASSETS "/Scenes"});
         engine::MainThread::clear();
         engine::AssetDelivery::reset();

@@ -1,0 +1,82 @@
+// The player record's upload and the backend messages of the events loop: referral acknowledgement
+// and mailbox clean-up.
+#include <exception>
+
+#include "model/GameModel.h"
+#include "online/GameCore.h"
+#include "platform/Log.h"
+#include "platform/Services.h"
+#include "storage/Prefs.h"
+
+namespace {
+
+// The backend answers these when the session has expired; the next reconnect signs in again.
+bool sessionExpired(int reasonCode) {
+    return reasonCode >= 40303 && reasonCode <= 40306;
+}
+
+void signOutAndReconnect() {
+    GameModel::authenticated = false;
+    GameCore::ReconnectBackend();
+}
+
+std::string jsonQuoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (static_cast<unsigned char>(c) < 0x20) continue;
+        out += c;
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+void GameCore::savePrefsToBackend() {
+    if (GameModel::inCloudPrefsUpdate || !GameModel::authenticated || !GameModel::hasNetworkConnection())
+        return;
+    if (!GameModel::gamePrefs) return;
+    std::string json;
+    try {
+        json = recordjson::toJsonText(*GameModel::gamePrefs);
+    } catch (const std::exception& e) {
+        engine::Log::error(std::string("Error encoding Prefs to JSON ") + e.what());
+        return;
+    }
+    GameModel::inCloudPrefsUpdate = true;
+    engine::Services::backend().updateEntitySingleton(
+        "settings", json, "{\"other\":0}", -1,
+        [](const std::string&) { GameModel::inCloudPrefsUpdate = false; },
+        [](const engine::BackendError& err) {
+            GameModel::inCloudPrefsUpdate = false;
+            engine::Log::error("Failed | " + std::to_string(err.status) + "  " +
+                               std::to_string(err.reasonCode) + "  " + err.error);
+        });
+}
+
+void GameCore::sendReferralAck(const std::string& inviterId) {
+    GameModel::inRefACK = true;
+    engine::Services::backend().sendSimpleMessage(
+        {inviterId}, "{\"msg\":" + jsonQuoted("RACK") + "}",
+        [](const std::string&) {
+            GameModel::inRefACK = false;
+            GameModel::lastAuthenticate = GameModel::timestamp();
+            if (GameModel::gamePrefs) {
+                GameModel::gamePrefs->rby = "*" + GameModel::gamePrefs->rby;
+                GameModel::SavePrefs(true, true);
+            }
+        },
+        [](const engine::BackendError& err) {
+            GameModel::inRefACK = false;
+            if (sessionExpired(err.reasonCode)) signOutAndReconnect();
+        });
+}
+
+void GameCore::deleteMessageID(const std::string& messageId) {
+    engine::Services::backend().deleteMessages(
+        "inbox", {messageId},
+        [](const std::string&) { GameModel::lastAuthenticate = GameModel::timestamp(); },
+        [](const engine::BackendError& err) {
+            if (sessionExpired(err.reasonCode)) signOutAndReconnect();
+        });
+}

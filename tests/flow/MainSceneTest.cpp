@@ -1,0 +1,126 @@
+// The main scene as shipped: its crossword pane for phone or tablet, a new player's first game starting by
+// itself, and the pause, resume and reachability callbacks of its controller.
+#include <gtest/gtest.h>
+
+#include "flow/GameSetupController.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/MainThread.h"
+#include "platform/Scene.h"
+#include "platform/SceneLoader.h"
+#include "platform/Time.h"
+#include "platform/Worker.h"
+#include "platform/headless/HeadlessDevice.h"
+#include "platform/headless/HeadlessDriver.h"
+#include "startup/GameComponents.h"
+#include "support/GameTestFixture.h"
+#include "support/SyntheticLibrary.h"
+#include "ui/UIController.h"
+
+namespace {
+
+class MainSceneTest : public GameTest {
+  protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        registerGameComponents();
+        engine::SceneLoader::setSearchDirs({VANTORIL_SOURCE_ASSETS "/Scenes"});
+        engine::MainThread::clear();
+        engine::Time::reset();
+        engine::Worker::shared().setInline(true);
+        GameModel::InitGameModel();
+        GameModel::gamePrefs = std::make_shared<Prefs>();
+        GameModel::gameScores = std::make_shared<GameScores>();
+        GameModel::loadWordFreq();
+        GameModel::theWordLibrary = std::make_shared<WordLibrary>(testlib::syntheticLibrary());
+        driver_ = std::make_unique<engine::HeadlessDriver>(0.05f);
+    }
+    void TearDown() override {
+        driver_.reset();
+        engine::Worker::shared().setInline(false);
+        engine::MainThread::clear();
+        engine::SceneLoader::resetSearchDirs();
+        GameTest::TearDown();
+    }
+    GameSetupController& load() {
+        EXPECT_TRUE(driver_->engine().loadSceneNow("Setup_Main")) << driver_->engine().lastLoadError();
+        engine::GameObject* setup = driver_->engine().findGlobal("GameSetup");
+        EXPECT_NE(setup, nullptr);
+        return *setup->getComponent<GameSetupController>();
+    }
+    engine::HeadlessReachability& reachability() {
+        return static_cast<engine::HeadlessReachability&>(engine::Services::reachability());
+    }
+    size_t reconnects() { return backend().callsOf("reconnect").size(); }
+
+    std::unique_ptr<engine::HeadlessDriver> driver_;
+};
+
+TEST_F(MainSceneTest, CrosswordPaneIsMadeFromThePhoneOrTabletTemplate) {
+    struct Case {
+        int32_t deviceType;
+        const char* layout;
+    };
+    for (const Case c : {Case{0, "PhoneLayout"}, Case{1, "TabletLayout"}}) {
+        GameModel::deviceType = c.deviceType;
+        GameSetupController& setup = load();
+        ASSERT_NE(setup.crosswordSolverPane, nullptr) << c.layout;
+        EXPECT_NE(setup.crosswordSolverPane, setup.crosswordSolverPane0);
+        EXPECT_NE(setup.crosswordSolverPane, setup.crosswordSolverPane1);
+        EXPECT_NE(setup.crosswordSolverPane->findQuiet(c.layout), nullptr) << c.layout;
+        EXPECT_FALSE(setup.crosswordSolverPane->activeSelf());
+        EXPECT_EQ(setup.theUIController->crosswordSolverPane, setup.crosswordSolverPane);
+        EXPECT_NE(setup.adController, nullptr);
+        EXPECT_FALSE(GameModel::goingToPlay);
+    }
+}
+
+TEST_F(MainSceneTest, ANewPlayersFirstGameStartsOnceTheMainScreenIsUpAndTheBoardBuilt) {
+    GameSetupController& setup = load();
+    for (int i = 0; i < 600 && GameModel::theUIState != UIController::UI_IN_CROSSWORD; ++i)
+        driver_->advanceFrames(1);
+    EXPECT_EQ(GameModel::theUIState, UIController::UI_IN_CROSSWORD);
+    EXPECT_FALSE(GameModel::gamePrefs->pbrd.empty()) << "the first board went into play";
+    EXPECT_FALSE(GameModel::gamePrefs->pDone);
+    EXPECT_NE(setup.buildState, 3) << "the next board is being built ahead";
+}
+
+TEST_F(MainSceneTest, ResumeOfflinePollsEverySecondThenReconnectsOnce) {
+    reachability().setConnected(false);
+    GameSetupController& setup = load();
+    driver_->advanceFrames(2);
+    const size_t before = reconnects();
+    setup.onApplicationPause(true);
+    EXPECT_EQ(GameModel::internetState, -1);
+    setup.onApplicationPause(false);
+    driver_->advanceFrames(1);
+    EXPECT_EQ(GameModel::internetState, 0) << "the forced check reports offline";
+    EXPECT_EQ(setup.lastGTP, GameModel::timestamp());
+    driver_->advanceSeconds(3.0);
+    EXPECT_EQ(reconnects(), before);
+    EXPECT_TRUE(setup.reconnectRunning);
+
+    reachability().setConnected(true);
+    reachability().check();
+    driver_->advanceFrames(1);
+    EXPECT_EQ(GameModel::internetState, 1);
+    driver_->advanceSeconds(1.1);
+    EXPECT_EQ(reconnects(), before + 1);
+    EXPECT_FALSE(setup.reconnectRunning);
+    driver_->advanceSeconds(3.0);
+    EXPECT_EQ(reconnects(), before + 1);
+}
+
+TEST_F(MainSceneTest, ResumeDuringATutorialStepDoesNotStartTheReconnect) {
+    reachability().setConnected(true);
+    GameSetupController& setup = load();
+    reachability().check();
+    driver_->advanceSeconds(2.0);
+    ASSERT_FALSE(setup.reconnectRunning) << "the start-up reconnect is done";
+    GameModel::runningOB = true;
+    setup.onApplicationPause(true);
+    setup.onApplicationPause(false);
+    EXPECT_FALSE(setup.reconnectRunning);
+}
+
+}  // namespace
