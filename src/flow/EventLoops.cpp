@@ -73,10 +73,6 @@ void redrawIndicator(engine::GameObject* indicator) {
 }
 
 // The score copy that collects changes until the next upload.
-Scores& pendingScores(GameScores& s) {
-    return GameModel::authenticated ? s.diff : s.offline;
-}
-
 void resumeAudio() {
     engine::AudioListener::setPaused(false);
     engine::AudioListener::setVolume(1);
@@ -381,9 +377,6 @@ void GameSetupController::replayCachedAward() {
         }
         const bool gold = code == "GP";
         if (amount > 0 && GameModel::gameScores) {
-            GameScores& s = *GameModel::gameScores;
-            Scores& pending = pendingScores(s);
-            const uint32_t now = GameModel::timestamp();
             if (credit) {
                 if (gold)
                     GameModel::myGold = addClamped(GameModel::myGold, amount);
@@ -391,15 +384,7 @@ void GameSetupController::replayCachedAward() {
                     GameModel::myMTokens = addClamped(GameModel::myMTokens, amount);
                 redrawIndicator(gold ? goldIndicator : mosaicTokenIndicator);
             }
-            if (gold) {
-                pending.gps = addClamped(pending.gps, amount);
-                s.local.gps = GameModel::myGold;
-            } else {
-                pending.mts = addClamped(pending.mts, amount);
-                s.local.mts = GameModel::myMTokens;
-            }
-            pending.timestamp = now;
-            s.local.timestamp = now;
+            GameModel::bookCurrencyMove(gold, gold ? &Scores::gps : &Scores::mts, amount);
             GameModel::SaveScores();
             engine::Log::info("Cached currency awarded... " + code + " " + std::to_string(amount) + " " +
                               condition);
@@ -439,9 +424,6 @@ void GameSetupController::replayCachedSpend() {
         }
         const bool gold = code == "GP";
         if (amount > 0 && GameModel::gameScores) {
-            GameScores& s = *GameModel::gameScores;
-            Scores& pending = pendingScores(s);
-            const uint32_t now = GameModel::timestamp();
             if (debit) {
                 if (gold)
                     GameModel::myGold = addClamped(GameModel::myGold, -amount);
@@ -449,15 +431,7 @@ void GameSetupController::replayCachedSpend() {
                     GameModel::myMTokens = addClamped(GameModel::myMTokens, -amount);
                 redrawIndicator(gold ? goldIndicator : mosaicTokenIndicator);
             }
-            if (gold) {
-                pending.gpc = addClamped(pending.gpc, amount);
-                s.local.gps = GameModel::myGold;
-            } else {
-                pending.mtc = addClamped(pending.mtc, amount);
-                s.local.mts = GameModel::myMTokens;
-            }
-            pending.timestamp = now;
-            s.local.timestamp = now;
+            GameModel::bookCurrencyMove(gold, gold ? &Scores::gpc : &Scores::mtc, amount);
             // Hint items are small and frequent; everything else is worth an upload now.
             if (type != 0 && !(type >= 200 && type <= 299))
                 GameModel::updateCloudGameScores(true);

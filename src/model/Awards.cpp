@@ -66,18 +66,10 @@ void credit(const CurrencyBook& book, int32_t amount, int32_t source, bool saveS
         GameModel::SavePrefs(true, true);
         return;
     }
-    if (!GameModel::gameScores) {
-        // Booking into a record that was never loaded would save defaults over the score file.
+    if (!GameModel::bookCurrencyMove(book.earned == &Scores::gps, book.earned, amount)) {
         engine::Log::error("Currency awarded before the score record was loaded; not booked");
         return;
     }
-    GameScores& s = *GameModel::gameScores;
-    Scores& pending = GameModel::authenticated ? s.diff : s.offline;
-    const uint32_t now = GameModel::timestamp();
-    pending.*book.earned = addClamped(pending.*book.earned, amount);
-    pending.timestamp = now;
-    s.local.*book.earned = book.balance;
-    s.local.timestamp = now;
     if (saveScores) GameModel::SaveScores();
 }
 
@@ -147,6 +139,23 @@ void forEachStoreItem(Prefs& p, Visit visit) {
 }
 
 }  // namespace
+
+bool GameModel::bookCurrencyMove(bool gold, int32_t Scores::*field, int64_t amount) {
+    // Booking into a record that was never loaded would save defaults over the score file.
+    if (!gameScores) return false;
+    GameScores& s = *gameScores;
+    Scores& pending = authenticated ? s.diff : s.offline;
+    const uint32_t now = timestamp();
+    pending.*field = addClamped(pending.*field, amount);
+    pending.timestamp = now;
+    if (gold) {
+        s.local.gps = myGold;
+    } else {
+        s.local.mts = myMTokens;
+    }
+    s.local.timestamp = now;
+    return true;
+}
 
 std::string GameModel::vcSourceName(int32_t source) {
     switch (source) {

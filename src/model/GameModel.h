@@ -478,6 +478,10 @@ class GameModel {
     static void flushAnalyticsCache();
 
     // ---- awards, reward tables and ad pacing ----
+    // Books a currency move into the pending score copy (`diff` signed in, else `offline`): `field` of
+    // that copy grows by `amount`, the local copy takes the live balance, both are stamped. False (and
+    // nothing booked) before the score record is loaded. The caller saves.
+    static bool bookCurrencyMove(bool gold, int32_t Scores::*field, int64_t amount);
     // Credits gold (award false only reports it). During a score upload the credit is cached in
     // Prefs::vcC for the events loop to book; otherwise it is booked in the pending score copy.
     static void awardVC(bool award, int32_t amount, int32_t source, bool saveScores);

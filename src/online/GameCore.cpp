@@ -32,23 +32,10 @@ void consumeImmediate(Currency currency, int32_t amount, int32_t pType, int32_t 
     const bool gold = currency == Currency::Gold;
     (gold ? GameModel::myGold : GameModel::myMTokens) -= amount;
     if (!GameModel::inCloudUpdate) {
-        if (!GameModel::gameScores) {
-            // Booking into a record that was never loaded would save defaults over the score file.
+        if (!GameModel::bookCurrencyMove(gold, gold ? &Scores::gpc : &Scores::mtc, amount)) {
             engine::Log::error("Currency consumed before the score record was loaded; not booked");
             return;
         }
-        GameScores& s = *GameModel::gameScores;
-        Scores& pending = GameModel::authenticated ? s.diff : s.offline;
-        const uint32_t now = GameModel::timestamp();
-        if (gold) {
-            pending.gpc = addClamped(pending.gpc, amount);
-            s.local.gps = GameModel::myGold;
-        } else {
-            pending.mtc = addClamped(pending.mtc, amount);
-            s.local.mts = GameModel::myMTokens;
-        }
-        pending.timestamp = now;
-        s.local.timestamp = now;
         GameModel::SaveScores();
         return;
     }
