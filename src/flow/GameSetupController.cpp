@@ -8,6 +8,7 @@
 #include "content/WordLibrary.h"
 #include "model/GameModel.h"
 #include "onboarding/OnboardingController.h"
+#include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "platform/Time.h"
@@ -345,8 +346,11 @@ bool GameSetupController::interstitialAdIsLoaded() const {
 }
 
 void GameSetupController::fireAd() {
-    // The interstitial itself is shown by the ads layer; the pacing bookkeeping lives here.
+    // The interstitial itself is shown by the ads layer; the pacing bookkeeping lives here. The game's
+    // sound stays paused and muted until the interstitial closes.
     GameModel::adFire = 0;
+    engine::AudioListener::setPaused(true);
+    engine::AudioListener::setVolume(0);
     GameModel::timeSinceLastAd = 0;
     GameModel::interstitFired = true;
     ++GameModel::adsShown;
