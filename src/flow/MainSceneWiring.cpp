@@ -122,6 +122,8 @@ void GameSetupController::onEnable() {
     MobileAdController::ADBannerLoadSuccess.subscribe(this, [this](bool ok) { adBannerLoaded(ok); });
     reachabilityListener_ = engine::Services::reachability().addListener(
         [this](const engine::ReachabilityResult& r) { olCheckComplete(r.connected); });
+    engine::Application::onPause.subscribe(this, [this](bool paused) { onApplicationPause(paused); });
+    engine::Application::onFocus.subscribe(this, [this](bool focused) { onApplicationFocus(focused); });
 }
 
 void GameSetupController::onDisable() {
@@ -134,6 +136,8 @@ void GameSetupController::onDisable() {
     GameCore::GCSignedInWithAccount.unsubscribeAll(this);
     GameCore::GCShowMessage.unsubscribeAll(this);
     MobileAdController::ADBannerLoadSuccess.unsubscribeAll(this);
+    engine::Application::onPause.unsubscribeAll(this);
+    engine::Application::onFocus.unsubscribeAll(this);
     if (reachabilityListener_ >= 0) engine::Services::reachability().removeListener(reachabilityListener_);
     reachabilityListener_ = -1;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "platform/Event.h"
 #include "platform/Time.h"
 
 namespace engine {
@@ -14,6 +15,11 @@ class Application {
     static int targetFrameRate() { return targetFrameRate_; }
     static void setTargetFrameRate(int fps) { targetFrameRate_ = fps > 0 ? fps : -1; }
     static void reset() { targetFrameRate_ = -1; }
+
+    // The app's life cycle as the platform reports it: paused (true) when it goes to the background,
+    // false when it comes back; focus lost (false) and regained (true).
+    static inline Event<bool> onPause;
+    static inline Event<bool> onFocus;
 
   private:
     static inline int targetFrameRate_ = -1;

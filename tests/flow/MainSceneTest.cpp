@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "flow/GameSetupController.h"
+#include "platform/Application.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/MainThread.h"
@@ -90,9 +91,10 @@ TEST_F(MainSceneTest, ResumeOfflinePollsEverySecondThenReconnectsOnce) {
     GameSetupController& setup = load();
     driver_->advanceFrames(2);
     const size_t before = reconnects();
-    setup.onApplicationPause(true);
+    // The platform's life-cycle events reach the main scene's controller.
+    engine::Application::onPause.raise(true);
     EXPECT_EQ(GameModel::internetState, -1);
-    setup.onApplicationPause(false);
+    engine::Application::onPause.raise(false);
     driver_->advanceFrames(1);
     EXPECT_EQ(GameModel::internetState, 0) << "the forced check reports offline";
     EXPECT_EQ(setup.lastGTP, GameModel::timestamp());

@@ -203,6 +203,18 @@ class EventPump {
                     queue.push(ev);
                     break;
                 }
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Application::onFocus.raise(false);
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Application::onFocus.raise(true);
+                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) Application::onPause.raise(true);
+                    if (e.window.event == SDL_WINDOWEVENT_RESTORED) Application::onPause.raise(false);
+                    break;
+                case SDL_APP_WILLENTERBACKGROUND:
+                    Application::onPause.raise(true);
+                    break;
+                case SDL_APP_DIDENTERFOREGROUND:
+                    Application::onPause.raise(false);
+                    break;
                 case SDL_TEXTINPUT: {
                     InputEvent ev = makeEvent(InputEvent::Kind::Text);
                     ev.text = e.text.text;
