@@ -82,6 +82,8 @@ class Services {
         return s;
     }
     static void installMissing();
+    // Puts each service's headless stand-in in place: in every slot, or only in the empty ones.
+    static void installStandIns(bool onlyMissing);
 };
 
 }  // namespace engine

@@ -227,63 +227,59 @@ void HeadlessBackend::verifyPurchase(const std::string& storeId, const std::stri
 }
 
 void Services::installHeadless() {
-    setAnalytics(std::make_shared<HeadlessAnalytics>());
-    setBackend(std::make_shared<HeadlessBackend>());
-    set<PurchasesService>(std::make_shared<HeadlessPurchases>());
-    set<AdsService>(std::make_shared<HeadlessAds>());
-    set<ConsentService>(std::make_shared<HeadlessConsent>());
-    set<AttributionService>(std::make_shared<HeadlessAttribution>());
-    set<GoogleSignInService>(std::make_shared<HeadlessGoogleSignIn>());
-    set<AppleSignInService>(std::make_shared<HeadlessAppleSignIn>());
-    set<SocialService>(std::make_shared<HeadlessSocial>());
-    set<ReachabilityService>(std::make_shared<HeadlessReachability>());
-    set<ReviewService>(std::make_shared<HeadlessReview>());
-    set<NotificationService>(std::make_shared<HeadlessNotifications>());
-    set<LightningService>(std::make_shared<HeadlessLightning>());
-    set<CrashReportService>(std::make_shared<HeadlessCrashReport>());
-    set<UrlOpener>(std::make_shared<HeadlessUrlOpener>());
-    set<HttpClient>(std::make_shared<HeadlessHttpClient>());
-    set<OnlineServices>(std::make_shared<HeadlessOnlineServices>());
+    installStandIns(false);
 }
 
 void Services::installMissing() {
-    auto missing = [](const auto& slot, const char* name) {
-        if (slot) return false;
-        Log::error(
-            std::string("Outside service used before the program installed it, using the headless one: ") +
-            name);
-        return true;
+    installStandIns(true);
+}
+
+void Services::installStandIns(bool onlyMissing) {
+    auto provide = [onlyMissing](auto& slot, auto make, const char* name) {
+        if (onlyMissing) {
+            if (slot) return;
+            Log::error(std::string(
+                           "Outside service used before the program installed it, using the headless one: ") +
+                       name);
+        }
+        slot = make();
     };
-    if (missing(slot<AnalyticsService>(), "analytics"))
-        slot<AnalyticsService>() = std::make_shared<HeadlessAnalytics>();
-    if (missing(slot<BackendService>(), "backend"))
-        slot<BackendService>() = std::make_shared<HeadlessBackend>();
-    if (missing(slot<PurchasesService>(), "purchases"))
-        slot<PurchasesService>() = std::make_shared<HeadlessPurchases>();
-    if (missing(slot<AdsService>(), "ads")) slot<AdsService>() = std::make_shared<HeadlessAds>();
-    if (missing(slot<ConsentService>(), "consent"))
-        slot<ConsentService>() = std::make_shared<HeadlessConsent>();
-    if (missing(slot<AttributionService>(), "attribution"))
-        slot<AttributionService>() = std::make_shared<HeadlessAttribution>();
-    if (missing(slot<GoogleSignInService>(), "Google sign-in"))
-        slot<GoogleSignInService>() = std::make_shared<HeadlessGoogleSignIn>();
-    if (missing(slot<AppleSignInService>(), "Apple sign-in"))
-        slot<AppleSignInService>() = std::make_shared<HeadlessAppleSignIn>();
-    if (missing(slot<SocialService>(), "social")) slot<SocialService>() = std::make_shared<HeadlessSocial>();
-    if (missing(slot<ReachabilityService>(), "reachability"))
-        slot<ReachabilityService>() = std::make_shared<HeadlessReachability>();
-    if (missing(slot<ReviewService>(), "review")) slot<ReviewService>() = std::make_shared<HeadlessReview>();
-    if (missing(slot<NotificationService>(), "notifications"))
-        slot<NotificationService>() = std::make_shared<HeadlessNotifications>();
-    if (missing(slot<LightningService>(), "lightning"))
-        slot<LightningService>() = std::make_shared<HeadlessLightning>();
-    if (missing(slot<CrashReportService>(), "crash report"))
-        slot<CrashReportService>() = std::make_shared<HeadlessCrashReport>();
-    if (missing(slot<UrlOpener>(), "URL opener")) slot<UrlOpener>() = std::make_shared<HeadlessUrlOpener>();
-    if (missing(slot<HttpClient>(), "HTTP client"))
-        slot<HttpClient>() = std::make_shared<HeadlessHttpClient>();
-    if (missing(slot<OnlineServices>(), "online services"))
-        slot<OnlineServices>() = std::make_shared<HeadlessOnlineServices>();
+    provide(
+        slot<AnalyticsService>(), [] { return std::make_shared<HeadlessAnalytics>(); }, "analytics");
+    provide(
+        slot<BackendService>(), [] { return std::make_shared<HeadlessBackend>(); }, "backend");
+    provide(
+        slot<PurchasesService>(), [] { return std::make_shared<HeadlessPurchases>(); }, "purchases");
+    provide(
+        slot<AdsService>(), [] { return std::make_shared<HeadlessAds>(); }, "ads");
+    provide(
+        slot<ConsentService>(), [] { return std::make_shared<HeadlessConsent>(); }, "consent");
+    provide(
+        slot<AttributionService>(), [] { return std::make_shared<HeadlessAttribution>(); }, "attribution");
+    provide(
+        slot<GoogleSignInService>(), [] { return std::make_shared<HeadlessGoogleSignIn>(); },
+        "Google sign-in");
+    provide(
+        slot<AppleSignInService>(), [] { return std::make_shared<HeadlessAppleSignIn>(); }, "Apple sign-in");
+    provide(
+        slot<SocialService>(), [] { return std::make_shared<HeadlessSocial>(); }, "social");
+    provide(
+        slot<ReachabilityService>(), [] { return std::make_shared<HeadlessReachability>(); }, "reachability");
+    provide(
+        slot<ReviewService>(), [] { return std::make_shared<HeadlessReview>(); }, "review");
+    provide(
+        slot<NotificationService>(), [] { return std::make_shared<HeadlessNotifications>(); },
+        "notifications");
+    provide(
+        slot<LightningService>(), [] { return std::make_shared<HeadlessLightning>(); }, "lightning");
+    provide(
+        slot<CrashReportService>(), [] { return std::make_shared<HeadlessCrashReport>(); }, "crash report");
+    provide(
+        slot<UrlOpener>(), [] { return std::make_shared<HeadlessUrlOpener>(); }, "URL opener");
+    provide(
+        slot<HttpClient>(), [] { return std::make_shared<HeadlessHttpClient>(); }, "HTTP client");
+    provide(
+        slot<OnlineServices>(), [] { return std::make_shared<HeadlessOnlineServices>(); }, "online services");
 }
 
 }  // namespace engine
