@@ -82,6 +82,8 @@ void checkScenes(const GameTextDB* texts, std::vector<std::string>& missing) {
         for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
             if (entry.path().extension() != ".json") continue;
             const std::string name = entry.path().stem().string();
+            // "Setup_Main.Hud" is a part of the scene Setup_Main, checked with it.
+            if (name.find('.') != std::string::npos) continue;
             if (!seen.insert(name).second) continue;
             std::string error;
             auto scene = engine::SceneLoader::read(name, error);

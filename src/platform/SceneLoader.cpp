@@ -25,6 +25,8 @@ const std::set<std::string> kObjectKeys = {"name", "active",     "position", "ro
                                            "rect", "components", "children", "template"};
 const std::set<std::string> kRectKeys = {"anchorMin", "anchorMax", "pivot", "pos", "size"};
 
+std::optional<std::string> readSceneText(const std::string& file, std::string& error);
+
 std::vector<std::string>& dirs() {
     static std::vector<std::string> d = {std::string(VANTORIL_SOURCE_ASSETS) + "/Scenes",
                                          std::string(VANTORIL_BUILD_ASSETS) + "/Scenes"};
@@ -322,20 +324,12 @@ std::optional<SceneData> SceneLoader::read(std::string_view name, std::string& e
         for (size_t i = 1; i < dirs().size(); ++i) error += " or " + dirs()[i];
         return std::nullopt;
     }
-    std::ifstream in(*file, std::ios::binary | std::ios::ate);
-    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-    if (size < 0 || size > kMaxSceneBytes) {
-        error = label + *file + ": " + (size < 0 ? "cannot be read" : "too large for a scene file");
+    auto text = readSceneText(*file, error);
+    if (!text) {
+        error = label + error;
         return std::nullopt;
     }
-    std::string text(static_cast<size_t>(size), '\0');
-    in.seekg(0);
-    in.read(text.data(), size);
-    if (!in) {
-        error = label + *file + ": cannot be read";
-        return std::nullopt;
-    }
-    auto data = parse(text, *file, error);
+    auto data = parse(*text, *file, error);
     if (!data) {
         error = label + error;
         return std::nullopt;
@@ -344,23 +338,124 @@ std::optional<SceneData> SceneLoader::read(std::string_view name, std::string& e
     return data;
 }
 
-std::optional<SceneData> SceneLoader::parse(std::string_view text, const std::string& file,
-                                            std::string& error) {
-    error.clear();
-    json doc;
+namespace {
+
+std::optional<json> parseJson(std::string_view text, const std::string& file, std::string& error) {
     try {
-        doc = json::parse(text.begin(), text.end());
+        return json::parse(text.begin(), text.end());
     } catch (const json::parse_error& e) {
         // The parser's text says where ("at line 2, column 43: ..."); the byte offset is the fallback.
         const std::string what = e.what();
         const size_t at = what.find("at line");
         error = oneLine(file + ": malformed JSON " +
                         (at != std::string::npos ? what.substr(at) : "at byte " + std::to_string(e.byte)));
-        return std::nullopt;
     } catch (const std::exception& e) {
         error = oneLine(file + ": malformed JSON (" + e.what() + ")");
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> readSceneText(const std::string& file, std::string& error) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size < 0 || size > kMaxSceneBytes) {
+        error = file + ": " + (size < 0 ? "cannot be read" : "too large for a scene file");
         return std::nullopt;
     }
+    std::string text(static_cast<size_t>(size), '\0');
+    in.seekg(0);
+    in.read(text.data(), size);
+    if (!in) {
+        error = file + ": cannot be read";
+        return std::nullopt;
+    }
+    return text;
+}
+
+// A big scene is kept as several files: an entry {"include": "Name"} in an object list (the roots or
+// any "children") stands for the objects of Name.json, found like a scene, and that file's templates
+// join the scene's. Included files may include others; a file included twice or in a cycle is refused.
+class Includes {
+  public:
+    explicit Includes(std::string& error) : error_(error) {}
+
+    bool expand(json& doc, const std::string& file) {
+        if (!doc.is_object()) return true;  // the builder reports it
+        seen_.insert(file);
+        if (auto it = doc.find("templates"); it != doc.end() && it->is_object()) templates_ = &*it;
+        if (auto it = doc.find("objects"); it != doc.end() && it->is_array())
+            if (!expandList(*it, file, 0)) return false;
+        if (!extra_.empty()) {
+            if (!templates_) templates_ = &(doc["templates"] = json::object());
+            for (auto& [name, t] : extra_) {
+                if (templates_->contains(name)) return fail(file, "template '" + name + "' defined twice");
+                (*templates_)[name] = std::move(t);
+            }
+        }
+        return true;
+    }
+
+  private:
+    bool fail(const std::string& file, const std::string& message) {
+        if (error_.empty()) error_ = oneLine(file + ": " + message);
+        return false;
+    }
+
+    bool expandList(json& list, const std::string& file, int depth) {
+        if (depth > kMaxDepth) return fail(file, "objects nested deeper than " + std::to_string(kMaxDepth));
+        json out = json::array();
+        for (auto& entry : list) {
+            if (entry.is_object() && entry.contains("include")) {
+                if (entry.size() != 1 || !entry["include"].is_string())
+                    return fail(file, "an include entry holds only \"include\": \"SceneFileName\"");
+                json objects;
+                if (!load(entry["include"].get<std::string>(), file, depth, objects)) return false;
+                for (auto& o : objects) out.push_back(std::move(o));
+                continue;
+            }
+            if (entry.is_object())
+                if (auto c = entry.find("children"); c != entry.end() && c->is_array())
+                    if (!expandList(*c, file, depth + 1)) return false;
+            out.push_back(std::move(entry));
+        }
+        list = std::move(out);
+        return true;
+    }
+
+    bool load(const std::string& name, const std::string& from, int depth, json& objects) {
+        auto file = SceneLoader::locate(name);
+        if (!file) return fail(from, "included scene file '" + name + "' not found");
+        if (seen_.count(*file)) return fail(from, "scene file '" + name + "' included twice or in a cycle");
+        seen_.insert(*file);
+        auto text = readSceneText(*file, error_);
+        if (!text) return false;
+        auto doc = parseJson(*text, *file, error_);
+        if (!doc) return false;
+        if (!doc->is_object()) return fail(*file, "the file must hold a JSON object");
+        for (auto it = doc->begin(); it != doc->end(); ++it)
+            if (it.key() != "objects" && it.key() != "templates")
+                return fail(*file, "unknown key '" + it.key() + "'");
+        objects = doc->value("objects", json::array());
+        if (!objects.is_array()) return fail(*file, "'objects' must be a list of objects");
+        if (!expandList(objects, *file, depth + 1)) return false;
+        if (auto t = doc->find("templates"); t != doc->end()) {
+            if (!t->is_object()) return fail(*file, "'templates' must be an object of named objects");
+            for (auto it = t->begin(); it != t->end(); ++it) {
+                if (extra_.count(it.key()) || (templates_ && templates_->contains(it.key())))
+                    return fail(*file, "template '" + it.key() + "' defined twice");
+                extra_[it.key()] = std::move(it.value());
+            }
+        }
+        return true;
+    }
+
+    std::string& error_;
+    std::set<std::string> seen_;
+    json* templates_ = nullptr;
+    std::map<std::string, json> extra_;
+};
+
+std::optional<SceneData> buildDoc(const json& doc, const std::string& file, std::string& error) {
     SceneData data;
     data.file = file;
     std::string problem;
@@ -370,6 +465,18 @@ std::optional<SceneData> SceneLoader::parse(std::string_view text, const std::st
         return std::nullopt;
     }
     return data;
+}
+
+}  // namespace
+
+std::optional<SceneData> SceneLoader::parse(std::string_view text, const std::string& file,
+                                            std::string& error) {
+    error.clear();
+    auto doc = parseJson(text, file, error);
+    if (!doc) return std::nullopt;
+    Includes includes(error);
+    if (!includes.expand(*doc, file)) return std::nullopt;
+    return buildDoc(*doc, file, error);
 }
 
 }  // namespace engine

@@ -8,6 +8,9 @@
 //               {"template": "Tile", "name": "Tile1", "position": [1, 0]} ],
 //  "templates": {"Tile": { ...an object... }}}
 //
+// A big scene is kept as several files: {"include": "Setup_Main.Hud"} in a list of objects stands for
+// the objects of Setup_Main.Hud.json (found like a scene), whose templates join the scene's.
+//
 // A reference field holds an object path: absolute from a root ("Canvas/Pane/Button") or, when it
 // starts with "./" or "../", relative to the object that owns the component. References resolve
 // once the whole file is built, so they may point forward.

@@ -65,6 +65,35 @@ void UIController::moveToUIState(int32_t newState, int32_t, bool) {
     GameModel::inUIStateChange = false;
 }
 
+// Until the screens exist these only switch objects and states; the interface work replaces them.
+void UIController::showPane(engine::GameObject* pane, bool show, bool) {
+    if (pane) pane->setActive(show);
+}
+
+void UIController::showObject(engine::GameObject* uiObject, bool show) {
+    if (uiObject) uiObject->setActive(show);
+}
+
+void UIController::changeFrameInterval(int32_t) {}
+
+void UIController::externalFastAnimationDoneAfterDelay(float) {}
+
+void UIController::externalRewardsComplete(float) {
+    moveToUIState(UI_IN_MAIN, 0, false);
+}
+
+void UIController::externalShowProgressBar(bool) {}
+
+void UIController::externalShowPlayNextLevelButton(bool) {}
+
+void UIController::externalShowBackButton(bool) {}
+
+void UIController::externalShowMosaicButton(bool) {}
+
+void UIController::showOutOfGoldDialog() {
+    moveToUIState(UI_IN_OUTOFGOLD_DIALOG, 1, true);
+}
+
 void UIController::externalPlayCrossword() {
     moveToUIState(UI_IN_CROSSWORD, 0, false);
 }

@@ -67,6 +67,8 @@ class UIController : public engine::Behaviour<UIController> {
     // The state's name as logs and reports carry it ("UI_IN_MAIN").
     static std::string stateName(int32_t state);
 
+    // ================= state machine, back-stack, panes and HUD objects =================
+
     // The current state; mirrored into GameModel::theUIState.
     eUIState curState = UI_IN_INIT;
 
@@ -75,16 +77,43 @@ class UIController : public engine::Behaviour<UIController> {
     void moveToUIState(int32_t newState, int32_t stackOP, bool additive);
 
     virtual bool uiInMainState() const { return curState == UI_IN_MAIN; }
+
+    // Shows or hides a pane (its animator's "Show", its sound).
+    virtual void showPane(engine::GameObject* pane, bool show, bool playAudio);
+    // Shows or hides a HUD button or indicator, gated per button.
+    virtual void showObject(engine::GameObject* uiObject, bool show);
+
+    // ================= named button commands =================
+
+    // Runs a named command even while it is debounced.
+    virtual void hitButtonForced(const std::string& name);
+
+    // ================= HUD layout, dimming and frame pacing =================
+
+    // Render every `fi`-th display frame (1 full rate).
+    virtual void changeFrameInterval(int32_t fi);
+    // Falls back to the idle frame rate `delay` seconds after an animation ended.
+    virtual void externalFastAnimationDoneAfterDelay(float delay);
+    // Redraws the main screen's counters after the balances or the record changed.
+    virtual void updateFullDisplay() {}
+
+    // ================= entry points and dialogs =================
+
     // Opens the crossword screen on the board the game flow chose.
     virtual void externalPlayCrossword();
     // The daily calendar; with `complete` after a solved daily puzzle.
     virtual void externalShowDailyProgressPane(bool complete);
     virtual void externalShowTournamentInfo();
     virtual void externalPresentMosaic(bool presentNewPiece);
-    // Runs a named command even while it is debounced.
-    virtual void hitButtonForced(const std::string& name);
     // Starts the post-level reward sequence for a board of `words` words.
     virtual void externalShowWordCountUpdate(int32_t words);
+    // The reward sequence has ended: back to the main screen (or on to the mosaic).
+    virtual void externalRewardsComplete(float delay);
+    virtual void externalShowProgressBar(bool show);
+    virtual void externalShowPlayNextLevelButton(bool show);
+    virtual void externalShowBackButton(bool show);
+    virtual void externalShowMosaicButton(bool show);
+    virtual void showOutOfGoldDialog();
     // The reward panes of the events loop's game notes; their texts are set by the caller.
     virtual void externalShowTournamentReward() {}
     virtual void externalShowReferralReward() {}
@@ -92,17 +121,21 @@ class UIController : public engine::Behaviour<UIController> {
     virtual void externalShowGoldRewardAfterDelay(engine::GameObject* from, int32_t amount, float delay);
     // Shows or hides the watch-ad button of the main screen.
     virtual void externalShowRewardAdButton(bool show) { rewardAdButtonShown = show; }
-    // Redraws the main screen's counters after the balances or the record changed.
-    virtual void updateFullDisplay() {}
-    // Applies the current skin to every screen.
-    virtual void setSkin() {}
     // Brings the main screen in once the main scene is up.
     virtual void initializeInterface() { moveToUIState(UI_IN_MAIN, 0, false); }
 
     bool rewardAdButtonShown = false;
 
+    // ================= post-level reward sequence =================
+
+    // ================= skin application =================
+
+    // Applies the current skin to every screen.
+    virtual void setSkin() {}
     // Restarts the theme particles that were paused while a screen covered them.
     virtual void checkSuspendedParticles() {}
+
+    // ================= scene references =================
 
     // The gold indicator that reward fly-ins end in.
     engine::GameObject* goldIndicator = nullptr;

@@ -161,3 +161,36 @@ TEST_F(SceneLoaderTest, MalformedStructureIsRefusedWithTheObjectPath) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SceneLoaderTest, IncludedFilesSpliceTheirObjectsAndTemplatesInPlace) {
+    ASSERT_TRUE(engine.loadSceneNow("Split")) << engine.lastLoadError();
+    auto* canvas = engine.find("Canvas");
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_EQ(canvas->childCount(), 3u);
+    EXPECT_EQ(canvas->child(0)->name(), "Pane") << "included objects stand where the include was";
+    EXPECT_EQ(canvas->child(1)->name(), "Row1");
+    EXPECT_EQ(canvas->child(2)->name(), "Hud");
+    EXPECT_NE(engine.find("Canvas/Pane/Inner"), nullptr) << "includes nest";
+    EXPECT_NE(engine.find("Canvas/Row1/Label"), nullptr) << "an included file's templates serve it";
+    EXPECT_NE(engine.find("Extra"), nullptr) << "an include among the roots adds roots";
+    EXPECT_EQ(links("Canvas/Pane")->target, engine.find("Canvas/Hud")) << "references cross files";
+
+    for (const char* bad : {"SplitCycle", "SplitTwice"}) {
+        SCOPED_TRACE(bad);
+        engine::LogCapture capture;
+        EXPECT_FALSE(engine.loadSceneNow(bad));
+        EXPECT_NE(engine.lastLoadError().find("included twice or in a cycle"), std::string::npos)
+            << engine.lastLoadError();
+    }
+    std::string error;
+    EXPECT_FALSE(
+        engine::SceneLoader::parse(R"({"objects": [{"include": "NoSuchPart"}]})", "inline.json", error));
+    EXPECT_NE(error.find("'NoSuchPart' not found"), std::string::npos) << error;
+    EXPECT_FALSE(engine::SceneLoader::parse(R"({"objects": [{"include": "SplitInner", "name": "X"}]})",
+                                            "inline.json", error));
+    EXPECT_NE(error.find("holds only"), std::string::npos) << error;
+}
+
+}  // namespace
