@@ -132,8 +132,14 @@ class UIController : public engine::Behaviour<UIController> {
 
     // Applies the current skin to every screen.
     virtual void setSkin() {}
+    // A skin asset arrived (main atlas, chest atlas or soundtrack of skin `skin`).
+    virtual void stageSkin(int32_t skin) { (void)skin; }
     // Restarts the theme particles that were paused while a screen covered them.
     virtual void checkSuspendedParticles() {}
+    // The theme particles' periodic step.
+    virtual void manageParticles() {}
+    // Replaces the theme particle effect with skin `skin`'s.
+    virtual void setPFX(int32_t skin) { (void)skin; }
 
     // ================= scene references =================
 
