@@ -56,9 +56,12 @@ void SoundtrackController::updateSkin(int32_t skin) {
     if (skin == lastSkin) return;
     auto* s = source();
     if (s) s->stop();
-    // A failed load leaves no track: the old music stays stopped and this skin is not asked again.
-    if (s && GameModel::skinSoundtrack) {
-        s->setClip(GameModel::skinSoundtrack->path);
+    // A failed load leaves no track of this skin (the cache keeps the previous skin's): the old music
+    // stays stopped and this skin is not asked again.
+    const auto& track = GameModel::skinSoundtrack;
+    const bool ownTrack = track && track->path == "Assets/Skins/Soundtracks/Theme" + std::to_string(skin);
+    if (s && ownTrack) {
+        s->setClip(track->path);
         if (GameModel::gamePrefs && GameModel::gamePrefs->musOn == 1) s->play();
     }
     lastSkin = skin;

@@ -5,11 +5,14 @@
 #include <string>
 
 #include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/Random.h"
 #include "platform/Routine.h"
 
 namespace engine {
+class ComponentFields;
 class GameObject;
-}
+}  // namespace engine
 
 class UIController : public engine::Behaviour<UIController> {
   public:
@@ -130,17 +133,100 @@ class UIController : public engine::Behaviour<UIController> {
 
     // ================= skin application =================
 
-    // Applies the current skin to every screen.
-    virtual void setSkin() {}
-    // A skin asset arrived (main atlas, chest atlas or soundtrack of skin `skin`).
-    virtual void stageSkin(int32_t skin) { (void)skin; }
-    // Restarts the theme particles that were paused while a screen covered them.
-    virtual void checkSuspendedParticles() {}
-    // The theme particles' periodic step.
-    virtual void manageParticles() {}
-    // Replaces the theme particle effect with skin `skin`'s.
-    virtual void setPFX(int32_t skin) { (void)skin; }
+    // Applies the current skin to every screen: shows the overlay, starts the skin's three loads and
+    // its theme effect.
+    virtual void setSkin();
+    // A skin asset arrived (main atlas, chest atlas or soundtrack of skin `skin`); the report that
+    // completes all three dresses the scene, or falls back once to skin 0 after a failure.
+    virtual void stageSkin(int32_t skin);
+    // Switches skin 11's suspended emitter on over the main screen and off elsewhere.
+    virtual void checkSuspendedParticles();
+    // The theme particles' periodic step: skin 0's gusts and skin 12's storm cycle.
+    virtual void manageParticles();
+    // Replaces the theme particle effect with skin `skin`'s (none while particles are off).
+    virtual void setPFX(int32_t skin);
+    // Dresses the scene in skin `skin`'s atlas sprites and element codes, then fades the overlay.
+    void updateSkin(int32_t skin);
+    // Loads the skin's effect template, places it under `pfxRoot` and sets its parts for the skin.
+    engine::Routine loadPFXAsync(int32_t skin);
+    // The skin's primary colour; the board view tints its tiles with it.
+    engine::Color playboardColor() const { return pbColor; }
+    // Reads the skin application's own scene bindings; the controller's field reader calls it.
+    bool readSkinFields(engine::ComponentFields& fields);
 
+    // Full-screen input-blocking overlay shown while a skin changes; fades with "IBlockFade".
+    engine::GameObject* skinSwapIBlock = nullptr;
+    // Parent of the theme effect.
+    engine::GameObject* pfxRoot = nullptr;
+    // The theme effect now shown; null when there is none.
+    engine::GameObject* curPFXRoot = nullptr;
+    // A fallback to skin 0 after a failed load is under way.
+    bool skin0Restore = false;
+    // Seconds since the skin was last set; the per-frame step advances it.
+    float skinTime = 0;
+    // Skin 12's storm sound has started in the current cycle.
+    bool skinSoundTrig = false;
+    // The skin's primary colour (`pric` colour 1).
+    engine::Color pbColor;
+    // Skin 11's emitter "Theme11-3" is switched off.
+    bool partSusp = false;
+    engine::Random rnd;
+    // The skin the last setSkin asked for; reports of any other skin come from a superseded change.
+    int32_t skinAsked = -1;
+
+    // Scene bindings the skin dresses (declared here until the scene inventory carries them).
+    engine::GameObject* theCanvas = nullptr;
+    engine::GameObject* wordsObject = nullptr;
+    engine::GameObject* wordParticlesRoot = nullptr;
+    engine::GameObject* progressBar = nullptr;
+    engine::GameObject* prefsButton = nullptr;
+    engine::GameObject* backButton = nullptr;
+    engine::GameObject* playNextLevelButton = nullptr;
+    engine::GameObject* tournamentsInfoButton = nullptr;
+    engine::GameObject* tournamentsMainButton = nullptr;
+    engine::GameObject* tournamentsMainButtonTime = nullptr;
+    engine::GameObject* swapMosaicButton = nullptr;
+    engine::GameObject* leaderboardButton = nullptr;
+    engine::GameObject* mosaicMainButton = nullptr;
+    engine::GameObject* landmarksMainButton = nullptr;
+    engine::GameObject* mosaicButton = nullptr;
+    engine::GameObject* galleryButton = nullptr;
+    engine::GameObject* rewardWheelButton = nullptr;
+    engine::GameObject* mosaicPathButton = nullptr;
+    engine::GameObject* rewardButton = nullptr;
+    engine::GameObject* inviteButton = nullptr;
+    engine::GameObject* mosaicTokenIndicator = nullptr;
+    engine::GameObject* rewardWheel = nullptr;
+    engine::GameObject* storeContent = nullptr;
+    engine::GameObject* rulesPane = nullptr;
+    engine::GameObject* faqPane = nullptr;
+    engine::GameObject* avatarPane = nullptr;
+    engine::GameObject* galleryPane = nullptr;
+    engine::GameObject* mosaicPathPane = nullptr;
+    engine::GameObject* whatsNewPane = nullptr;
+    engine::GameObject* tournamentInfoPane = nullptr;
+    engine::GameObject* invitePane = nullptr;
+    engine::GameObject* tournamentRewardPane = nullptr;
+    engine::GameObject* referralRewardPane = nullptr;
+    engine::GameObject* rateMosaicPane = nullptr;
+    engine::GameObject* reportCluePane = nullptr;
+    engine::GameObject* completeMosaicPane = nullptr;
+    engine::GameObject* completeMosaicConfirmPane = nullptr;
+    engine::GameObject* mosaicSolver = nullptr;
+    engine::GameObject* mpathLockDialog = nullptr;
+    engine::GameObject* tourCompleteDialog = nullptr;
+
+  private:
+    // After the overlay's fade: back to its first frame and hidden.
+    engine::Routine deactivateIBlock();
+    // Shows the pick-tile dialog again at the end of the frame, so its gradient is rebuilt.
+    engine::Routine reenablePickTileDialog(engine::GameObject* dialog);
+    // The theme effect, when it is still the one under `pfxRoot` (a replaced one may be dying).
+    engine::GameObject* livePFXRoot() const;
+    engine::RoutineHandle iBlockRoutine_;
+    engine::RoutineHandle pfxRoutine_;
+
+  public:
     // ================= scene references =================
 
     // The gold indicator that reward fly-ins end in.
