@@ -152,4 +152,8 @@ class CrosswordController : public engine::Behaviour<CrosswordController> {
     engine::GameObject* playboardObject_ = nullptr;
     engine::GameObject* reportButtonObject_ = nullptr;
     engine::RoutineHandle completeCR_;
+    engine::RoutineHandle clueCR_;  // the pending clue change after its burst
+    std::shared_ptr<engine::AnimationClip> burstClue_;
+    std::shared_ptr<engine::AnimationClip> burstClueL_;
+    std::shared_ptr<engine::AnimationClip> burstWR_;
 };
