@@ -9,6 +9,7 @@
 #include "platform/ComponentRegistry.h"
 #include "platform/Presentation.h"
 #include "platform/SampleComponents.h"
+#include "puzzle/PlayboardController.h"
 #include "startup/SplashScreenController.h"
 #include "ui/CurrencyController.h"
 #include "ui/SoundtrackController.h"
@@ -29,4 +30,5 @@ void registerGameComponents() {
     engine::ComponentRegistry::add<MobileAdController>("MobileAdController");
     engine::ComponentRegistry::add<IAPManager>("IAPManager");
     engine::ComponentRegistry::add<CurrencyController>("CurrencyController");
+    engine::ComponentRegistry::add<PlayboardController>("PlayboardController");
 }
