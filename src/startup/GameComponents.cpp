@@ -11,6 +11,7 @@
 #include "platform/SampleComponents.h"
 #include "puzzle/CrosswordController.h"
 #include "puzzle/ItemController.h"
+#include "puzzle/PlayboardController.h"
 #include "startup/SplashScreenController.h"
 #include "ui/CurrencyController.h"
 #include "ui/SoundtrackController.h"
@@ -33,4 +34,5 @@ void registerGameComponents() {
     engine::ComponentRegistry::add<CurrencyController>("CurrencyController");
     engine::ComponentRegistry::add<CrosswordController>("CrosswordController");
     engine::ComponentRegistry::add<ItemController>("ItemController");
+    engine::ComponentRegistry::add<PlayboardController>("PlayboardController");
 }
