@@ -142,6 +142,8 @@ void CrosswordController::resolveSceneReferences() {
     if (!playboardController && playboardObject_)
         playboardController = playboardObject_->getComponent<PlayboardController>();
     if (!playboardController) playboardController = pane->getComponentInChildren<PlayboardController>(true);
+    if (playboardController && !playboardController->solveController)
+        playboardController->solveController = this;
     if (!reportClueButton && reportButtonObject_)
         reportClueButton = reportButtonObject_->getComponent<engine::CircleCollider2D>();
     if (!clueObject_) clueObject_ = pane->findQuiet("Clue");
