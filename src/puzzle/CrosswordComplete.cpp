@@ -1,5 +1,4 @@
-// The scoring end of the crossword play screen: found words, coin cells, the finished board and the
-// hand-over to the reward sequence.
+// The scoring end of the play screen: found words, coin cells, the finished board and its hand-over.
 #include <string>
 
 #include "content/LandmarksDB.h"

@@ -1,5 +1,4 @@
-// The crossword play screen: references, board load and save, clues, frame pacing and the per-frame
-// state step.
+// The crossword play screen: references, board load and save, clues, frame pacing and the state step.
 #include "puzzle/CrosswordController.h"
 
 #include <algorithm>

@@ -1,5 +1,4 @@
-// The crossword play screen: board load and save, clues, its small state machine, found words and
-// level completion.
+// The crossword play screen: board load and save, clues, its state machine, found words and completion.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,4 @@
-// The crossword play screen on its shipped pane: the first three boards, board load and resume, clues,
-// the screen's states, found words, level completion with its pay and records, and refused input.
+// The play screen on its shipped pane: fixed boards, load and resume, clues, states, completion, bad input.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +6,8 @@
 
 #include "content/LandmarksDB.h"
 #include "flow/GameSetupController.h"
+#include "platform/Animation.h"
+#include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Graphics.h"
@@ -411,6 +412,11 @@ TEST_F(CrosswordControllerTest, TouchedWordsShowTheirClueAndOfferTheRightClueBut
     EXPECT_EQ(cc_->getCurClueID(), 502);
     EXPECT_EQ(itemState(3), ItemController::kOffered);
     EXPECT_EQ(itemState(10), ItemController::kHidden);
+    auto* report = pane_->findQuiet("ReportClueButton")->getComponent<engine::Animator>();
+    EXPECT_TRUE(report->getBool("Show5"));
+    GameModel::reportedClues.push_back(502);  // a clue is reported once
+    cc_->showReportClueButton();
+    EXPECT_FALSE(report->getBool("Show5"));
 
     board().playWords[1].c = CLUE_SECOND_SHOWING | CLUE_SECOND_BOUGHT;
     cc_->wordTouched(1);
@@ -493,9 +499,27 @@ TEST_F(CrosswordControllerTest, TheIdleFrameRateReturnsOnlyWhilePlaying) {
     EXPECT_EQ(ui_.frameIntervals.back(), 1);
 }
 
-TEST_F(CrosswordControllerTest, ReportClueAsksTheInterface) {
+TEST_F(CrosswordControllerTest, ATouchOnTheReportButtonReportsUnlessATileIsHeld) {
+    engine::GameObject* cam = driver_->engine().activeScene().createRoot("Camera");
+    cam->addComponent<engine::Camera>();
     open(5);
-    cc_->reportClue();
+    engine::GameObject* button = pane_->findQuiet("ReportClueButton");
+    ASSERT_NE(button, nullptr);
+    const engine::Vec3 at = cam->getComponent<engine::Camera>()->worldToScreen(button->worldPosition());
+    const engine::Vec3 away = cam->getComponent<engine::Camera>()->worldToScreen({3, 3, 0});
+
+    GameModel::haveTile = true;
+    driver_->tap({at.x, at.y});
+    driver_->advanceFrames(2);
+    EXPECT_TRUE(ui_.commands.empty());
+
+    GameModel::haveTile = false;
+    driver_->tap({away.x, away.y});
+    driver_->advanceFrames(2);
+    EXPECT_TRUE(ui_.commands.empty());
+    // With no clue on show the interface is still asked; it ignores a clue id of 0.
+    driver_->tap({at.x, at.y});
+    driver_->advanceFrames(2);
     EXPECT_EQ(ui_.commands, std::vector<std::string>{"reportclue"});
 }
 
