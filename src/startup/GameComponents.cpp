@@ -10,7 +10,12 @@
 #include "platform/Presentation.h"
 #include "platform/SampleComponents.h"
 #include "startup/SplashScreenController.h"
+#include "ui/AudioController.h"
+#include "ui/CameraFixedWidth.h"
+#include "ui/CelebrationController.h"
+#include "ui/ChestController.h"
 #include "ui/CurrencyController.h"
+#include "ui/ParticleEndSound.h"
 #include "ui/SoundtrackController.h"
 #include "ui/UIController.h"
 #include "ui/UIGradient.h"
@@ -29,4 +34,10 @@ void registerGameComponents() {
     engine::ComponentRegistry::add<MobileAdController>("MobileAdController");
     engine::ComponentRegistry::add<IAPManager>("IAPManager");
     engine::ComponentRegistry::add<CurrencyController>("CurrencyController");
+    engine::ComponentRegistry::add<CelebrationController>("CelebrationController");
+    engine::ComponentRegistry::add<ParticleEndSound>("ParticleEndSound");
+    engine::ComponentRegistry::add<ParticleEndSound2>("ParticleEndSound2");
+    engine::ComponentRegistry::add<AudioController>("AudioController");
+    engine::ComponentRegistry::add<ChestController>("ChestController");
+    engine::ComponentRegistry::add<CameraFixedWidth>("CameraFixedWidth");
 }
