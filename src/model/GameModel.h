@@ -359,6 +359,8 @@ class GameModel {
         return internetState == 1;
     }
     static int32_t currentSkin();
+    // Records where the main camera sees the screen's lower-left corner (worldLeft, worldBottom).
+    static void setScreenEdges();
     // Classifies the device from its model name and screen size, then logs the result.
     static void determineDeviceType();
     static void determineDeviceType(std::string_view model, int32_t screenW, int32_t screenH);

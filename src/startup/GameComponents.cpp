@@ -13,7 +13,12 @@
 #include "puzzle/ItemController.h"
 #include "puzzle/PlayboardController.h"
 #include "startup/SplashScreenController.h"
+#include "ui/AudioController.h"
+#include "ui/CameraFixedWidth.h"
+#include "ui/CelebrationController.h"
+#include "ui/ChestController.h"
 #include "ui/CurrencyController.h"
+#include "ui/ParticleEndSound.h"
 #include "ui/SoundtrackController.h"
 #include "ui/UIController.h"
 #include "ui/UIGradient.h"
@@ -35,4 +40,10 @@ void registerGameComponents() {
     engine::ComponentRegistry::add<CrosswordController>("CrosswordController");
     engine::ComponentRegistry::add<ItemController>("ItemController");
     engine::ComponentRegistry::add<PlayboardController>("PlayboardController");
+    engine::ComponentRegistry::add<CelebrationController>("CelebrationController");
+    engine::ComponentRegistry::add<ParticleEndSound>("ParticleEndSound");
+    engine::ComponentRegistry::add<ParticleEndSound2>("ParticleEndSound2");
+    engine::ComponentRegistry::add<AudioController>("AudioController");
+    engine::ComponentRegistry::add<ChestController>("ChestController");
+    engine::ComponentRegistry::add<CameraFixedWidth>("CameraFixedWidth");
 }

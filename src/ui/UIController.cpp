@@ -114,10 +114,6 @@ void UIController::hitButtonForced(const std::string& name) {
     if (name == "leaderboard") moveToUIState(UI_IN_LEADERBOARDS, 0, false);
 }
 
-void UIController::externalShowWordCountUpdate(int32_t) {
-    moveToUIState(UI_IN_WORDSCOUNT, 0, false);
-}
-
 void UIController::externalShowGoldRewardAfterDelay(engine::GameObject* from, int32_t amount, float delay) {
     startRoutine(goldRewardAfterDelay(from, amount, delay));
 }

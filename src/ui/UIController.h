@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <random>
 #include <string>
 
 #include "platform/Component.h"
@@ -13,6 +15,7 @@ namespace engine {
 class ComponentFields;
 class GameObject;
 }  // namespace engine
+class GameSetupController;
 
 class UIController : public engine::Behaviour<UIController> {
   public:
@@ -131,6 +134,111 @@ class UIController : public engine::Behaviour<UIController> {
 
     // ================= post-level reward sequence =================
 
+    // After `delay` the game flow books the finished board and the sequence begins (the main screen's
+    // catch-up of an interrupted level uses 0.25 s).
+    void crosswordComplete(float delay, int32_t words);
+    // Step 1: the words fly up and the count-up is scheduled.
+    void wordParticlesUpdate(int32_t words);
+    void animateWordCountUp(float delay, bool enable);
+    // Step 2: the count-up of the total-words label, at most 14 values.
+    void startWordsCountUp(float delay, int32_t words);
+    void incrementWordCount(float delay, int32_t count);
+    // Step 3: the level's gold flies in; then the branch by board kind.
+    void rewardGoldAnimation(float delay, int32_t gold);
+    void postRewardsShowDailyProgress(float delay);
+    // Step 4: the four-step progress bar and the chest decision.
+    void updateProgressBar(float delay);
+    void bumpRewardBox();
+    void updateProgressCounter(bool openingChest);
+    // Steps 5 to 7: the chest comes in, opens and presents its cards one by one.
+    void setChestEnabled(float delay, bool enabled);
+    void openChest(float delay);
+    void showNextReward(float delay);
+    // Step 8: makes and credits the card for rewardType and rewardQuant.
+    void presentReward();
+    void setRewardSound(int32_t enabled);
+    void startCurrencyRewardAnimation(float delay, int32_t quant);
+    void playRewardSound(float delay, int32_t idx);
+    // Step 9: a tap (or 5 s) dismisses the card on show.
+    void enableRewardDismiss(float delay);
+    void dismissRewardTimeout();
+    virtual void dismissReward();
+    // The landmark card's coin-bank counter and level-up reveal.
+    void startLandmarkRewardProgressAnimation(float delay, int32_t startVal, int32_t endVal,
+                                              int32_t totalValue);
+    void incrementLandmarkRewardProgress(float delay, int32_t increment, int32_t endVal, int32_t totalValue);
+    void landmarkRewardUpgradeLevel(float delay, int32_t lmID, int32_t endStage, int32_t remCoins);
+    // Steps 10 and 11: the chest closes and the sequence ends on the main screen or the mosaic.
+    void closeChest(float delay);
+    void dismissRewards(float delay);
+    void resetProgressBar(float delay);
+    void checkForLandmarksUpdate(float delay);
+    void rewardsComplete(float delay);
+    // The landmark update card; until the card exists the sequence goes on as if none were due.
+    virtual void showLandmarksUpdate(const std::string& updateCode, int32_t callback);
+    // The chest's reward code and quantity for `gamesPlayed` (the chest table).
+    void chooseChestReward(int32_t gamesPlayed);
+
+    // Scene objects of the sequence (found under their fixed names when the scene does not bind them).
+    engine::GameObject* wordsObject = nullptr;
+    engine::GameObject* wordParticlesRoot = nullptr;
+    engine::GameObject* progressBarComp = nullptr;
+    engine::GameObject* progressBar = nullptr;
+    engine::GameObject* rewardBox = nullptr;
+    // Scene templates of the three reward cards.
+    std::string goldRewardTemplate = "GoldReward";
+    std::string itemRewardTemplate = "ItemReward";
+    std::string landmarkRewardTemplate = "LandmarkReward";
+    GameSetupController* theGameController = nullptr;
+
+    bool enableDismiss = false;
+    int32_t rewardType = 0;
+    int32_t rewardQuant = 0;
+    int32_t rewardIdx = 0;
+    engine::GameObject* currentRGO = nullptr;
+    int32_t lmRewardCurVal = 0;
+    std::map<int32_t, bool> curTouches;
+    int32_t actTouchID = -1;
+    bool touchDown = false;
+    bool touchUp = false;
+    engine::RoutineHandle crRewardDismissTimeout;
+    engine::Random rnd{std::random_device{}()};
+
+  private:
+    void bindRewardObjects();
+    // The card on show when `serial` is still the one a routine was started for, else nullptr.
+    engine::GameObject* cardPart(uint64_t serial, const char* path) const;
+    void creditLandmarkCoins(int32_t id, int32_t quant);
+    engine::Routine crosswordCompleteAfter(float delay, int32_t words);
+    engine::Routine wordParticlesRoutine(int32_t words);
+    engine::Routine animateWordCountUpAfter(float delay, bool enable);
+    engine::Routine startWordsCountUpAfter(float delay, int32_t words);
+    engine::Routine incrementWordCountAfter(float delay, int32_t count);
+    engine::Routine rewardGoldAnimationAfter(float delay, int32_t gold);
+    engine::Routine postRewardsShowDailyProgressAfter(float delay);
+    engine::Routine updateProgressBarAfter(float delay);
+    engine::Routine bumpRewardBoxAfter();
+    engine::Routine updateProgressCounterAfter(bool openingChest);
+    engine::Routine setChestEnabledAfter(float delay, bool enabled);
+    engine::Routine openChestAfter(float delay);
+    engine::Routine showNextRewardAfter(float delay);
+    engine::Routine startCurrencyRewardAnimationAfter(float delay, int32_t quant, uint64_t card);
+    engine::Routine playRewardSoundAfter(float delay, int32_t idx, uint64_t card);
+    engine::Routine enableRewardDismissAfter(float delay);
+    engine::Routine dismissRewardTimeoutAfter();
+    engine::Routine landmarkProgressAfter(float delay, int32_t startVal, int32_t endVal, int32_t totalValue,
+                                          uint64_t card);
+    engine::Routine landmarkIncrementAfter(float delay, int32_t increment, int32_t endVal, int32_t totalValue,
+                                           uint64_t card);
+    engine::Routine landmarkUpgradeAfter(float delay, int32_t lmID, int32_t endStage, int32_t remCoins,
+                                         uint64_t card);
+    engine::Routine closeChestAfter(float delay);
+    engine::Routine dismissRewardsAfter(float delay);
+    engine::Routine resetProgressBarAfter(float delay);
+    engine::Routine checkForLandmarksUpdateAfter(float delay);
+    engine::Routine rewardsCompleteAfter(float delay);
+
+  public:
     // ================= skin application =================
 
     // Applies the current skin to every screen: shows the overlay, starts the skin's three loads and
@@ -170,15 +278,11 @@ class UIController : public engine::Behaviour<UIController> {
     engine::Color pbColor;
     // Skin 11's emitter "Theme11-3" is switched off.
     bool partSusp = false;
-    engine::Random rnd;
     // The skin the last setSkin asked for; reports of any other skin come from a superseded change.
     int32_t skinAsked = -1;
 
     // Scene bindings the skin dresses (declared here until the scene inventory carries them).
     engine::GameObject* theCanvas = nullptr;
-    engine::GameObject* wordsObject = nullptr;
-    engine::GameObject* wordParticlesRoot = nullptr;
-    engine::GameObject* progressBar = nullptr;
     engine::GameObject* prefsButton = nullptr;
     engine::GameObject* backButton = nullptr;
     engine::GameObject* playNextLevelButton = nullptr;

@@ -383,7 +383,7 @@ TEST_F(EventLoopsTest, WatchedRewardedAdPaysTwentyGoldAndRestoresTheSound) {
     engine::AudioListener::setVolume(0);
     setup_->criticalEventsLoop();
     EXPECT_EQ(GameModel::myGold, 25);
-    EXPECT_EQ(counter->shownBalance, 25);
+    EXPECT_EQ(counter->lastBalance, 25);
     EXPECT_FALSE(GameModel::rewardAdLoaded);
     EXPECT_FALSE(ui_->rewardAdButtonShown);
     EXPECT_EQ(prefs().lrt, GameModel::timestamp());
