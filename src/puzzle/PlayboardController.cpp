@@ -82,6 +82,13 @@ void PlayboardController::bindScene() {
                 shakeRoot_ = p->findRecursive("PlayboardRoot");
         }
     }
+    if (!shakeRoot_) {
+        // Without a board root of its own the board shakes itself, when it rests where the shake ends.
+        const engine::Transform& t = self->transform();
+        if (t.localPosition == engine::Vec3{} && t.localRotationZ == 0 &&
+            t.localScale == engine::Vec3{1, 1, 1})
+            shakeRoot_ = self;
+    }
     if (shakeRoot_) {
         shakeBoardAnimation = shakeRoot_->getComponent<engine::Animation>();
         if (!shakeBoardAnimation) shakeBoardAnimation = shakeRoot_->addComponent<engine::Animation>();
