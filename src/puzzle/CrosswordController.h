@@ -1,5 +1,4 @@
-// The crossword play screen: board load and save, clues, its small state machine, found words and
-// level completion.
+// The crossword play screen: board load and save, clues, its state machine, found words and completion.
 #pragma once
 
 #include <cstdint>
@@ -152,4 +151,8 @@ class CrosswordController : public engine::Behaviour<CrosswordController> {
     engine::GameObject* playboardObject_ = nullptr;
     engine::GameObject* reportButtonObject_ = nullptr;
     engine::RoutineHandle completeCR_;
+    engine::RoutineHandle clueCR_;  // the pending clue change after its burst
+    std::shared_ptr<engine::AnimationClip> burstClue_;
+    std::shared_ptr<engine::AnimationClip> burstClueL_;
+    std::shared_ptr<engine::AnimationClip> burstWR_;
 };

@@ -9,6 +9,8 @@
 #include "platform/ComponentRegistry.h"
 #include "platform/Presentation.h"
 #include "platform/SampleComponents.h"
+#include "puzzle/CrosswordController.h"
+#include "puzzle/ItemController.h"
 #include "puzzle/PlayboardController.h"
 #include "startup/SplashScreenController.h"
 #include "ui/CurrencyController.h"
@@ -30,5 +32,7 @@ void registerGameComponents() {
     engine::ComponentRegistry::add<MobileAdController>("MobileAdController");
     engine::ComponentRegistry::add<IAPManager>("IAPManager");
     engine::ComponentRegistry::add<CurrencyController>("CurrencyController");
+    engine::ComponentRegistry::add<CrosswordController>("CrosswordController");
+    engine::ComponentRegistry::add<ItemController>("ItemController");
     engine::ComponentRegistry::add<PlayboardController>("PlayboardController");
 }
