@@ -95,7 +95,6 @@ void PlayboardController::bindScene() {
     }
     if (!tileTemplate && !tileTemplateName_.empty()) {
         if (engine::Scene* scene = self->scene()) tileTemplate = scene->findTemplate(tileTemplateName_);
-        if (!tileTemplate) engine::Log::error("PlayboardController: no tile template " + tileTemplateName_);
     }
 }
 
@@ -106,6 +105,7 @@ void PlayboardController::onEnable() {
 
 void PlayboardController::start() {
     bindScene();
+    if (!tileTemplate) engine::Log::error("PlayboardController: no tile template " + tileTemplateName_);
     if (!letters_ || !tileTemplate || !pooledTiles.empty()) return;
     engine::Scene* scene = gameObject()->scene();
     if (!scene) return;
