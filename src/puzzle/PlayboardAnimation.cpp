@@ -101,10 +101,8 @@ void PlayboardController::animateTile(float delay, engine::GameObject* tile, eng
                                       engine::Vec3 to) {
     if (!tile) return;
     if (delay > 0) {
-        const uint64_t serial = tile->serial();
-        startRoutine(delayed(delay, [this, tile, serial, from, to] {
-            if (tile->serial() == serial) animateTile(0, tile, from, to);
-        }));
+        // Pool tiles live as long as this component, and its routines end with it.
+        startRoutine(delayed(delay, [this, tile, from, to] { animateTile(0, tile, from, to); }));
         return;
     }
     engine::AnimationClip clip("TileReturn");
@@ -121,10 +119,8 @@ void PlayboardController::glassAnimateTile(float delay, engine::GameObject* tile
                                            engine::Vec3 to) {
     if (!tile) return;
     if (delay > 0) {
-        const uint64_t serial = tile->serial();
-        startRoutine(delayed(delay, [this, tile, serial, from, to] {
-            if (tile->serial() == serial) glassAnimateTile(0, tile, from, to);
-        }));
+        // Pool tiles live as long as this component, and its routines end with it.
+        startRoutine(delayed(delay, [this, tile, from, to] { glassAnimateTile(0, tile, from, to); }));
         return;
     }
     const float G = tile->transform().localScale.x;
@@ -213,10 +209,9 @@ engine::Routine PlayboardController::setTileFoundAfterDelay(float delay, std::st
 }
 
 engine::Routine PlayboardController::validateTilePosition(float delay, engine::GameObject* tile) {
-    const uint64_t serial = tile ? tile->serial() : 0;
     co_await engine::wait(delay);
-    // Tiles are pooled and never destroyed while the board lives; the serial guards a scene change.
-    if (!tile || tile->serial() != serial || !tile->activeSelf()) co_return;
+    // Pool tiles live as long as this component, and its routines end with it.
+    if (!tile || !tile->activeSelf()) co_return;
     const std::string& name = tile->name();
     if (name.size() != 8) co_return;
     const int32_t x = std::atoi(name.substr(4, 2).c_str());
