@@ -15,6 +15,7 @@
 #include "startup/SplashScreenController.h"
 #include "ui/AudioController.h"
 #include "ui/CameraFixedWidth.h"
+#include "ui/CameraHolder.h"
 #include "ui/CelebrationController.h"
 #include "ui/ChestController.h"
 #include "ui/CurrencyController.h"
@@ -46,4 +47,5 @@ void registerGameComponents() {
     engine::ComponentRegistry::add<AudioController>("AudioController");
     engine::ComponentRegistry::add<ChestController>("ChestController");
     engine::ComponentRegistry::add<CameraFixedWidth>("CameraFixedWidth");
+    engine::ComponentRegistry::add<CameraHolder>("CameraHolder");
 }
