@@ -2,13 +2,22 @@
 #include "startup/GameComponents.h"
 
 #include "commerce/IAPManager.h"
+#include "commerce/LeaderboardController.h"
 #include "commerce/MobileAdController.h"
+#include "commerce/StoreController.h"
 #include "content/GetLocalText.h"
 #include "flow/GameSetupController.h"
+#include "mosaic/GalleryController.h"
+#include "mosaic/MosaicController.h"
+#include "mosaic/RateMosaicController.h"
 #include "onboarding/OnboardingController.h"
+#include "online/IdentityController.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/Presentation.h"
 #include "platform/SampleComponents.h"
+#include "progression/DailyProgressController.h"
+#include "progression/LandmarkController.h"
+#include "progression/RewardWheelController.h"
 #include "startup/SplashScreenController.h"
 #include "ui/CurrencyController.h"
 #include "ui/SoundtrackController.h"
@@ -29,4 +38,13 @@ void registerGameComponents() {
     engine::ComponentRegistry::add<MobileAdController>("MobileAdController");
     engine::ComponentRegistry::add<IAPManager>("IAPManager");
     engine::ComponentRegistry::add<CurrencyController>("CurrencyController");
+    engine::ComponentRegistry::add<MosaicController>("MosaicController");
+    engine::ComponentRegistry::add<GalleryController>("GalleryController");
+    engine::ComponentRegistry::add<RateMosaicController>("RateMosaicController");
+    engine::ComponentRegistry::add<LandmarkController>("LandmarkController");
+    engine::ComponentRegistry::add<DailyProgressController>("DailyProgressController");
+    engine::ComponentRegistry::add<RewardWheelController>("RewardWheelController");
+    engine::ComponentRegistry::add<StoreController>("StoreController");
+    engine::ComponentRegistry::add<LeaderboardController>("LeaderboardController");
+    engine::ComponentRegistry::add<IdentityController>("IdentityController");
 }
