@@ -242,7 +242,9 @@ engine::Routine UIController::deleteAccountAfterDelay() {
     GameModel::adFire = 0;
     // The next interstitial waits a full interval from now.
     GameModel::timeSinceLastAd = 0;
-    hitButtonForced("back");
+    // The two backs already reached the main screen when the dialog lay two levels up; a third
+    // would only take the back-stack's base away.
+    if (curState != UI_IN_MAIN) hitButtonForced("back");
     requestAccountDeletion();
 }
 

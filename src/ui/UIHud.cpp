@@ -269,7 +269,14 @@ void UIController::dimStep(float dt) {
         }
         return;
     }
-    if (!dimInterface) {
+    if (dimInterface) {
+        // The last frame may fall just past the half second: the HUD still ends at its darkest.
+        for (size_t i = 0; i < dimImage.size() && i < dimImageClr.size(); ++i)
+            dimImage[i]->color = dimmed(dimImageClr[i], 0.3f);
+        for (size_t i = 0; i < dimTMP.size() && i < dimTMPClr.size(); ++i)
+            dimTMP[i]->color = dimmed(dimTMPClr[i], 0.3f);
+        if (fade) fade->color = {0, 0, 0, 125.0f / 255};
+    } else {
         for (size_t i = 0; i < dimImage.size() && i < dimImageClr.size(); ++i)
             dimImage[i]->color = dimImageClr[i];
         for (size_t i = 0; i < dimTMP.size() && i < dimTMPClr.size(); ++i) dimTMP[i]->color = dimTMPClr[i];
