@@ -66,7 +66,8 @@ void addHeldRecord(Prefs& into, const Prefs& held) {
 
 void takeCloudRecord(const Json& cloud) {
     std::string why;
-    auto record = recordjson::fromJsonText<Prefs>(cloud.dump(), why);
+    // Read strictly: a record with a damaged field would otherwise replace the device's with defaults.
+    auto record = recordjson::fromJsonText<Prefs>(cloud.dump(), why, nullptr, true);
     if (!record) {
         // A cloud record that does not read leaves the device's record in place.
         engine::Log::error("Cloud player record unreadable " + why);
