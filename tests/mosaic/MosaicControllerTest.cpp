@@ -2,7 +2,9 @@
 // the hint and bonus-piece items, locking and the input hold.
 #include <gtest/gtest.h>
 
+#include "flow/GameSetupController.h"
 #include "mosaic/MosaicController.h"
+#include "onboarding/OnboardingController.h"
 #include "progression/NeighbourScene.h"
 
 namespace {
@@ -181,6 +183,33 @@ TEST_F(MosaicControllerTest, CompletionCheckSavesTheChangedMosaicOnce) {
     GameModel::gamePrefs = std::make_shared<Prefs>();
     GameModel::LoadPrefs();
     EXPECT_EQ(GameModel::gamePrefs->mhld, saved);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MosaicControllerTest, TheSwapButtonIsHeldBackByAnyTutorialStepButTheSwapStep) {
+    prefs().rpImg = 12;
+    prefs().rpBrd = "00000000";
+    OnboardingController ob;
+    GameSetupController setup;
+    setup.mosaicSolver = mosaic->gameObject();
+    setup.onboardingController = &ob;
+
+    ob.runOBStore();
+    setup.swapMosaics();
+    EXPECT_EQ(prefs().mShow, 0);
+    ob.advanceState();
+
+    ob.runOBMosaicSwap();
+    setup.swapMosaics();
+    EXPECT_EQ(prefs().mShow, 1);
+    EXPECT_FALSE(GameModel::runningOB);
+    EXPECT_TRUE(GameModel::obFlagIsSet(GameModel::OB_MOSAIC_SWAP));
+    run(0.5);
+    setup.swapMosaics();
+    EXPECT_EQ(prefs().mShow, 0);
 }
 
 }  // namespace
