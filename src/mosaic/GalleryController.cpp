@@ -76,8 +76,10 @@ void GalleryController::replaceReplayMosaic(bool replace) {
 void GalleryController::preExecuteItem(int32_t itemNum) {
     if (itemNum != kItemReplay) return;
     if (GameModel::runningOB && GameModel::demoATT == kReplayTapCode) {
-        if (auto* ob = neighbours::componentOn<OnboardingController>(nullptr, neighbours::kInterfaceObject))
-            ob->advanceState();
+        if (!onboardingController)
+            onboardingController =
+                neighbours::componentOn<OnboardingController>(nullptr, neighbours::kInterfaceObject);
+        if (onboardingController) onboardingController->advanceState();
     }
     const Prefs* p = GameModel::gamePrefs.get();
     if (p && p->rpImg != 0) {

@@ -89,6 +89,10 @@ class GameCore {
     static void deleteUserAccount();
     // The identity flow in progress attaches to the current profile.
     static inline bool attachingIdentity = false;
+    // An accepted profile switch is logging in; its cloud record replaces the device's.
+    static inline bool switchingProfile = false;
+    // The backend's answer when an identity already belongs to another profile.
+    static constexpr int32_t kIdentityInUse = 40211;
 
     using SignedInWithAccount = engine::Event<>;
     using AccountFailure = engine::Event<std::string>;

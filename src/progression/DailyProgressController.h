@@ -29,6 +29,10 @@ class DailyProgressController : public engine::Behaviour<DailyProgressController
     bool todayStarted = false;
     // A reveal is running.
     bool revealing = false;
+    // The skin's sprites were available for the last drawing.
+    bool spritesDrawn = false;
+    // The series (0-3) whose reward the last reveal showed, -1 none.
+    int32_t seriesRewardShown = -1;
 
   private:
     engine::Routine revealRoutine(int32_t solves);

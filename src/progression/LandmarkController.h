@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/Component.h"
 #include "platform/Routine.h"
@@ -44,10 +45,17 @@ class LandmarkController : public engine::Behaviour<LandmarkController> {
     // The code of the last transition taken (empty before any); shown 0.25 s later.
     std::string lastUpdateCode;
 
+    // Collects the coins waiting at landmark `id` from the pane: credits them, restarts its
+    // collector and saves. Returns the coins collected.
+    virtual int32_t collectLandmarkCoins(int32_t id);
+    // Shows a landmark card through the interface, closing with `callback`.
+    virtual void showLandmarksUpdate(const std::string& code, int32_t callback);
+    // Every card code handed to the interface, oldest first.
+    std::vector<std::string> shownCodes;
+
   private:
     engine::GameObject* uiObject_ = nullptr;
     engine::Routine showUpdateAfterDelay(std::string code);
-    engine::Routine rewardsCompleteAfterDelay();
     engine::Routine checkAfterDelay();
     engine::Routine discoverAfterStart();
 };

@@ -37,10 +37,15 @@ class RewardWheelController : public engine::Behaviour<RewardWheelController> {
     UIController* ui();
     // Fingers down when the wheel opened; they cannot spin it.
     int32_t ignoredTouches = 0;
+    // The prize code the last spin paid, -1 none.
+    int32_t lastPrize = -1;
 
   private:
     engine::GameObject* uiObject_ = nullptr;
     engine::Routine presentRoutine();
     engine::Routine spinRoutine();
+    // Pays the drawn prize (Prefs::ddItem) and clears it.
+    void collectPrize();
     engine::RoutineHandle presentHandle_;
+    engine::RoutineHandle spinHandle_;
 };
