@@ -143,6 +143,6 @@ class PlayboardController : public engine::Behaviour<PlayboardController> {
     engine::GameObject* solveObject_ = nullptr;
     engine::GameObject* letters_ = nullptr;
     engine::GameObject* shakeRoot_ = nullptr;
-    std::string tileTemplateName_;
+    std::string tileTemplateName_ = "LetterTile";
     bool pickReported_ = false;  // the glass pick already took the current touch-down
 };
