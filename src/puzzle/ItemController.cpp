@@ -185,7 +185,7 @@ void ItemController::applyStateLook() {
 
 void ItemController::refreshInventory() {
     // A free offer keeps its bare look, also while it animates out.
-    if (state == kOfferedFree || (state == kHidden && lastState == kOfferedFree)) return;
+    if (state == kOfferedFree || (state == kHidden && (lastState == kOfferedFree || inventory == -1))) return;
     const Prefs* p = GameModel::gamePrefs.get();
     if (!p || itemNum < 0 || itemNum >= static_cast<int32_t>(p->nItems.size())) return;
     const int32_t count = p->nItems[static_cast<size_t>(itemNum)];
