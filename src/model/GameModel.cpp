@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "platform/Camera.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/WallClock.h"
@@ -117,4 +118,12 @@ bool GameModel::obFlagIsSet(int32_t step) {
     if (!gamePrefs) return false;
     const int32_t bit = ((step % 32) + 32) % 32;
     return (static_cast<uint32_t>(gamePrefs->obFlag) >> bit) & 1u;
+}
+
+void GameModel::setScreenEdges() {
+    engine::Camera* camera = engine::Camera::main();
+    if (!camera) return;
+    const engine::Vec3 corner = camera->screenToWorld({0, 0, 0});
+    worldLeft = corner.x;
+    worldBottom = corner.y;
 }

@@ -359,6 +359,8 @@ class GameModel {
         return internetState == 1;
     }
     static int32_t currentSkin();
+    // Records where the main camera sees the screen's lower-left corner (worldLeft, worldBottom).
+    static void setScreenEdges();
     // Classifies the device from its model name and screen size, then logs the result.
     static void determineDeviceType();
     static void determineDeviceType(std::string_view model, int32_t screenW, int32_t screenH);
@@ -538,6 +540,15 @@ class GameModel {
     static std::pair<int32_t, int32_t> wordPackCost(int32_t pack);
     static int32_t pickTheme();
     static int32_t pickCategory(int32_t theme);
+
+    // ---- mosaic rules ----
+    // A random outline string for a size x size mosaic: inner edges random, neighbours complementary,
+    // borders flat; draws from rnd.
+    static std::string jigsawCutPuzzle(int32_t size);
+    // The cells of the mosaic on show that hold a wrong piece, each as column then row digit.
+    static gamemodel::TextList incorrectMosaicPieces();
+    // The gold price of completing the mosaic on show with the wand; at least 50.
+    static int32_t costToCompleteMosaic();
 
     // ---- board building ----
     // Board size of the 0-based level.

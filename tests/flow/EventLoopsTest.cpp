@@ -56,6 +56,7 @@ class EventLoopsTest : public GameTest {
         auto* root = driver_->engine().activeScene().createRoot("Setup");
         ui_ = root->addComponent<NoteUI>();
         ui_->moveToUIState(UIController::UI_IN_MAIN, 0, false);
+        ui_->calls.clear();  // the skin applied when the controller was enabled
         ads_ = root->addComponent<CountingAds>();
         setup_ = root->addComponent<GameSetupController>();
         setup_->theUIController = ui_;
@@ -383,7 +384,7 @@ TEST_F(EventLoopsTest, WatchedRewardedAdPaysTwentyGoldAndRestoresTheSound) {
     engine::AudioListener::setVolume(0);
     setup_->criticalEventsLoop();
     EXPECT_EQ(GameModel::myGold, 25);
-    EXPECT_EQ(counter->shownBalance, 25);
+    EXPECT_EQ(counter->lastBalance, 25);
     EXPECT_FALSE(GameModel::rewardAdLoaded);
     EXPECT_FALSE(ui_->rewardAdButtonShown);
     EXPECT_EQ(prefs().lrt, GameModel::timestamp());
