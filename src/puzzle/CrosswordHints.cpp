@@ -327,7 +327,7 @@ void CrosswordController::startDefinitionLookup() {
 void CrosswordController::showDefinition(const std::string& word, const std::string& text) {
     GameModel::defWord = word;
     GameModel::defDefinition = text;
-    if (uiController) uiController->hitButtonForced("definition");
+    if (uiController) uiController->hitButtonDebounced("definition");
 }
 
 // ---------------------------------------------------------------- enabling schedule and idle bump

@@ -2,6 +2,8 @@
 #include "puzzle/ItemController.h"
 
 #include "model/GameModel.h"
+#include "mosaic/GalleryController.h"
+#include "mosaic/MosaicController.h"
 #include "online/GameCore.h"
 #include "platform/Animation.h"
 #include "platform/Audio.h"
@@ -105,12 +107,21 @@ void ItemController::onSkinAtlasLoaded() {
     image->spriteAsset = GameModel::skinMainAtlas->sprite("GoldCoin");
 }
 
-CrosswordController* ItemController::crossword() const {
+template <class T>
+T* ItemController::screen() const {
     if (controller)
-        if (auto* cc = controller->getComponent<CrosswordController>()) return cc;
+        if (auto* c = controller->getComponent<T>()) return c;
     for (engine::GameObject* o = gameObject() ? gameObject()->parent() : nullptr; o; o = o->parent())
-        if (auto* cc = o->getComponent<CrosswordController>()) return cc;
+        if (auto* c = o->getComponent<T>()) return c;
     return nullptr;
+}
+
+CrosswordController* ItemController::crossword() const {
+    return screen<CrosswordController>();
+}
+
+bool ItemController::onMosaic() const {
+    return itemNum == kMBulb || itemNum == kPiece;
 }
 
 // ---------------------------------------------------------------- frame step
@@ -305,8 +316,15 @@ void ItemController::countShortPress() {
     if (consecPress < kShortPressRow) return;
     consecPress = 0;
     // Three quick taps with hold-for-hints on: the player does not know a hold is needed.
-    CrosswordController* cc = crossword();
-    if (cc && cc->uiController) cc->uiController->hitButtonForced("hfhactive");
+    UIController* ui = nullptr;
+    if (onMosaic()) {
+        if (auto* mc = screen<MosaicController>()) ui = mc->ui();
+    } else if (itemNum == kReplay) {
+        if (auto* gc = screen<GalleryController>()) ui = gc->ui();
+    } else if (CrosswordController* cc = crossword()) {
+        ui = cc->uiController;
+    }
+    if (ui) ui->hitButtonDebounced("hfhactive");
 }
 
 // ---------------------------------------------------------------- press and release
@@ -345,10 +363,13 @@ void ItemController::release() {
     pressedState = 0;
     inBut = false;
     if (!inside || pressed == 0) return;
-    CrosswordController* cc = crossword();
     if (pressed == 11) {
-        // Disarm. The mosaic items never arm; the gallery's replay is not on this screen.
-        if (itemNum != kMBulb && itemNum != kPiece && itemNum != kReplay && cc) cc->cancelItem(itemNum);
+        // Disarm; the mosaic items never arm.
+        if (itemNum == kReplay) {
+            if (auto* gc = screen<GalleryController>()) gc->cancelItem(itemNum);
+        } else if (!onMosaic()) {
+            if (CrosswordController* cc = crossword()) cc->cancelItem(itemNum);
+        }
         state = kOffered;
         return;
     }
@@ -357,8 +378,19 @@ void ItemController::release() {
             outOfGold();
             return;
         }
-        if (itemNum != kMBulb && itemNum != kPiece && itemNum != kReplay && cc) cc->preExecuteItem(itemNum);
+        if (itemNum == kReplay) {
+            if (auto* gc = screen<GalleryController>()) gc->preExecuteItem(itemNum);
+        } else if (!onMosaic()) {
+            if (CrosswordController* cc = crossword()) cc->preExecuteItem(itemNum);
+        }
         state = kArmed;
+        return;
+    }
+    if (itemNum == kMBulb && GameModel::incorrectMosaicPieces().empty()) {
+        // Nothing to fix on the mosaic: the hint is not spent, the placed pieces lock instead.
+        setSprite("Item4Nor");
+        bumpItem();
+        if (auto* mc = screen<MosaicController>()) mc->externalLockExistingPieces(0.5f);
         return;
     }
     executeItem();
@@ -371,7 +403,13 @@ engine::Routine ItemController::unblankAfter(float delay) {
 }
 
 void ItemController::outOfGold() {
-    if (CrosswordController* cc = crossword()) cc->showOutOfGoldDialog();
+    if (onMosaic()) {
+        if (auto* mc = screen<MosaicController>()) mc->showOutOfGoldDialog();
+    } else if (itemNum == kReplay) {
+        if (auto* gc = screen<GalleryController>()) gc->showOutOfGoldDialog();
+    } else if (CrosswordController* cc = crossword()) {
+        cc->showOutOfGoldDialog();
+    }
 }
 
 bool ItemController::canExecuteItem() const {
@@ -416,9 +454,12 @@ void ItemController::executeItem() {
         if (itemNum <= kSwap) p->dH += cost;
         GameModel::prefsChanged = true;
     }
-    if (itemNum == kMBulb || itemNum == kPiece || itemNum == kReplay) {
-        // The mosaic and gallery screens take their items themselves once they are part of the game.
-        engine::Log::info("Hint item " + std::to_string(itemNum) + " has no screen to act on");
+    if (onMosaic()) {
+        if (auto* mc = screen<MosaicController>()) mc->executeItem(itemNum, Coord{}, trackUse, accountedFor);
+    } else if (itemNum == kReplay) {
+        if (auto* gc = screen<GalleryController>())
+            gc->executeItem(itemNum, boardTouch, trackUse, accountedFor);
+        GameModel::SavePrefs(true, true);
     } else if (cc) {
         cc->executeItem(itemNum, boardTouch, trackUse, accountedFor);
     }

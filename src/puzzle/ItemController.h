@@ -102,7 +102,11 @@ class ItemController : public engine::Behaviour<ItemController> {
     static float rearmTime(int32_t item);
 
   private:
+    // The controller of the button's screen: the `controller` object's, else the nearest one above.
+    template <class T>
+    T* screen() const;
     CrosswordController* crossword() const;
+    bool onMosaic() const;
     void applyStateLook();
     void refreshInventory();
     void trackPointer(float dt);

@@ -43,6 +43,7 @@ class RecordingUI : public UIController {
     std::vector<std::string> commands;
     int outOfGoldDialogs = 0;
     void hitButtonForced(const std::string& name) override { commands.push_back(name); }
+    void hitButtonDebounced(const std::string& name) override { commands.push_back(name); }
     void showOutOfGoldDialog() override { ++outOfGoldDialogs; }
     void changeFrameInterval(int32_t) override {}
     void externalShowMosaicButton(bool) override {}
