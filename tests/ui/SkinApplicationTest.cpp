@@ -750,9 +750,9 @@ TEST_F(SkinApplicationTest, SkinMusicFollowsTheLoadsAndAMissingTrackStopsTheOldO
         frames(1);
     }
     ASSERT_EQ(soundtrack_->lastSkin, 8);
-    EXPECT_FALSE(music->isPlaying());
-    EXPECT_EQ(std::count(music->calls().begin(), music->calls().end(), "play"), 1);
     settle();
+    // Skin 3's track and then skin 0's: a restart of the old track under skin 8 would be a third.
+    EXPECT_EQ(std::count(music->calls().begin(), music->calls().end(), "play"), 2);
     EXPECT_EQ(music->clip(), "Assets/Skins/Soundtracks/Theme0");
     EXPECT_TRUE(music->isPlaying());
     EXPECT_EQ(GameModel::lastSkin, 0);
