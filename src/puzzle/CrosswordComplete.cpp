@@ -4,6 +4,7 @@
 #include "content/LandmarksDB.h"
 #include "flow/GameSetupController.h"
 #include "model/GameModel.h"
+#include "onboarding/OnboardingController.h"
 #include "platform/Animation.h"
 #include "platform/GameObject.h"
 #include "platform/Graphics.h"
@@ -15,6 +16,7 @@
 #include "puzzle/PlayboardController.h"
 #include "storage/Prefs.h"
 #include "storage/Scores.h"
+#include "ui/CelebrationController.h"
 #include "ui/CurrencyController.h"
 #include "ui/UIController.h"
 
@@ -35,11 +37,6 @@ constexpr int32_t kSwap = 3;
 constexpr int32_t kMWand = 7;
 
 constexpr int32_t kSwitchClueStep = 10;  // the tutorial step that teaches switching clues
-
-// The tutorial's pointed word while the first-game step runs; -1 while no tutorial says which.
-int32_t tutorialWord() {
-    return -1;
-}
 
 void logEvent(const std::string& name, std::vector<engine::AnalyticsParam> params) {
     if (!GameModel::analyticsReady) return;
@@ -70,7 +67,9 @@ void CrosswordController::wordFound(int32_t wordMatch) {
     if (wordMatch < 0 || wordMatch >= static_cast<int32_t>(board.playWords.size())) return;
     PlayWord& word = board.playWords[wordMatch];
     if (word.f == 1) return;
-    if (GameModel::runningOB && GameModel::demoAdvT == 1 && wordMatch != tutorialWord()) return;
+    if (GameModel::runningOB && GameModel::demoAdvT == 1 &&
+        wordMatch != (onboardingController ? onboardingController->activeWord : -1))
+        return;
 
     lastItemBumpTime = static_cast<float>(engine::Time::time());
     timeToNextItemBump = 45;
@@ -249,8 +248,9 @@ void CrosswordController::advanceLandmarks() {
 engine::Routine CrosswordController::celebrate() {
     co_await waitForTenthSecond;
     changeFrameInterval(1);
-    // Celebration call point: the level celebration plays here
-    // (CelebrationController::playCelebration(0) on celeController) once that effect exists.
+    if (celebrationsObject_)
+        if (auto* celebrations = celebrationsObject_->getComponent<CelebrationController>())
+            celebrations->playCelebration(0);
 }
 
 engine::Routine CrosswordController::completeAfterDelay(float delay) {

@@ -446,8 +446,7 @@ void CrosswordController::dropCurrentTile() {
 }
 
 void CrosswordController::externalAdvanceOnboarding() {
-    // Tutorial call point: the running step advances here once the tutorial steps exist
-    // (OnboardingController::advanceState).
+    if (onboardingController) onboardingController->advanceState();
 }
 
 // ---------------------------------------------------------------- frame pacing

@@ -136,7 +136,8 @@ CrosswordController* UIController::crossword() const {
 }
 
 void UIController::reportClueSetID() {
-    if (auto* r = controllerOn<ReportClueController>(reportCluePane, "ReportCluePane")) r->setClueID(currentClueID());
+    if (auto* r = controllerOn<ReportClueController>(reportCluePane, "ReportCluePane"))
+        r->setClueID(currentClueID());
 }
 
 int32_t UIController::currentClueID() const {
@@ -222,12 +223,13 @@ void UIController::showLandmarkCard(const std::string& code) {
 }
 
 void UIController::rewardsCompleteStep() {
-    // Until the reward sequence's own closing step is in: back to the main screen.
-    moveToUIState(UI_IN_MAIN, OP_RESET, false);
+    rewardsComplete(0);
 }
 
 void UIController::catchUpLevelCompletion(int32_t words) {
-    externalShowWordCountUpdate(words);
+    crosswordComplete(0, words);
 }
 
-void UIController::dismissRewardCard() {}
+void UIController::dismissRewardCard() {
+    dismissReward();
+}
