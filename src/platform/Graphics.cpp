@@ -255,4 +255,17 @@ const TextMeasurer& Text::measurer() {
     return *measurerSlot();
 }
 
+void showSprite(GameObject* go, const std::shared_ptr<const Sprite>& sprite, const std::string& name) {
+    if (!go) return;
+    const std::string shown = sprite ? name : "";
+    if (auto* r = go->getComponent<SpriteRenderer>()) {
+        r->sprite = shown;
+        r->spriteAsset = sprite;
+    }
+    if (auto* i = go->getComponent<Image>()) {
+        i->sprite = shown;
+        i->spriteAsset = sprite;
+    }
+}
+
 }  // namespace engine

@@ -147,4 +147,8 @@ class Text : public CloneAs<Text, Graphic> {
     static const TextMeasurer& measurer();
 };
 
+// Shows `sprite` (called `name`) on an object, whether it draws on the interface (Image) or in the
+// world (SpriteRenderer); no sprite shows nothing rather than whatever was there before.
+void showSprite(GameObject* go, const std::shared_ptr<const Sprite>& sprite, const std::string& name);
+
 }  // namespace engine

@@ -48,20 +48,9 @@ void setActive(engine::GameObject* go, bool active) {
     if (go) go->setActive(active);
 }
 
-// Sets the sprite of an atlas that an object shows, whether it draws in the world or on the interface;
-// a name the atlas lacks shows nothing.
+// Sets the sprite of an atlas that an object shows; a name the atlas lacks shows nothing.
 void setSprite(engine::GameObject* go, const engine::SpriteAtlas& atlas, const char* name) {
-    if (!go) return;
-    auto sprite = atlas.sprite(name);
-    const std::string shown = sprite ? name : "";
-    if (auto* r = go->getComponent<engine::SpriteRenderer>()) {
-        r->sprite = shown;
-        r->spriteAsset = sprite;
-    }
-    if (auto* i = go->getComponent<engine::Image>()) {
-        i->sprite = shown;
-        i->spriteAsset = sprite;
-    }
+    engine::showSprite(go, atlas.sprite(name), name);
 }
 
 // Base64 text carried inside a "mailto:" link: '+', '/' and '=' would be read as a space, a path

@@ -52,24 +52,8 @@ engine::GameObject* sceneObject(const char* path) {
     return eng ? eng->findQuiet(path) : nullptr;
 }
 
-// Shows `sprite` on an object, whether it draws on the interface or in the world; a sprite the
-// atlas lacks shows nothing rather than the previous skin's art.
-void showSprite(engine::GameObject* go, const std::shared_ptr<const engine::Sprite>& sprite,
-                const std::string& name) {
-    if (!go) return;
-    const std::string shown = sprite ? name : "";
-    if (auto* r = go->getComponent<engine::SpriteRenderer>()) {
-        r->sprite = shown;
-        r->spriteAsset = sprite;
-    }
-    if (auto* i = go->getComponent<engine::Image>()) {
-        i->sprite = shown;
-        i->spriteAsset = sprite;
-    }
-}
-
 void setAtlasSprite(engine::GameObject* go, const engine::SpriteAtlas& atlas, const std::string& name) {
-    showSprite(go, atlas.sprite(name), name);
+    engine::showSprite(go, atlas.sprite(name), name);
 }
 
 engine::MaterialParams* materialOf(engine::GameObject* go) {
