@@ -179,6 +179,12 @@ void GameCore::ReconnectBackend() {
             }
             engine::Log::error("Failed | " + std::to_string(e.status) + "  " + std::to_string(e.reasonCode) +
                                "  " + e.error);
+            // Whatever the reason, the balances come back from the device's score record; left at 0
+            // they would be written over the saved gold by the next award.
+            if (GameModel::gameScores) {
+                GameModel::myGold = GameModel::gameScores->local.gps;
+                GameModel::myMTokens = GameModel::gameScores->local.mts;
+            }
         });
 }
 
