@@ -1,4 +1,5 @@
-// Store connection and catalog fetch; the outcome lands in the game model's store flags.
+// Store connection, catalog fetch and restore; the outcomes land in the game model's store flags and
+// the restore event.
 #include "commerce/IAPManager.h"
 
 #include "model/GameModel.h"
@@ -28,5 +29,16 @@ void IAPManager::ConnectToStore() {
         }
         engine::Log::info("Store Connected.");
         engine::Services::purchases().fetchProducts(catalog);
+    });
+}
+
+void IAPManager::RestorePurchases() {
+    if (!GameModel::hasNetworkConnection()) {
+        SLPurchasesRestored.raise("Restore purchases failed. No network connection.");
+        return;
+    }
+    engine::Services::purchases().restore([](bool ok, const std::string& error) {
+        SLPurchasesRestored.raise(ok ? std::string("Restore purchases complete.")
+                                     : "Restore purchases failed with error " + error);
     });
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/Event.h"
 
 class IAPManager : public engine::Behaviour<IAPManager> {
   public:
@@ -16,4 +17,11 @@ class IAPManager : public engine::Behaviour<IAPManager> {
     // Connects and fetches the catalog. GameModel::storeFetchingProducts is set while that runs and
     // cleared on a failure, so that the events loop asks again later.
     void ConnectToStore();
+
+    // Asks the store to restore earlier transactions; offline it answers at once with a failure.
+    void RestorePurchases();
+
+    // The outcome of a restore request, as the restore dialog shows it.
+    using PurchasesRestored = engine::Event<std::string>;
+    static inline PurchasesRestored SLPurchasesRestored;
 };

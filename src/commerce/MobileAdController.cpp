@@ -60,3 +60,11 @@ void MobileAdController::HideBannerAd() {
     auto& ads = engine::Services::ads();
     if (ads.hasBanner()) ads.hideBanner();
 }
+
+void MobileAdController::setAppMute() {
+    const Prefs* p = GameModel::gamePrefs.get();
+    const bool muted = p && p->musOn == 0 && p->sfxOn == 0;
+    auto& ads = engine::Services::ads();
+    ads.setAppMuted(muted);
+    ads.setMediationMuted(muted);
+}

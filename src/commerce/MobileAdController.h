@@ -18,6 +18,8 @@ class MobileAdController : public engine::Behaviour<MobileAdController> {
     virtual void RequestRewardAd();
     virtual bool RewardedAdIsLoaded() const;
     virtual void HideBannerAd();
+    // Ads play silent while both music and effect sounds are off.
+    virtual void setAppMute();
 
   private:
     static bool mayRequest();

@@ -30,6 +30,17 @@ class LandmarksDB {
   public:
     std::map<int32_t, LandmarkElement> landmarks;
 
+    // Production rules over the live player record (Prefs::lmSt, Prefs::lmLCT).
+    // State - stages - 1: negative while undiscovered or building, 0 waiting to be unveiled, 1-3
+    // producing; a state past the top level is corrected down and logged.
+    int32_t landmarkProductionLevel(int32_t id) const;
+    // Coins waiting in the landmark's collector now.
+    int32_t landmarkCurReward(int32_t id) const;
+    int32_t allLandmarkRewards() const;
+    // "Unknown" for an id not in the table.
+    std::string landmarkName(int32_t id) const;
+    int32_t landmarkMosaicNum(int32_t id) const;
+
     // Packed form: {"landmarks": [LandmarkElement, ...]} in id order.
     recordjson::OrderedJson toPacked() const;
     static std::optional<LandmarksDB> fromPacked(const recordjson::Json& doc, std::string* why = nullptr);

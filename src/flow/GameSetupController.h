@@ -90,6 +90,14 @@ class GameSetupController : public engine::Behaviour<GameSetupController> {
     void showMessageDialog(const std::string& message);
     void dismissMessageDialog();
     void externalForceOBCheck();
+    // The mosaic swap button: swaps main and replay mosaic; during a tutorial step only the swap step's.
+    void swapMosaics();
+    // Shows the loaded rewarded ad with the game's sound paused; the ad layer's callbacks pay it.
+    void showRewardAd();
+    // Handlers of the online services' outcomes that need no action here.
+    void accountProcessFailure(const std::string& message);
+    void updateCloudGameScoresSuccess(const std::string& response);
+    void updateCloudGameScoresFail(const std::string& error);
     // Entry points bound to scene controls.
     void updateApp();
     void muteAudioListener();

@@ -541,6 +541,15 @@ class GameModel {
     static int32_t pickTheme();
     static int32_t pickCategory(int32_t theme);
 
+    // ---- mosaic rules ----
+    // A random outline string for a size x size mosaic: inner edges random, neighbours complementary,
+    // borders flat; draws from rnd.
+    static std::string jigsawCutPuzzle(int32_t size);
+    // The cells of the mosaic on show that hold a wrong piece, each as column then row digit.
+    static gamemodel::TextList incorrectMosaicPieces();
+    // The gold price of completing the mosaic on show with the wand; at least 50.
+    static int32_t costToCompleteMosaic();
+
     // ---- board building ----
     // Board size of the 0-based level.
     static int32_t hwBoardSize(int32_t level);

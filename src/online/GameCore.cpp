@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "storage/CustCrypto.h"
+#include "storage/Prefs.h"
 
 namespace {
 
@@ -121,7 +122,10 @@ void GameCore::saveCloudGameScoresToBackend(Scores theScores) {
             GameModel::inCloudUpdate = false;
             GameModel::uploadedDiff.reset();
             // The session has expired: the next reconnect signs in again.
-            if (signsOutOnFailure(err.reasonCode)) GameModel::authenticated = false;
+            if (signsOutOnFailure(err.reasonCode)) {
+                GameModel::authenticated = false;
+                ReconnectBackend();
+            }
             GCStoredScoresFail.raise(err.error);
         });
 }
@@ -147,6 +151,9 @@ void GameCore::noBackEnd() {
         GameModel::myGold = GameModel::gameScores->local.gps;
         GameModel::myMTokens = GameModel::gameScores->local.mts;
     }
+    GameModel::setAdParams();
+    if (GameModel::gamePrefs && GameModel::gamePrefs->repairAfterLoad(GameModel::itemInvInit))
+        GameModel::prefsChanged = true;
     engine::Log::info("No network. Bypassing auth for Profile " + GameModel::myProfileID);
 }
 
@@ -161,31 +168,15 @@ void GameCore::ReconnectBackend() {
         return;
     GameModel::authenticating = true;
     GameModel::authenticated = false;
-    engine::Services::backend().reconnect(
-        [](const std::string&) {
-            GameModel::authenticating = false;
-            GameModel::authenticated = true;
-            GameModel::lastAuthenticate = GameModel::timestamp();
-            GameModel::myProfileID = engine::Services::backend().storedProfileId();
-        },
-        [](const engine::BackendError& e) {
-            GameModel::authenticating = false;
-            // A profile the backend no longer knows is the player's to sort out (lost-profile pane);
-            // a refused app version keeps the splash up until the app is updated.
-            if (e.reasonCode == 40206) GameModel::authIssue = true;
-            if (e.reasonCode == 40322) {
-                engine::Log::info("UPDATE REQUIRED");
-                GameModel::updateRequired = true;
-            }
-            engine::Log::error("Failed | " + std::to_string(e.status) + "  " + std::to_string(e.reasonCode) +
-                               "  " + e.error);
-            // Whatever the reason, the balances come back from the device's score record; left at 0
-            // they would be written over the saved gold by the next award.
-            if (GameModel::gameScores) {
-                GameModel::myGold = GameModel::gameScores->local.gps;
-                GameModel::myMTokens = GameModel::gameScores->local.mts;
-            }
-        });
+    auto& backend = engine::Services::backend();
+    // The stored identity decides the sign-in profile of this login.
+    const std::string type = backend.storedAuthenticationType();
+    authProfile = type == "Google" || type == "GoogleOpenId" ? kProfileGoogle
+                  : type == "Apple"                          ? kProfileApple
+                                                             : kProfileAnonymous;
+    backend.reconnect(
+        [](const std::string& reply) { AuthenticateSuccess(reply); },
+        [](const engine::BackendError& e) { AuthenticateFailed(e.status, e.reasonCode, e.error); });
 }
 
 void GameCore::ResetForTests() {
@@ -195,4 +186,9 @@ void GameCore::ResetForTests() {
     GCAccountFailure.clear();
     GCGotCloudUpdate.clear();
     GCShowMessage.clear();
+    GCAskToMergeProfiles.clear();
+    GCUpdateSkin.clear();
+    authProfile = kProfileAnonymous;
+    attachingIdentity = false;
+    switchingProfile = false;
 }

@@ -56,6 +56,44 @@ class GameCore {
     // Removes one message from the backend mailbox "inbox".
     static void deleteMessageID(const std::string& messageId);
 
+    // ---- login outcome ----
+    // Sign-in profile of the next login: 0 anonymous, 1 Apple, 3 Google.
+    static inline int32_t authProfile = 0;
+    static constexpr int32_t kProfileAnonymous = 0;
+    static constexpr int32_t kProfileApple = 1;
+    static constexpr int32_t kProfileGoogle = 3;
+    // A successful login: merges the reply into the records, then refreshes the ad pacing and the
+    // offline pictures.
+    static void AuthenticateSuccess(const std::string& reply);
+    static void AuthenticateFailed(int32_t status, int32_t reasonCode, const std::string& error);
+    // Takes the cloud player record when it is newer (or the account is new, merged or switched);
+    // a held record of an account merge is added into it.
+    static void DigestAuthData(const std::string& reply);
+    // Reason 40206: the profile is lost; 40322: the app must be updated.
+    static void processAuthFailure(int32_t reasonCode, const std::string& reply);
+    // The store page offered when the backend asks for a newer app.
+    static std::string storePageURL();
+
+    // ---- sign-in, identities and account ----
+    // Google sign-in; attaches the identity to the current profile when `autoAttach`.
+    static void SignInWithGoogle(bool autoAttach);
+    // Apple sign-in is not offered on this platform.
+    static void DoAppleSignIn(bool autoAttach);
+    // Sets the backend user's picture to the four-digit avatar id; failures are only logged.
+    static void setUserAvatar(const std::string& avatar);
+    // The player refused the profile switch: the identity being attached is forgotten.
+    static void switchCancelled();
+    // The player accepted the profile switch: logs in with the identity's own profile.
+    static void switchAccepted();
+    // Deletes the backend user and, on success, every local trace of the player.
+    static void deleteUserAccount();
+    // The identity flow in progress attaches to the current profile.
+    static inline bool attachingIdentity = false;
+    // An accepted profile switch is logging in; its cloud record replaces the device's.
+    static inline bool switchingProfile = false;
+    // The backend's answer when an identity already belongs to another profile.
+    static constexpr int32_t kIdentityInUse = 40211;
+
     using SignedInWithAccount = engine::Event<>;
     using AccountFailure = engine::Event<std::string>;
     using GotCloudUpdate = engine::Event<std::string, int32_t>;
@@ -66,7 +104,14 @@ class GameCore {
     static inline AccountFailure GCAccountFailure;
     // The balances were replaced by the backend's ("", -99).
     static inline GotCloudUpdate GCGotCloudUpdate;
+    // Declared; nothing raises it.
     static inline ShowMessage GCShowMessage;
+    using AskToMergeProfiles = engine::Event<>;
+    using UpdateSkin = engine::Event<>;
+    // The identity being attached belongs to another profile; the interface asks to switch.
+    static inline AskToMergeProfiles GCAskToMergeProfiles;
+    // The skin must be applied again.
+    static inline UpdateSkin GCUpdateSkin;
 
     static void ResetForTests();
 };

@@ -36,6 +36,8 @@ class Component {
     virtual void start() {}
     virtual void update(float /*dt*/) {}
     virtual void lateUpdate(float /*dt*/) {}
+    // The immediate-mode interface pass of the frame (engine::Gui), after every late update.
+    virtual void onGUI() {}
     virtual void onDisable() {}
     virtual void onDestroy() {}
 

@@ -11,6 +11,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Graphics.h"
+#include "platform/ImmediateGui.h"
 #include "platform/Log.h"
 #include "platform/MeshEffect.h"
 #include "platform/Particles.h"
@@ -570,6 +571,34 @@ std::shared_ptr<const Sprite> SceneDrawer::sprite(const std::string& name) {
     return nullptr;
 }
 
+namespace {
+
+// The immediate-mode pass's buttons go over everything: a grey box with its label.
+void appendGuiButtons(DrawList& out) {
+    const float h = static_cast<float>(Screen::height());
+    for (const Gui::Button& b : Gui::lastPass()) {
+        const Rect r{b.rect.x, h - b.rect.y - b.rect.height, b.rect.width, b.rect.height};
+        auto quad = [&r](DrawItem& item, Color color) {
+            const Vec2 c[4] = {
+                {r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
+            const Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            for (int i : {0, 1, 2, 0, 2, 3}) item.vertices.push_back({c[i], uv[i], color});
+        };
+        DrawItem box;
+        quad(box, {0.25f, 0.25f, 0.25f, 0.85f});
+        out.items.push_back(std::move(box));
+        if (b.label.empty()) continue;
+        DrawItem text;
+        text.source = DrawItem::Source::Text;
+        text.text = b.label;
+        text.textPixels = static_cast<int>(r.height * 0.6f);
+        quad(text, {1, 1, 1, 1});
+        out.items.push_back(std::move(text));
+    }
+}
+
+}  // namespace
+
 void SceneDrawer::build(Engine& engine, DrawList& out) {
     build({&engine.activeScene(), &engine.keptScene()}, out);
 }
@@ -592,6 +621,7 @@ void SceneDrawer::build(const std::vector<const Scene*>& scenes, DrawList& out) 
     out.items.clear();
     out.items.reserve(walk.items.size());
     for (const Keyed& k : walk.keys) out.items.push_back(std::move(walk.items[k.index]));
+    appendGuiButtons(out);
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/Application.h"
+#include "platform/ImmediateGui.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/Routine.h"
@@ -149,6 +150,10 @@ void Engine::step(float dt) {
     Routines::stepUpdate();
     for (Component* c : frameComponents_)
         if (!gone(c) && c->enableNotified() && c->started()) c->lateUpdate(sdt);
+    Gui::beginPass();
+    for (Component* c : frameComponents_)
+        if (!gone(c) && c->enableNotified() && c->started()) c->onGUI();
+    Gui::endPass();
     runHooks(late_, sdt);
     Routines::stepEndOfFrame();
     Component::watchDestroyed(nullptr);

@@ -2,19 +2,29 @@
 #include "startup/GameComponents.h"
 
 #include "commerce/IAPManager.h"
+#include "commerce/LeaderboardController.h"
 #include "commerce/MobileAdController.h"
+#include "commerce/StoreController.h"
 #include "content/GetLocalText.h"
 #include "flow/GameSetupController.h"
+#include "mosaic/GalleryController.h"
+#include "mosaic/MosaicController.h"
+#include "mosaic/RateMosaicController.h"
 #include "onboarding/OnboardingController.h"
+#include "online/IdentityController.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/Presentation.h"
 #include "platform/SampleComponents.h"
 #include "puzzle/CrosswordController.h"
 #include "puzzle/ItemController.h"
 #include "puzzle/PlayboardController.h"
+#include "progression/DailyProgressController.h"
+#include "progression/LandmarkController.h"
+#include "progression/RewardWheelController.h"
 #include "startup/SplashScreenController.h"
 #include "ui/AudioController.h"
 #include "ui/CameraFixedWidth.h"
+#include "ui/CameraHolder.h"
 #include "ui/CelebrationController.h"
 #include "ui/ChestController.h"
 #include "ui/CurrencyController.h"
@@ -46,4 +56,14 @@ void registerGameComponents() {
     engine::ComponentRegistry::add<AudioController>("AudioController");
     engine::ComponentRegistry::add<ChestController>("ChestController");
     engine::ComponentRegistry::add<CameraFixedWidth>("CameraFixedWidth");
+    engine::ComponentRegistry::add<CameraHolder>("CameraHolder");
+    engine::ComponentRegistry::add<MosaicController>("MosaicController");
+    engine::ComponentRegistry::add<GalleryController>("GalleryController");
+    engine::ComponentRegistry::add<RateMosaicController>("RateMosaicController");
+    engine::ComponentRegistry::add<LandmarkController>("LandmarkController");
+    engine::ComponentRegistry::add<DailyProgressController>("DailyProgressController");
+    engine::ComponentRegistry::add<RewardWheelController>("RewardWheelController");
+    engine::ComponentRegistry::add<StoreController>("StoreController");
+    engine::ComponentRegistry::add<LeaderboardController>("LeaderboardController");
+    engine::ComponentRegistry::add<IdentityController>("IdentityController");
 }

@@ -1,4 +1,4 @@
-// The interface controller's state names, state change and the entry points the game flow calls.
+// The interface controller's state names and the gold fly-in after a delay.
 #include "ui/UIController.h"
 
 #include <array>
@@ -58,61 +58,6 @@ std::string UIController::stateName(int32_t state) {
     return kNames[static_cast<size_t>(state)];
 }
 
-void UIController::moveToUIState(int32_t newState, int32_t, bool) {
-    GameModel::inUIStateChange = true;
-    curState = static_cast<eUIState>(newState);
-    GameModel::theUIState = newState;
-    GameModel::inUIStateChange = false;
-}
-
-// Until the screens exist these only switch objects and states; the interface work replaces them.
-void UIController::showPane(engine::GameObject* pane, bool show, bool) {
-    if (pane) pane->setActive(show);
-}
-
-void UIController::showObject(engine::GameObject* uiObject, bool show) {
-    if (uiObject) uiObject->setActive(show);
-}
-
-void UIController::changeFrameInterval(int32_t) {}
-
-void UIController::externalFastAnimationDoneAfterDelay(float) {}
-
-void UIController::externalRewardsComplete(float) {
-    moveToUIState(UI_IN_MAIN, 0, false);
-}
-
-void UIController::externalShowProgressBar(bool) {}
-
-void UIController::externalShowPlayNextLevelButton(bool) {}
-
-void UIController::externalShowBackButton(bool) {}
-
-void UIController::externalShowMosaicButton(bool) {}
-
-void UIController::showOutOfGoldDialog() {
-    moveToUIState(UI_IN_OUTOFGOLD_DIALOG, 1, true);
-}
-
-void UIController::externalPlayCrossword() {
-    moveToUIState(UI_IN_CROSSWORD, 0, false);
-}
-
-void UIController::externalShowDailyProgressPane(bool) {
-    moveToUIState(UI_IN_DAILYPROGRESS, 0, false);
-}
-
-void UIController::externalShowTournamentInfo() {
-    moveToUIState(UI_IN_TOURNAMENTINFO, 1, false);
-}
-
-void UIController::externalPresentMosaic(bool) {
-    moveToUIState(UI_IN_MOSAIC, 1, false);
-}
-
-void UIController::hitButtonForced(const std::string& name) {
-    if (name == "leaderboard") moveToUIState(UI_IN_LEADERBOARDS, 0, false);
-}
 
 void UIController::externalShowGoldRewardAfterDelay(engine::GameObject* from, int32_t amount, float delay) {
     startRoutine(goldRewardAfterDelay(from, amount, delay));

@@ -1,23 +1,32 @@
-// The interface controller: its states and, for now, the entry points the game flow calls.
+// The interface controller: screen states and back-stack, button commands, HUD, entry points and dialogs.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Component.h"
+#include "platform/Graphics.h"
 #include "platform/Math.h"
 #include "platform/Random.h"
 #include "platform/Routine.h"
+#include "platform/Widgets.h"
 
 namespace engine {
 class ComponentFields;
 class GameObject;
+class Image;
+class Text;
 }  // namespace engine
 class GameSetupController;
+class OnboardingController;
+class MobileAdController;
 
-class UIController : public engine::Behaviour<UIController> {
+class UIController : public engine::Behaviour<UIController>, public engine::CallReceiver {
   public:
     enum eUIState : int32_t {
         UI_IN_INIT = 0,
@@ -75,33 +84,154 @@ class UIController : public engine::Behaviour<UIController> {
 
     // ================= state machine, back-stack, panes and HUD objects =================
 
+    // How a move treats the back-stack.
+    enum eUIStackOP : int32_t { OP_RESET = 0, OP_PUSH = 1, OP_BACK = 2 };
+
+    // The states under the current one with their additive flags; the base is UI_IN_MAIN.
+    std::vector<std::pair<eUIState, bool>> uiStateStack;
     // The current state; mirrored into GameModel::theUIState.
     eUIState curState = UI_IN_INIT;
+    // The current state lies over the one below it, which stays on screen.
+    bool curAdditive = false;
+    // The panes on show.
+    std::vector<engine::GameObject*> objectActive;
+    // Home position of the swap button's parent, taken when the interface leaves UI_IN_INIT.
+    engine::Vec3 swapMosaicButtonOLoc;
+    // The next mosaic entry presents a newly issued piece.
+    bool presentMosaicPiece = false;
+    int32_t lastMosaicCompleted = 0;
+    int32_t lastMosaicPathIdx = 0;
+    std::string lastPlayerName;
+    int16_t lastPlayerAvatar = 0;
+    int32_t lastRegion = 0;
+    // The pending deactivation of the crossword pane.
+    engine::RoutineHandle crCrosswordDeactivate;
+    bool tmbShowing = false;
+    bool pgVisible = false;
+    bool firstEnable = true;
 
-    // Changes the current state; the back-stack and the states' entry and exit work come with the
-    // screens.
+    // The one way the screen changes. A move asked for while another runs (from an exit or entry
+    // action) waits until that one has finished, so each move starts from a settled screen.
     void moveToUIState(int32_t newState, int32_t stackOP, bool additive);
+    // Goes back to the state under the current one; nothing with an empty back-stack.
+    void reverseUIState();
 
     virtual bool uiInMainState() const { return curState == UI_IN_MAIN; }
+    bool uiInMosaic() const { return curState == UI_IN_MOSAIC; }
+    void setCrosswordSolverPane(engine::GameObject* pane) { crosswordSolverPane = pane; }
 
     // Shows or hides a pane (its animator's "Show", its sound).
     virtual void showPane(engine::GameObject* pane, bool show, bool playAudio);
     // Shows or hides a HUD button or indicator, gated per button.
     virtual void showObject(engine::GameObject* uiObject, bool show);
+    // showObject after a delay; a delayed show of the settings button off the main screen hides it.
+    void showObjectAfterDelay(engine::GameObject* uiObject, float delay, bool show);
+    // The seven main-screen buttons: play, daily, mosaic, landmarks, tournaments, gallery, paths.
+    void showMainButtons(bool showP, bool showPD, bool showM, bool showLM, bool showT, bool showG,
+                         bool showMP);
+    // Brings the crossword pane in (show) or takes it out after `delay` seconds.
+    void showCrosswordSolverAfterTime(float delay, bool show);
+    void setInitialState();
+    // A show request for this object passes its gate.
+    bool showAllowed(const engine::GameObject* uiObject) const;
+    // The object is shown as far as the HUD's bookkeeping knows (active with "Show" set).
+    bool objectShowing(const engine::GameObject* uiObject) const;
+
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+    void start() override;
+    void update(float dt) override;
+    bool readFields(engine::ComponentFields& fields) override;
+    void remapReferences(const std::function<engine::GameObject*(engine::GameObject*)>& remap) override;
+    // Scene bindings: "hitButtonDebounced" / "hitButtonForced" with a command name, and the dialogs'
+    // handlers by name.
+    bool receiveCall(const std::string& method, const std::string& arg) override;
 
     // ================= named button commands =================
 
+    // Names pressed within the last half second (two seconds for "rewardad").
+    std::vector<std::string> hitButtons;
+    float lastHitButtonTime = 0;
+    int32_t completeMosaicCost = 0;
+    // 0 gold, 1 mosaic wand.
+    int32_t completeMosaicMethod = 0;
+    bool allowLUCDismiss = false;
+    int32_t lucDissmissCallback = 0;
+
+    // A press from a button or a controller: ignored while the same name is still listed.
+    virtual void hitButtonDebounced(const std::string& name);
     // Runs a named command even while it is debounced.
     virtual void hitButtonForced(const std::string& name);
+    // The dispatcher: checks the command's guards, acts, then plays its sound; false when refused.
+    bool executeButton(const std::string& name);
+    // One of the 34 command names.
+    static bool isButtonName(const std::string& name);
 
     // ================= HUD layout, dimming and frame pacing =================
 
-    // Render every `fi`-th display frame (1 full rate).
+    std::vector<engine::Image*> dimImage;
+    std::vector<engine::Color> dimImageClr;
+    std::vector<engine::Text*> dimTMP;
+    std::vector<engine::Color> dimTMPClr;
+    // Direction of the dim animation (true darkens); time into it, -1 when idle.
+    bool dimInterface = false;
+    float dimInterfaceTime = -1;
+    // Seconds since the skin was applied.
+    float skinTime = 0;
+    // Frame-clock time of the last periodic loop.
+    float lastEL = 0;
+    engine::Color pbColor{1, 1, 1, 1};
+    // The last play-button window that asked for a frame interval (1, 2 or 3).
+    int32_t rfi = 3;
+    engine::Image* pgPlayButton = nullptr;
+    engine::Text* pgLevLabel = nullptr;
+    engine::Text* pgPlayLabel = nullptr;
+    // Touch tracking for dismissing reward cards.
+    std::map<int, bool> curTouches;
+    int32_t actTouchID = -1;
+    bool touchDown = false;
+    bool touchUp = false;
+    bool enableDismiss = false;
+    engine::Wait waitForQuarterSecond{0.25};
+    engine::Wait waitForHalfSecond{0.5};
+    engine::Wait waitForOneSecond{1.0};
+    engine::Wait waitForThirtySeconds{30.0};
+    engine::Wait waitForSixtySeconds{60.0};
+    engine::Random rnd;
+    // The tournament countdown loop; one runs at a time.
+    engine::RoutineHandle tournamentCountdown;
+
+    // Render every `fi`-th display frame (1 full rate); skin 12's storm window keeps full rate.
     virtual void changeFrameInterval(int32_t fi);
     // Falls back to the idle frame rate `delay` seconds after an animation ended.
     virtual void externalFastAnimationDoneAfterDelay(float delay);
     // Redraws the main screen's counters after the balances or the record changed.
-    virtual void updateFullDisplay() {}
+    virtual void updateFullDisplay();
+    void updateWordsValueSize();
+    void updateStorePricing();
+    void updateAdFreeTimeRemaining();
+    void updateTournamentTimeRemaining();
+    void updateLandmarkRewardsBadge();
+    // The pane pop: scale in to `scale` (or out to 0) after `delay`; its sound after `audiodelay` (-1 none).
+    void animatePane(engine::GameObject* go, float delay, float audiodelay, bool show, float scale);
+    void startDimInterface(bool dim);
+    void setPlayButtonVisible(bool vis) { pgVisible = vis; }
+    void setPlayButtonText(const std::string& title);
+    void leaderboardScrolling(bool enabled);
+    void playAudioElementAfterDelay(engine::GameObject* go, float delay);
+    // The half-second loop.
+    void eventsLoop();
+    void managePlayButtonView();
+    void updateTouchInput();
+    void dimStep(float dt);
+    // Lays the HUD out for the device type and screen shape.
+    void resizeElements();
+    void collectDimElements();
+    // The ad-free label's text for `remaining` seconds ("Ad Free for 01d 01h").
+    static std::string adFreeText(int64_t remaining);
+    // Width of the words bubble for a words-found count.
+    static float wordsBubbleWidth(int32_t wordsFound);
 
     // ================= entry points and dialogs =================
 
@@ -119,18 +249,44 @@ class UIController : public engine::Behaviour<UIController> {
     virtual void externalShowPlayNextLevelButton(bool show);
     virtual void externalShowBackButton(bool show);
     virtual void externalShowMosaicButton(bool show);
+    virtual void externalShowTournamentsInfoButton(bool show);
+    virtual void externalShowRewardWheelButton(bool show);
+    virtual void externalShowMosaicSwapButton(bool show);
     virtual void showOutOfGoldDialog();
     // The reward panes of the events loop's game notes; their texts are set by the caller.
-    virtual void externalShowTournamentReward() {}
-    virtual void externalShowReferralReward() {}
+    virtual void externalShowTournamentReward();
+    virtual void externalShowReferralReward();
+    void externalShowMosaicRating(int32_t mosIdx, int32_t pathIdx);
+    void externalInterstitialAdPlaying();
+    void externalRewardedAdPlaying();
+    void externalInterstitialAdCompleted();
+    void externalRewardedAdCompleted();
+    void showReplaceReplayMosaicDialog();
+    void rePopulateGallery();
     // After `delay` seconds flies `amount` gold from `from` into the gold indicator.
     virtual void externalShowGoldRewardAfterDelay(engine::GameObject* from, int32_t amount, float delay);
     // Shows or hides the watch-ad button of the main screen.
-    virtual void externalShowRewardAdButton(bool show) { rewardAdButtonShown = show; }
+    virtual void externalShowRewardAdButton(bool show);
     // Brings the main screen in once the main scene is up.
     virtual void initializeInterface() { moveToUIState(UI_IN_MAIN, 0, false); }
 
+    // Dialog handlers.
+    void outOfGoldGoToStore();
+    void confirmCompleteMosaic(int32_t method);
+    void replaceReplayMosaic(bool replace);
+    void purchasesRestored(const std::string& message);
+    void showSwitchDialog();
+    void cancelSwitch();
+    void switchProfiles();
+    void deleteUserAccount();
+    void moveAppToBackground();
+    // Small timed routines.
+    void clearGoingToPlayVar();
+    void disableGameSettingsFrame();
+
     bool rewardAdButtonShown = false;
+    // How often the app was sent to the background (the platform does the sending).
+    int32_t backgroundRequests = 0;
 
     // ================= post-level reward sequence =================
 
@@ -180,29 +336,17 @@ class UIController : public engine::Behaviour<UIController> {
     void chooseChestReward(int32_t gamesPlayed);
 
     // Scene objects of the sequence (found under their fixed names when the scene does not bind them).
-    engine::GameObject* wordsObject = nullptr;
-    engine::GameObject* wordParticlesRoot = nullptr;
-    engine::GameObject* progressBarComp = nullptr;
-    engine::GameObject* progressBar = nullptr;
-    engine::GameObject* rewardBox = nullptr;
     // Scene templates of the three reward cards.
     std::string goldRewardTemplate = "GoldReward";
     std::string itemRewardTemplate = "ItemReward";
     std::string landmarkRewardTemplate = "LandmarkReward";
-    GameSetupController* theGameController = nullptr;
 
-    bool enableDismiss = false;
     int32_t rewardType = 0;
     int32_t rewardQuant = 0;
     int32_t rewardIdx = 0;
     engine::GameObject* currentRGO = nullptr;
     int32_t lmRewardCurVal = 0;
-    std::map<int32_t, bool> curTouches;
-    int32_t actTouchID = -1;
-    bool touchDown = false;
-    bool touchUp = false;
     engine::RoutineHandle crRewardDismissTimeout;
-    engine::Random rnd{std::random_device{}()};
 
   private:
     void bindRewardObjects();
@@ -263,62 +407,20 @@ class UIController : public engine::Behaviour<UIController> {
     bool readSkinFields(engine::ComponentFields& fields);
 
     // Full-screen input-blocking overlay shown while a skin changes; fades with "IBlockFade".
-    engine::GameObject* skinSwapIBlock = nullptr;
     // Parent of the theme effect.
-    engine::GameObject* pfxRoot = nullptr;
     // The theme effect now shown; null when there is none.
-    engine::GameObject* curPFXRoot = nullptr;
     // A fallback to skin 0 after a failed load is under way.
     bool skin0Restore = false;
     // Seconds since the skin was last set; the per-frame step advances it.
-    float skinTime = 0;
     // Skin 12's storm sound has started in the current cycle.
     bool skinSoundTrig = false;
     // The skin's primary colour (`pric` colour 1).
-    engine::Color pbColor;
     // Skin 11's emitter "Theme11-3" is switched off.
     bool partSusp = false;
     // The skin the last setSkin asked for; reports of any other skin come from a superseded change.
     int32_t skinAsked = -1;
 
     // Scene bindings the skin dresses (declared here until the scene inventory carries them).
-    engine::GameObject* theCanvas = nullptr;
-    engine::GameObject* prefsButton = nullptr;
-    engine::GameObject* backButton = nullptr;
-    engine::GameObject* playNextLevelButton = nullptr;
-    engine::GameObject* tournamentsInfoButton = nullptr;
-    engine::GameObject* tournamentsMainButton = nullptr;
-    engine::GameObject* tournamentsMainButtonTime = nullptr;
-    engine::GameObject* swapMosaicButton = nullptr;
-    engine::GameObject* leaderboardButton = nullptr;
-    engine::GameObject* mosaicMainButton = nullptr;
-    engine::GameObject* landmarksMainButton = nullptr;
-    engine::GameObject* mosaicButton = nullptr;
-    engine::GameObject* galleryButton = nullptr;
-    engine::GameObject* rewardWheelButton = nullptr;
-    engine::GameObject* mosaicPathButton = nullptr;
-    engine::GameObject* rewardButton = nullptr;
-    engine::GameObject* inviteButton = nullptr;
-    engine::GameObject* mosaicTokenIndicator = nullptr;
-    engine::GameObject* rewardWheel = nullptr;
-    engine::GameObject* storeContent = nullptr;
-    engine::GameObject* rulesPane = nullptr;
-    engine::GameObject* faqPane = nullptr;
-    engine::GameObject* avatarPane = nullptr;
-    engine::GameObject* galleryPane = nullptr;
-    engine::GameObject* mosaicPathPane = nullptr;
-    engine::GameObject* whatsNewPane = nullptr;
-    engine::GameObject* tournamentInfoPane = nullptr;
-    engine::GameObject* invitePane = nullptr;
-    engine::GameObject* tournamentRewardPane = nullptr;
-    engine::GameObject* referralRewardPane = nullptr;
-    engine::GameObject* rateMosaicPane = nullptr;
-    engine::GameObject* reportCluePane = nullptr;
-    engine::GameObject* completeMosaicPane = nullptr;
-    engine::GameObject* completeMosaicConfirmPane = nullptr;
-    engine::GameObject* mosaicSolver = nullptr;
-    engine::GameObject* mpathLockDialog = nullptr;
-    engine::GameObject* tourCompleteDialog = nullptr;
 
   private:
     // After the overlay's fade: back to its first frame and hidden.
@@ -333,11 +435,142 @@ class UIController : public engine::Behaviour<UIController> {
   public:
     // ================= scene references =================
 
-    // The gold indicator that reward fly-ins end in.
-    engine::GameObject* goldIndicator = nullptr;
-    // The crossword pane the main scene made from its phone or tablet template.
-    engine::GameObject* crosswordSolverPane = nullptr;
+// Every interface object the controller binds from the scene file, by its field name.
+#define VANTORIL_UI_SCENE_REFS(X)                                                                           \
+    X(theCanvas)                                                                                            \
+    X(prefsButton) X(goldIndicator) X(mosaicTokenIndicator) X(backButton) X(playNextLevelButton) X(         \
+        tournamentsInfoButton) X(tournamentsMainButton) X(tournamentsMainButtonTime) X(swapMosaicButton)    \
+        X(rewardButton) X(leaderboardButton) X(rewardWheelButton) X(inviteButton) X(playGameButton) X(      \
+            playDailyButton) X(mosaicMainButton) X(landmarksMainButton) X(mosaicButton) X(galleryButton)    \
+            X(mosaicPathButton) X(backgroundFadeButton) X(avatarBGFadeButton) X(skinSwapIBlock)             \
+                X(adFreeTimeRemaining) X(backgroundFadeSprite) X(wordsObject) X(wordParticlesRoot) X(       \
+                    progressBarComp) X(progressBar) X(rewardWheel) X(repBannerAd) X(rewardBox) X(prefsPane) \
+                    X(gameSettingsPane) X(appearancePane) X(rulesPane) X(faqPane) X(privacyPane) X(         \
+                        landmarksPane) X(leaderboardPane) X(dailyProgressPane) X(storePane) X(storeContent) \
+                        X(avatarPane) X(creditsPane) X(galleryPane) X(mosaicPathPane) X(definitionPane)     \
+                            X(whatsNewPane) X(tournamentInfoPane) X(invitePane) X(tournamentRewardPane)     \
+                                X(referralRewardPane) X(landmarkUpdateCard) X(rateMosaicPane)               \
+                                    X(reportCluePane) X(completeMosaicPane) X(completeMosaicConfirmPane)    \
+                                        X(mosaicSolver) X(defWord) X(defDefinition) X(outOfGoldDialog)      \
+                                            X(replaceReplayMosaicDialog) X(switchDialog) X(deleteDialog)    \
+                                                X(mpathLockDialog) X(restPurchDialog) X(hfhActiveDialog)    \
+                                                    X(tourCompleteDialog) X(pfxRoot) X(curPFXRoot)          \
+                                                        X(crosswordSolverPane)                              \
+                                                            X(theLandmarkControllerObject)                  \
+                                                                X(theAudioControllerObject)                 \
+                                                                    X(theDailyProgressControllerObject)     \
+                                                                        X(lightningController)
+
+#define VANTORIL_UI_DECLARE_REF(name) engine::GameObject* name = nullptr;
+    VANTORIL_UI_SCENE_REFS(VANTORIL_UI_DECLARE_REF)
+#undef VANTORIL_UI_DECLARE_REF
+
+    // The controllers of the main scene's own objects (the game flow, the tutorial, the ads).
+    GameSetupController* theGameController = nullptr;
+    OnboardingController* theOnboardingController = nullptr;
+    MobileAdController* theAdController = nullptr;
+    // The look of a button that cannot be used ("CompleteItem/Icon" without a wand).
+    engine::MaterialParams disabledMaterial;
 
   private:
     engine::Routine goldRewardAfterDelay(engine::GameObject* from, int32_t amount, float delay);
+
+    // A move waiting for the one that runs to end (a back is popped only when its turn comes).
+    struct PendingMove {
+        int32_t state;
+        int32_t stackOP;
+        bool additive;
+        bool reverse;
+    };
+    void runMove(int32_t newState, int32_t stackOP, bool additive);
+    void enterState(eUIState state, eUIState from);
+    void exitState(eUIState state, eUIState to);
+    void enterMainScreen();
+    void enterTournamentComplete();
+    void storeBoardInPlay();
+    void exitAvatar();
+    void fillTournamentInfo();
+    bool tutorialAllows(int32_t code) const;
+    void advanceTutorialIfRunning();
+    void goBack() {
+        reverseUIState();
+    }
+    bool storeCommand(const std::string& name);
+    bool backCommand();
+    bool forwardCommand();
+    bool mwandCommand();
+    void sendEvent(const std::string& name,
+                   const std::vector<std::pair<std::string, std::string>>& params = {});
+    void setAnimatorBool(engine::GameObject* go, const std::string& name, bool value);
+    void activateLater(engine::GameObject* go, float delay, bool active, bool forgetPane);
+
+    engine::Routine clearHitButton(std::string name, float delay);
+    engine::Routine showObjectAfterDelayRoutine(engine::GameObject* uiObject, float delay, bool show);
+    engine::Routine crosswordSolverRoutine(float delay, bool show);
+    engine::Routine crosswordDeactivateRoutine();
+    engine::Routine deactivateAfter(engine::GameObject* go, float delay, uint64_t serial, bool forgetPane);
+    engine::Routine fastAnimationDone(float delay);
+    engine::Routine animatePaneRoutine(engine::GameObject* go, float delay, float audiodelay, bool show,
+                                       float scale);
+    engine::Routine audioAfterDelay(engine::GameObject* go, float delay);
+    engine::Routine tournamentCountdownLoop();
+    engine::Routine rewardsCompleteAfterDelay(float delay);
+    engine::Routine catchUpAfterDelay(int32_t words);
+    engine::Routine confirmCompleteMosaicRoutine(int32_t method);
+    engine::Routine dismissSwitchDialog();
+    engine::Routine deleteAccountAfterDelay();
+    engine::Routine gameSettingsFrameRoutine();
+    engine::Routine clearGoingToPlayRoutine();
+
+  protected:
+    // Calls into the screens of other areas (mosaic, gallery, landmarks, daily calendar, wheel,
+    // leaderboards, store, sign-in, sounds, the reward sequence); each does nothing while that area
+    // is not part of the game yet. Tests stand in for them.
+    virtual void presentRewardWheel();
+    virtual void showLandmarksPane();
+    virtual bool landmarkPaneCollectedCoins();
+    virtual void advanceAfterLandmarkUpdate();
+    virtual void setupDailyProgressPane(int32_t solved, bool reward);
+    virtual void doDailyProgressReward(int32_t solved);
+    virtual void mosaicEnter();
+    virtual void mosaicDismissBoard();
+    virtual void mosaicSuspendInput(bool suspend);
+    virtual void magicCompleteMosaic(int32_t method, int32_t cost);
+    virtual void galleryViewImage(int32_t image);
+    virtual void galleryDismissImage();
+    virtual void galleryRepopulate();
+    virtual void galleryReplaceReplay(bool replace);
+    virtual bool postMosaicRatingLandmarkCheck();
+    virtual void subscribeServiceEvents();
+    virtual void setRatingMosaic(int32_t mosIdx);
+    virtual void reportClueSetID();
+    virtual int32_t currentClueID() const;
+    virtual void refreshReportClueButton();
+    virtual void crosswordLeaveBoard();
+    virtual void crosswordContinueAfterPAC();
+    virtual void storeCancelOutOfGold();
+    virtual void playCommandSound(const std::string& name);
+    virtual void showRewardAd();
+    virtual bool rewardedAdLoaded() const;
+    virtual void hideBannerAd();
+    virtual int32_t landmarkRewardsWaiting() const;
+    virtual int32_t costToCompleteMosaic() const;
+    virtual void runOBRewardAd();
+    virtual void runOBMosaicSwap();
+    virtual void tutorialAdvance();
+    virtual void setUserAvatar(int16_t avatar);
+    virtual void updateLeaderboardNameAvatar();
+    virtual void reportSwitchAnswer(bool accepted);
+    virtual void requestAccountDeletion();
+    virtual void showLandmarkCard(const std::string& code);
+    virtual void rewardsCompleteStep();
+    virtual void catchUpLevelCompletion(int32_t words);
+    virtual void dismissRewardCard();
+
+  private:
+    std::vector<PendingMove> pendingMoves_;
+    int moveDepth_ = 0;
+    bool completeMosaicConfirmed_ = false;
+    engine::GameObject* gameControllerObject_ = nullptr;
+    engine::GameObject* onboardingObject_ = nullptr;
 };

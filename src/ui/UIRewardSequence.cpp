@@ -75,11 +75,6 @@ std::vector<engine::AudioSource*> audioSourcesOn(engine::GameObject* go) {
     return out;
 }
 
-void setAnimatorBool(engine::GameObject* go, const char* name, bool value) {
-    if (!go) return;
-    if (auto* a = go->getComponent<engine::Animator>()) a->setBool(name, value);
-}
-
 void setMaterialFloat(engine::GameObject* go, const char* name, float value) {
     if (!go) return;
     if (auto* img = go->getComponent<engine::Image>()) img->material.setFloat(name, value);

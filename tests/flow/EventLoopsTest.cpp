@@ -56,6 +56,7 @@ class EventLoopsTest : public GameTest {
         auto* root = driver_->engine().activeScene().createRoot("Setup");
         ui_ = root->addComponent<NoteUI>();
         ui_->moveToUIState(UIController::UI_IN_MAIN, 0, false);
+        ui_->calls.clear();  // the skin applied when the controller was enabled
         ads_ = root->addComponent<CountingAds>();
         setup_ = root->addComponent<GameSetupController>();
         setup_->theUIController = ui_;

@@ -293,7 +293,9 @@ TEST_F(GameSetupTest, PlayRequestBranches) {
     engine::LogCapture log;
     driver_->advanceFrames(21);
     clock().set(kNow + 7);
-    ui_->moveToUIState(UIController::UI_IN_MAIN, 0, false);  // back out before the board counted as begun
+    // Back out before the board counted as begun; a daily puzzle is left through its calendar.
+    ui_->moveToUIState(UIController::UI_IN_MAIN, 0, false);
+    ui_->moveToUIState(UIController::UI_IN_MAIN, 0, false);
     setup.playGame(1);
     EXPECT_TRUE(log.contains("Patience... Already hit play GTP-7"));
     EXPECT_EQ(analytics().events().back().text("condition"), "GTP-7");

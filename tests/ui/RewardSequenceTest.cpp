@@ -63,6 +63,8 @@ class RewardSequenceTest : public GameTest {
         ui_->goldIndicator = gold_;
         ui_->rnd.seed(7);
         GameModel::rnd.seed(11);
+        // The controller's first frame (its first HUD redraw) is behind it, as in a running game.
+        driver_->advanceFrames(1);
     }
     void TearDown() override {
         driver_.reset();
