@@ -7,12 +7,14 @@
 
 #include "flow/GameSetupController.h"
 #include "model/GameModel.h"
+#include "platform/Animation.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/InputSystem.h"
 #include "platform/Scene.h"
+#include "platform/Widgets.h"
 #include "puzzle/CrosswordController.h"
 #include "puzzle/PlayboardController.h"
 #include "ui/UIController.h"
@@ -90,9 +92,9 @@ std::string PlayBot::summary(double wallSeconds) const {
     const double rate = wallSeconds > 0 ? now_ / wallSeconds : 0;
     std::snprintf(line, sizeof line,
                   "Played %zu level%s with %d swaps in %.1f simulated seconds (%.2f s wall, %.0f simulated "
-                  "seconds per wall second); gold %d.",
+                  "seconds per wall second); gold %d; %d button presses no touch reached.",
                   results_.size(), results_.size() == 1 ? "" : "s", totalSwaps_, now_, wallSeconds, rate,
-                  GameModel::myGold);
+                  GameModel::myGold, unreachedPresses_);
     return line;
 }
 
@@ -200,13 +202,42 @@ void PlayBot::decide() {
         leaveRewards();
         return;
     }
-    if (ui == UIController::UI_IN_MAIN && !GameModel::inUIStateChange) {
+    if (GameModel::inUIStateChange) return;
+    if (ui == UIController::UI_IN_MAIN) {
         if (options_.levels > 0 && done >= options_.levels) {
             status_ = Status::Done;
             return;
         }
         askForLevel();
+        return;
     }
+    // Any other screen after a level (the mosaic, a landmark card): on to the next level when the
+    // interface offers it, else back.
+    if (ui == UIController::UI_IN_CROSSWORD || !ui_ || now_ - lastPlayAsk_ < 1.0) return;
+    if (tapIfShown(ui_->playNextLevelButton) || tapIfShown(ui_->backButton)) lastPlayAsk_ = now_;
+}
+
+bool PlayBot::tapIfShown(engine::GameObject* button) {
+    if (!button || !button->activeInHierarchy() || !engine_) return false;
+    if (auto* anim = button->getComponent<engine::Animator>(); anim && !anim->getBool("Show")) return false;
+    auto* b = button->getComponent<engine::Button>();
+    if (!b || !b->interactable) return false;
+    const auto point = engine::InputSystem::screenPointOf(*button);
+    // A finger goes where it reaches the button with nothing over it.
+    bool reached = false;
+    if (point) {
+        const engine::RaycastHit hit = engine::InputSystem::raycast(engine_->activeScene(), *point);
+        for (engine::GameObject* o = hit.object; o && !reached; o = o->parent()) reached = o == button;
+    }
+    if (reached) {
+        queueTap(*point);
+    } else {
+        // Shown but not where a touch finds it: pressed the way a click would press it.
+        ++unreachedPresses_;
+        b->press();
+    }
+    queueWait(10);
+    return true;
 }
 
 bool PlayBot::cellAllowed(Coord c) const {
@@ -341,8 +372,18 @@ void PlayBot::leaveRewards() {
 }
 
 void PlayBot::askForLevel() {
-    if (GameModel::goingToPlay || GameModel::startingGame || now_ - lastPlayAsk_ < 1.0) return;
+    if (GameModel::goingToPlay || GameModel::startingGame || GameModel::runningOB ||
+        now_ - lastPlayAsk_ < 1.0)
+        return;
     lastPlayAsk_ = now_;
+    if (ui_ && tapIfShown(ui_->playGameButton)) return;
+    // No play button on screen to touch (a new player's first game starts by itself): the play
+    // request the button would make.
+    if (ui_ && ui_->pgVisible) return;
+    if (!saidNoPlayButton_) {
+        saidNoPlayButton_ = true;
+        say("Play bot: no play button on the main screen; asking the game flow to play");
+    }
     game_->playGame(0);
 }
 

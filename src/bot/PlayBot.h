@@ -73,6 +73,8 @@ class PlayBot {
     const std::vector<LevelResult>& results() const { return results_; }
     double simulatedSeconds() const { return now_; }
     int32_t totalSwaps() const { return totalSwaps_; }
+    // Buttons the bot pressed directly because no touch reached them where they showed.
+    int32_t unreachedPresses() const { return unreachedPresses_; }
     // A board is in play and open to touches.
     bool boardReady() const { return boardReady_; }
     // The words found on the board in play, as the board records them.
@@ -103,6 +105,8 @@ class PlayBot {
     void noteLevelEnd();
     std::string stuckState() const;
     bool cellAllowed(Coord c) const;
+    // Taps a button when it is on screen, can be pressed and nothing covers it.
+    bool tapIfShown(engine::GameObject* button);
 
     PlayBotOptions options_;
     BotHand& hand_;
@@ -128,6 +132,8 @@ class PlayBot {
     int32_t totalSwaps_ = 0;
     bool boardReady_ = false;
     bool announcedBoard_ = false;
+    bool saidNoPlayButton_ = false;
+    int32_t unreachedPresses_ = 0;
     std::vector<LevelResult> results_;
 
     // Per word of the board in play: answers that failed, the clue seen, the answer last checked.
