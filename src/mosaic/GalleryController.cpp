@@ -108,6 +108,7 @@ void GalleryController::executeItem(int32_t itemNum, Coord, bool trackUse, bool 
 
 void GalleryController::askReplaceReplay() {
     replaceDialogAsked = true;
+    if (UIController* u = ui()) u->showReplaceReplayMosaicDialog();
 }
 
 void GalleryController::showOutOfGoldDialog() {

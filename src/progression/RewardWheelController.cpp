@@ -71,7 +71,7 @@ engine::Routine RewardWheelController::spinRoutine() {
     setState(RW_COLLECTING);
     co_await engine::wait(kCollectTime);
     setState(RW_CLOSED);
-    if (UIController* u = ui()) u->hitButtonForced("back");
+    if (UIController* u = ui()) u->hitButtonDebounced("back");
 }
 
 void RewardWheelController::collectPrize() {

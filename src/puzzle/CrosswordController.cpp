@@ -205,7 +205,7 @@ void CrosswordController::update(float dt) {
             state = kStatePlaying;
             break;
         case kStatePlaying:
-            // The idle reminder bump of the hint buttons comes with the hint items.
+            itemBumpCheck();
             break;
         case kStateComplete:
             if (playboardController) playboardController->stopCurrentInput();
@@ -273,7 +273,7 @@ engine::Routine CrosswordController::drawAfterLoad() {
     co_await waitForTenthSecond;
     if (gameController) gameController->externalForceOBCheck();
     if (playboardController) playboardController->drawPlayboard();
-    // With games played, the hint items' enabling routine starts here (kept in enableItemsCR).
+    if (gamesPlayed() > 0) startEnablingItems();
 }
 
 engine::Routine CrosswordController::checkCompleteAfterLoad() {

@@ -155,4 +155,40 @@ class CrosswordController : public engine::Behaviour<CrosswordController> {
     std::shared_ptr<engine::AnimationClip> burstClue_;
     std::shared_ptr<engine::AnimationClip> burstClueL_;
     std::shared_ptr<engine::AnimationClip> burstWR_;
+
+    // ================= hint effects (CrosswordHints.cpp) =================
+  public:
+    // A paid item takes effect: 0 bulb, 1 zap, 2 glass on `touchPt`, 3 clue switch, 10 definition lookup.
+    // `trackUse` without `accountedFor`: the item came from stock (reported as a spend of 0).
+    void executeItem(int32_t itemNum, Coord touchPt, bool trackUse, bool accountedFor);
+    // Arms and disarms an item that needs a target; only the glass does.
+    void preExecuteItem(int32_t itemNum);
+    void cancelItem(int32_t itemNum);
+    void showOutOfGoldDialog();
+    // Puts the right letter on (x, y) and locks it; kind 0 bulb and zap, 1 glass. The cell's board index,
+    // or -1 when nothing could be revealed there.
+    int32_t revealTileAtXY(int32_t kind, int32_t x, int32_t y, bool updateClue);
+    // Reveals one cell drawn from the hintable ones; its board index or -1.
+    int32_t giveHint(bool updateClue);
+    // The active word's clue can be switched; the button charges for a switch only then.
+    bool canSwapClues() const;
+    void swapClues();
+    // Hands a looked-up word and its rich text to the definition pane.
+    void showDefinition(const std::string& word, const std::string& text);
+    // Starts the level's schedule that offers the hint buttons one after the other (enableItemsCR).
+    void startEnablingItems();
+    // The idle reminder: wiggles a hint button after a quiet spell in play.
+    void itemBumpCheck();
+
+  private:
+    engine::Routine enableItems();
+    engine::Routine zapChain();
+    void zapReveal(bool updateClue);
+    engine::Routine boltAfter(float delay, int32_t x, int32_t y);
+    void glassReveal(Coord cell);
+    void pickTileDialogOut();
+    void countTournamentMove();
+    void startDefinitionLookup();
+    void playSound(const char* object);
+    void playOnLetter(int32_t x, int32_t y, const std::shared_ptr<engine::AnimationClip>& clip);
 };

@@ -18,6 +18,7 @@
 #include "puzzle/CrosswordController.h"
 #include "puzzle/ItemController.h"
 #include "puzzle/PlayboardController.h"
+#include "puzzle/ReportClueController.h"
 #include "progression/DailyProgressController.h"
 #include "progression/LandmarkController.h"
 #include "progression/RewardWheelController.h"
@@ -50,6 +51,7 @@ void registerGameComponents() {
     engine::ComponentRegistry::add<CrosswordController>("CrosswordController");
     engine::ComponentRegistry::add<ItemController>("ItemController");
     engine::ComponentRegistry::add<PlayboardController>("PlayboardController");
+    engine::ComponentRegistry::add<ReportClueController>("ReportClueController");
     engine::ComponentRegistry::add<CelebrationController>("CelebrationController");
     engine::ComponentRegistry::add<ParticleEndSound>("ParticleEndSound");
     engine::ComponentRegistry::add<ParticleEndSound2>("ParticleEndSound2");

@@ -22,6 +22,7 @@ class GameObject;
 class Image;
 class Text;
 }  // namespace engine
+class CrosswordController;
 class GameSetupController;
 class OnboardingController;
 class MobileAdController;
@@ -543,6 +544,8 @@ class UIController : public engine::Behaviour<UIController>, public engine::Call
     virtual bool postMosaicRatingLandmarkCheck();
     virtual void subscribeServiceEvents();
     virtual void setRatingMosaic(int32_t mosIdx);
+    // The play screen on the crossword pane, when the pane is made.
+    CrosswordController* crossword() const;
     virtual void reportClueSetID();
     virtual int32_t currentClueID() const;
     virtual void refreshReportClueButton();

@@ -20,6 +20,9 @@
 #include "progression/DailyProgressController.h"
 #include "progression/LandmarkController.h"
 #include "progression/RewardWheelController.h"
+#include "puzzle/CrosswordController.h"
+#include "puzzle/PlayboardController.h"
+#include "puzzle/ReportClueController.h"
 #include "ui/UIController.h"
 
 namespace {
@@ -128,13 +131,33 @@ void UIController::setRatingMosaic(int32_t mosIdx) {
         r->mIdx = mosIdx;
 }
 
-void UIController::reportClueSetID() {}
-int32_t UIController::currentClueID() const {
-    return 0;
+CrosswordController* UIController::crossword() const {
+    return crosswordSolverPane ? crosswordSolverPane->getComponent<CrosswordController>() : nullptr;
 }
-void UIController::refreshReportClueButton() {}
-void UIController::crosswordLeaveBoard() {}
-void UIController::crosswordContinueAfterPAC() {}
+
+void UIController::reportClueSetID() {
+    if (auto* r = controllerOn<ReportClueController>(reportCluePane, "ReportCluePane")) r->setClueID(currentClueID());
+}
+
+int32_t UIController::currentClueID() const {
+    const CrosswordController* cw = crossword();
+    return cw ? cw->getCurClueID() : 0;
+}
+
+void UIController::refreshReportClueButton() {
+    if (CrosswordController* cw = crossword()) cw->showReportClueButton();
+}
+
+void UIController::crosswordLeaveBoard() {
+    CrosswordController* cw = crossword();
+    if (!cw) return;
+    if (cw->playboardController) cw->playboardController->stopCurrentInput();
+    cw->resetBoardState(true);
+}
+
+void UIController::crosswordContinueAfterPAC() {
+    if (CrosswordController* cw = crossword()) cw->continueAfterPAC();
+}
 
 void UIController::storeCancelOutOfGold() {
     if (auto* s = controllerOn<StoreController>(storePane, "StoreController")) s->cancelOutOfGoldDialog();

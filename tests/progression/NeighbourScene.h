@@ -17,6 +17,7 @@ class RecordingUI : public UIController {
     void showOutOfGoldDialog() override { ++outOfGold; }
     void externalRewardsComplete(float delay) override { rewardsComplete.push_back(delay); }
     void hitButtonForced(const std::string& name) override { pressed.push_back(name); }
+    void hitButtonDebounced(const std::string& name) override { pressed.push_back(name); }
 
     int outOfGold = 0;
     std::vector<float> rewardsComplete;
