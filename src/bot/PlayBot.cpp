@@ -16,6 +16,7 @@
 #include "platform/Scene.h"
 #include "platform/Widgets.h"
 #include "puzzle/CrosswordController.h"
+#include "puzzle/ItemController.h"
 #include "puzzle/PlayboardController.h"
 #include "ui/UIController.h"
 
@@ -385,6 +386,17 @@ void PlayBot::askForLevel() {
         say("Play bot: no play button on the main screen; asking the game flow to play");
     }
     game_->playGame(0);
+}
+
+bool PlayBot::useItem(int32_t itemNum) {
+    if (!crossword_) return false;
+    ItemController* item = crossword_->itemButton(itemNum);
+    if (!item || !item->gameObject() || !item->gameObject()->activeInHierarchy()) return false;
+    const auto point = engine::InputSystem::screenPointOf(*item->gameObject());
+    if (!point) return false;
+    queueTap(*point);
+    queueWait(kSettleFrames);
+    return true;
 }
 
 void PlayBot::queueDrag(Coord from, Coord to) {

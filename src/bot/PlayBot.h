@@ -75,6 +75,9 @@ class PlayBot {
     int32_t totalSwaps() const { return totalSwaps_; }
     // Buttons the bot pressed directly because no touch reached them where they showed.
     int32_t unreachedPresses() const { return unreachedPresses_; }
+    // Taps the play screen's hint-item button `itemNum` (0 Bulb, 1 Zap, ...) before its next move;
+    // false when the button is not on the screen.
+    bool useItem(int32_t itemNum);
     // A board is in play and open to touches.
     bool boardReady() const { return boardReady_; }
     // The words found on the board in play, as the board records them.
