@@ -4,8 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "bot/HeadlessPlay.h"
+#include "bot/PlayBot.h"
 #include "content/ContentCheck.h"
 #include "platform/AssetDelivery.h"
 #include "platform/Files.h"
@@ -16,6 +20,7 @@
 #include "platform/SceneLoader.h"
 #include "platform/Services.h"
 #include "platform/Settings.h"
+#include "platform/Time.h"
 #include "platform/headless/HeadlessDriver.h"
 #include "platform/headless/HeadlessServices.h"
 #include "platform/sdl/SdlBackend.h"
@@ -28,6 +33,7 @@ namespace {
 const char* kUsage =
     "usage: vantoril [--headless] [--seconds N] [--scene NAME] [--data DIR] [window options]\n"
     "       vantoril --author-tournament SCHEDULE.json [--data DIR]\n"
+    "       vantoril [--headless] --play N [--seed S] [--data DIR]\n"
     "       vantoril --check-content\n"
     "  --headless        run with no window at a fixed 1/60 s time step, as fast as possible\n"
     "  --seconds N       how long to run: seconds of game time headless (default 1); in a window,\n"
@@ -40,6 +46,11 @@ const char* kUsage =
     "  --author-tournament SCHEDULE.json\n"
     "                    build the boards of the tournaments in a schedule and write tdat.json\n"
     "                    to the data folder\n"
+    "  --play N          the play bot plays N levels from the first scene, touching the board's cells\n"
+    "                    (headless) or working the window's mouse; one line per level, then a summary;\n"
+    "                    exit status 1 when a level cannot be solved or the game stops making progress.\n"
+    "                    --play 0 stops once a board is on screen and prints its cells' screen points\n"
+    "  --seed S          the play bot's seed (default 1)\n"
     "  --check-content   resolve every name the game uses against the built content; lists what is missing\n"
     "  --help            this text\n";
 
@@ -86,6 +97,36 @@ bool prepareGameRun(const std::string& dataDir) {
     return true;
 }
 
+// The play bot's hand in a window: the mouse, through the window's own event queue.
+class MouseHand : public BotHand {
+  public:
+    engine::WindowMouse* mouse = nullptr;
+    void press(engine::Vec2 p) override {
+        if (mouse) mouse->button(p.x, p.y, true);
+    }
+    void move(engine::Vec2 p) override {
+        if (mouse) mouse->move(p.x, p.y);
+    }
+    void release(engine::Vec2 p) override {
+        if (mouse) mouse->button(p.x, p.y, false);
+    }
+};
+
+bool parseCount(const std::string& value, double lo, double hi, double& out) {
+    char* end = nullptr;
+    out = std::strtod(value.c_str(), &end);
+    return !value.empty() && *end == '\0' && std::isfinite(out) && out >= lo && out <= hi &&
+           out == std::floor(out);
+}
+
+int playHeadless(const PlayBotOptions& options) {
+    HeadlessPlay play(options);
+    if (!play.start("Startup")) return 1;
+    const PlayBot::Status status = play.run();
+    std::printf("%s\n", play.bot().summary(play.wallSeconds()).c_str());
+    return status == PlayBot::Status::Done ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,6 +138,8 @@ int main(int argc, char** argv) {
     std::string resourcesDir;
     bool secondsGiven = false;
     engine::WindowOptions window;
+    int playLevels = -1;
+    PlayBotOptions botOptions;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help") {
@@ -115,6 +158,17 @@ int main(int argc, char** argv) {
             headless = true;
         } else if (engine::parseWindowArgument(argc, argv, i, window, error)) {
             if (!error.empty()) return usageError(error);
+        } else if (arg == "--play" || arg == "--seed") {
+            if (i + 1 >= argc) return usageError(arg + " needs a value");
+            double n = 0;
+            if (arg == "--play") {
+                if (!parseCount(argv[++i], 0, 100000, n))
+                    return usageError("--play needs a number of levels");
+                playLevels = static_cast<int>(n);
+            } else {
+                if (!parseCount(argv[++i], 0, 4e9, n)) return usageError("--seed needs a whole number");
+                botOptions.seed = static_cast<uint64_t>(n);
+            }
         } else if (arg == "--seconds" || arg == "--scene" || arg == "--data" ||
                    arg == "--author-tournament" || arg == "--scene-dir" || arg == "--resources") {
             if (i + 1 >= argc) return usageError(arg + " needs a value");
@@ -154,8 +208,30 @@ int main(int argc, char** argv) {
     if (!prepareGameRun(dataDir)) return 1;
     if (!resourcesDir.empty()) engine::Resources::setRoot(resourcesDir);
     if (!authorSchedule.empty()) return runTournamentAuthoring(authorSchedule) ? 0 : 1;
+    if (playLevels >= 0) {
+        botOptions.levels = playLevels;
+        engine::Random::shared().seed(botOptions.seed);
+    }
+    if (playLevels >= 0 && headless) return playHeadless(botOptions);
     if (!headless) {
         window.scene = scene;
+        std::shared_ptr<MouseHand> hand;
+        std::shared_ptr<PlayBot> bot;
+        if (playLevels >= 0) {
+            window.scene = "Startup";
+            hand = std::make_shared<MouseHand>();
+            bot = std::make_shared<PlayBot>(botOptions, *hand);
+            window.onFrame = [hand, bot](engine::WindowMouse& mouse) -> std::optional<int> {
+                engine::Engine* engine = engine::Engine::current();
+                if (!engine) return std::nullopt;
+                hand->mouse = &mouse;
+                const PlayBot::Status s = bot->frame(*engine, engine::Time::unscaledDeltaTime());
+                if (s == PlayBot::Status::Running) return std::nullopt;
+                std::printf("%s\n", bot->summary(engine::Time::realtimeSinceStartup()).c_str());
+                std::fflush(stdout);
+                return s == PlayBot::Status::Done ? 0 : 1;
+            };
+        }
         if (secondsGiven) window.seconds = seconds;
         // Every change is saved when it happens, so closing the window has nothing left to save.
         window.onQuit = [] {};

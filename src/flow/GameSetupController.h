@@ -8,6 +8,7 @@
 
 #include "platform/Component.h"
 #include "platform/Routine.h"
+#include "platform/Widgets.h"
 
 class UIController;
 class MobileAdController;
@@ -16,7 +17,7 @@ namespace engine {
 class GameObject;
 }
 
-class GameSetupController : public engine::Behaviour<GameSetupController> {
+class GameSetupController : public engine::Behaviour<GameSetupController>, public engine::CallReceiver {
   public:
     const char* typeName() const override { return "GameSetupController"; }
 
@@ -144,6 +145,8 @@ class GameSetupController : public engine::Behaviour<GameSetupController> {
 
     // type: 0 level board, 1 daily puzzle, 2 tournament board.
     void playGame(int32_t type);
+    // The main screen's play buttons: "playGame" with the type as its argument.
+    bool receiveCall(const std::string& method, const std::string& arg) override;
     void startGame();
     void crosswordPuzzleComplete(int32_t words);
     int32_t wordsRemainingInCurrentPuzzle();

@@ -102,6 +102,12 @@ void MosaicController::presentNewPiece() {
     lastIssued = issuePieces(kPiecesPerLevel);
     GameModel::lostMosaicPiece = lastIssued == 0;
     showBoard();
+    // The way on from the new piece: back to the main screen, or straight to the next level after a
+    // finished one. Without them the screen reached from a level could not be left.
+    if (UIController* u = ui()) {
+        u->externalShowBackButton(true);
+        if (GameModel::justFinishedLevel) u->externalShowPlayNextLevelButton(true);
+    }
 }
 
 void MosaicController::externalShowPuzzle() {

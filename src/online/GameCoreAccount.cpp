@@ -104,16 +104,23 @@ std::string GameCore::storePageURL() {
 
 void GameCore::processAuthFailure(int32_t reasonCode, const std::string& reply) {
     if (reasonCode == kLostProfile) GameModel::authIssue = true;
-    if (reasonCode != kUpdateRequired) return;
-    engine::Log::info("UPDATE REQUIRED");
-    try {
-        const Json j = Json::parse(reply);
-        const Json* id = objectAt(j, {"upgradeAppId"});
-        if (id && id->is_string()) GameModel::updateURL = id->get<std::string>();
-    } catch (const std::exception&) {
-        // A reply that is not JSON carries no address; the update is still required.
+    if (reasonCode == kUpdateRequired) {
+        engine::Log::info("UPDATE REQUIRED");
+        try {
+            const Json j = Json::parse(reply);
+            const Json* id = objectAt(j, {"upgradeAppId"});
+            if (id && id->is_string()) GameModel::updateURL = id->get<std::string>();
+        } catch (const std::exception&) {
+            // A reply that is not JSON carries no address; the update is still required.
+        }
+        GameModel::updateRequired = true;
     }
-    GameModel::updateRequired = true;
+    // Whatever the reason, the balances come back from the device's score record: left at 0 they
+    // would be written over the saved gold by the next award.
+    if (GameModel::gameScores) {
+        GameModel::myGold = GameModel::gameScores->local.gps;
+        GameModel::myMTokens = GameModel::gameScores->local.mts;
+    }
 }
 
 void GameCore::DigestAuthData(const std::string& reply) {

@@ -266,6 +266,55 @@ class EventPump {
     std::map<SDL_FingerID, int> fingers_;
 };
 
+// The driver's mouse: events pushed into SDL's queue in window coordinates, read back by the pump.
+class PushedMouse : public WindowMouse {
+  public:
+    PushedMouse(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {}
+
+    void move(float x, float y) override {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = SDL_GetWindowID(window_);
+        e.motion.which = 0;
+        e.motion.state = held_ ? SDL_BUTTON_LMASK : 0;
+        toWindow(x, y, e.motion.x, e.motion.y);
+        e.motion.xrel = e.motion.x - lastX_;
+        e.motion.yrel = e.motion.y - lastY_;
+        lastX_ = e.motion.x;
+        lastY_ = e.motion.y;
+        SDL_PushEvent(&e);
+    }
+    void button(float x, float y, bool down) override {
+        move(x, y);
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = SDL_GetWindowID(window_);
+        e.button.which = 0;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        toWindow(x, y, e.button.x, e.button.y);
+        held_ = down;
+        SDL_PushEvent(&e);
+    }
+
+  private:
+    // From renderer pixels (origin lower-left) to window points (origin top-left).
+    void toWindow(float x, float y, Sint32& wx, Sint32& wy) const {
+        int ww = 1, wh = 1, ow = 1, oh = 1;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+        const float kx = static_cast<float>(std::max(1, ww)) / static_cast<float>(std::max(1, ow));
+        const float ky = static_cast<float>(std::max(1, wh)) / static_cast<float>(std::max(1, oh));
+        wx = static_cast<Sint32>(std::lround(x * kx));
+        wy = static_cast<Sint32>(std::lround((static_cast<float>(oh) - y) * ky));
+    }
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    bool held_ = false;
+    Sint32 lastX_ = 0, lastY_ = 0;
+};
+
 // SDL, its image and font libraries, and the window with its renderer; torn down in reverse.
 struct Video {
     SDL_Window* window = nullptr;
@@ -417,6 +466,8 @@ int runWindowed(const WindowOptions& o) {
 
     InputQueue queue;
     EventPump events(video.window, video.renderer);
+    PushedMouse mouse(video.window, video.renderer);
+    std::optional<int> driverStatus;
     FramePacer pacer;
     SceneDrawer drawer;
     DrawList list;
@@ -429,6 +480,11 @@ int runWindowed(const WindowOptions& o) {
         const double threadStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         const double processStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         const double dt = pacer.beginFrame(frameStart);
+        if (o.onFrame && !driverStatus) driverStatus = o.onFrame(mouse);
+        if (driverStatus && o.screenshotFile.empty()) {
+            status = *driverStatus;
+            break;
+        }
         if (!events.pump(queue)) {
             quitByPlayer = true;
             break;
@@ -485,6 +541,8 @@ int runWindowed(const WindowOptions& o) {
     if (o.benchFrames > 0)
         printBench(bench, Application::targetFrameRate() > 0 ? Application::targetFrameRate()
                                                              : FramePacer::kDefaultFrameRate);
+    // A driver that gave up before the screenshot was taken still fails the run.
+    if (status == 0 && driverStatus) status = *driverStatus;
     if (status == 0 && o.onQuit) o.onQuit();
     if (quitByPlayer) Log::info("Window closed; quitting.");
     engine.reset();

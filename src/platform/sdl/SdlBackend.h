@@ -2,11 +2,23 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace engine {
+
+// The mouse as a driver of the window (the play bot) works it: each call goes into SDL's own event
+// queue, so it takes the same path as the player's mouse. Points are screen pixels from the lower-left
+// corner, as the engine's input has them.
+class WindowMouse {
+  public:
+    virtual ~WindowMouse() = default;
+    virtual void move(float x, float y) = 0;
+    // The primary button goes down or up at a point.
+    virtual void button(float x, float y, bool down) = 0;
+};
 
 struct WindowOptions {
     std::string scene = "Sample";
@@ -29,6 +41,9 @@ struct WindowOptions {
     // Called once when the player closes the window (or the run ends), before the scene goes:
     // the program saves here.
     std::function<void()> onQuit;
+    // Called once a frame before the window's events are read; a value ends the run with that exit
+    // status (after the screenshot, when one is asked for and not yet taken).
+    std::function<std::optional<int>(WindowMouse&)> onFrame;
 };
 
 // Reads one windowed-run argument at argv[i], moving i past its value. False when argv[i] is not one

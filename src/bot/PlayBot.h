@@ -1,0 +1,147 @@
+// The play bot: plays levels of the game through its own input, the way a player's hand would.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bot/BoardSolver.h"
+#include "platform/Math.h"
+#include "platform/Random.h"
+
+namespace engine {
+class Engine;
+class GameObject;
+}  // namespace engine
+class CrosswordController;
+class GameSetupController;
+class PlayboardController;
+class UIController;
+
+// Where the bot's touches go: one finger headless, the mouse in a window. Points are screen pixels from
+// the lower-left corner.
+class BotHand {
+  public:
+    virtual ~BotHand() = default;
+    virtual void press(engine::Vec2 screen) = 0;
+    virtual void move(engine::Vec2 screen) = 0;
+    virtual void release(engine::Vec2 screen) = 0;
+};
+
+// A finger through the engine's touch input (headless runs and tests).
+class TouchHand : public BotHand {
+  public:
+    void press(engine::Vec2 screen) override;
+    void move(engine::Vec2 screen) override;
+    void release(engine::Vec2 screen) override;
+};
+
+struct PlayBotOptions {
+    // Levels to finish; 0 only waits until a board is on screen.
+    int32_t levels = 1;
+    uint64_t seed = 1;
+    // Simulated seconds a level may take, start-up included for the first one, before the bot gives up.
+    double levelBudget = 300;
+    // Where progress lines go (stdout when empty).
+    std::function<void(const std::string&)> print;
+};
+
+struct LevelResult {
+    int32_t level = 0;  // games played once it was solved
+    int32_t size = 0;
+    int32_t words = 0;
+    int32_t swaps = 0;
+    double seconds = 0;  // simulated seconds from the end of the level before
+};
+
+class PlayBot {
+  public:
+    enum class Status { Running, Done, Failed };
+
+    PlayBot(PlayBotOptions options, BotHand& hand);
+
+    // Once a frame, before the engine steps it; `dt` is the frame's simulated length.
+    Status frame(engine::Engine& engine, float dt);
+
+    Status status() const { return status_; }
+    const std::string& failure() const { return failure_; }
+    const std::vector<LevelResult>& results() const { return results_; }
+    double simulatedSeconds() const { return now_; }
+    int32_t totalSwaps() const { return totalSwaps_; }
+    // Buttons the bot pressed directly because no touch reached them where they showed.
+    int32_t unreachedPresses() const { return unreachedPresses_; }
+    // Taps the play screen's hint-item button `itemNum` (0 Bulb, 1 Zap, ...) before its next move;
+    // false when the button is not on the screen.
+    bool useItem(int32_t itemNum);
+    // A board is in play and open to touches.
+    bool boardReady() const { return boardReady_; }
+    // The words found on the board in play, as the board records them.
+    int32_t wordsFoundNow() const;
+    // The summary line of the run so far.
+    std::string summary(double wallSeconds) const;
+
+    // The screen point (pixels from the lower-left) of every letter cell of the board in play, as the
+    // board view maps cells; empty when no board is on screen.
+    static std::vector<std::pair<Coord, engine::Vec2>> cellScreenPoints(const PlayboardController& view);
+    static engine::Vec2 cellScreenPoint(const PlayboardController& view, Coord cell);
+
+  private:
+    struct Step {
+        enum Kind { Press, Move, Release, Wait } kind = Wait;
+        engine::Vec2 point;
+    };
+    void bind(engine::Engine& engine);
+    void say(const std::string& line) const;
+    void fail(const std::string& why);
+    void decide();
+    void playBoard();
+    void leaveRewards();
+    void askForLevel();
+    void queueDrag(Coord from, Coord to);
+    void queueTap(engine::Vec2 point);
+    void queueWait(int frames);
+    void noteLevelEnd();
+    std::string stuckState() const;
+    bool cellAllowed(Coord c) const;
+    // Taps a button when it is on screen, can be pressed and nothing covers it.
+    bool tapIfShown(engine::GameObject* button);
+
+    PlayBotOptions options_;
+    BotHand& hand_;
+    engine::Random rnd_;
+    BoardSolver solver_;
+    Status status_ = Status::Running;
+    std::string failure_;
+    std::deque<Step> steps_;
+
+    engine::Engine* engine_ = nullptr;
+    const void* boundScene_ = nullptr;
+    GameSetupController* game_ = nullptr;
+    UIController* ui_ = nullptr;
+    CrosswordController* crossword_ = nullptr;
+    PlayboardController* view_ = nullptr;
+
+    double now_ = 0;
+    double levelStart_ = 0;
+    double lastPlayAsk_ = -10;
+    int32_t gamesAtStart_ = -1;
+    int32_t gamesSeen_ = -1;
+    int32_t levelSwaps_ = 0;
+    int32_t totalSwaps_ = 0;
+    bool boardReady_ = false;
+    bool announcedBoard_ = false;
+    bool saidNoPlayButton_ = false;
+    int32_t unreachedPresses_ = 0;
+    std::vector<LevelResult> results_;
+
+    // Per word of the board in play: answers that failed, the clue seen, the answer last checked.
+    std::string boardKey_;
+    std::map<int32_t, std::set<std::string>> tried_;
+    std::map<int32_t, int32_t> clueOf_;
+    std::map<int32_t, std::string> checked_;
+};

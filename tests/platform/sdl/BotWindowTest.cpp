@@ -1,0 +1,140 @@
+// The play bot in a real window under a virtual display: the first board is drawn where the board view
+// puts its cells, and a new player's first level is solved with the mouse.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+
+namespace {
+
+struct ProgramRun {
+    int code = -1;
+    std::string output;
+};
+
+ProgramRun run(const std::string& command) {
+    ProgramRun r;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
+    const int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+bool haveXvfb() {
+    return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+}
+
+constexpr int kWidth = 384, kHeight = 832;
+
+class BotWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+        dir_ = std::filesystem::temp_directory_path() /
+               ("vantoril-botwindow-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    // The game from its first scene in a phone-shaped window, on a data folder of the test's own.
+    ProgramRun game(const std::string& args) {
+        return run("env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy xvfb-run -a '" +
+                   std::string(VANTORIL_BINARY) + "' --window " + std::to_string(kWidth) + "x" +
+                   std::to_string(kHeight) + " --data '" + (dir_ / "data").string() + "' " + args);
+    }
+    std::filesystem::path dir_;
+};
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+int distance(Rgb a, Rgb b) {
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
+
+TEST_F(BotWindowTest, TheFirstBoardsTilesAreDrawnWhereTheBoardViewPutsItsCells) {
+    const std::string shot = (dir_ / "board.png").string();
+    const ProgramRun r = game("--play 0 --screenshot '" + shot + "' --after 9");
+    ASSERT_EQ(r.code, 0) << r.output;
+    ASSERT_NE(r.output.find("Screenshot written"), std::string::npos) << r.output;
+
+    // "Board on screen: 4x4 2,1@163.0,506.6 ...": each letter cell's screen point, from the lower-left.
+    const size_t at = r.output.find("Board on screen: 4x4");
+    ASSERT_NE(at, std::string::npos) << "the first board was not up before the screenshot\n" << r.output;
+    std::istringstream line(r.output.substr(at + 20, r.output.find('\n', at) - at - 20));
+    std::map<std::pair<int, int>, std::pair<double, double>> cells;
+    for (std::string item; line >> item;) {
+        int x = 0, y = 0;
+        double px = 0, py = 0;
+        if (std::sscanf(item.c_str(), "%d,%d@%lf,%lf", &x, &y, &px, &py) == 4) cells[{x, y}] = {px, py};
+    }
+    // The first level's fixed board: PLAY across row 2, CLUE down column 2, KEY across row 4.
+    ASSERT_EQ(cells.size(), 9u) << r.output;
+    const double x0 = cells[{1, 2}].first, step = cells[{2, 2}].first - x0;
+    const double y0 = cells[{2, 1}].second, down = cells[{2, 2}].second - y0;
+    ASSERT_GT(step, 10);
+    ASSERT_NEAR(down, -step, 0.5) << "square cells, rows going down the screen";
+
+    // Every cell of the grid, letter or not, at the point the board view's mapping gives it.
+    std::string points;
+    std::map<std::string, std::pair<int, int>> byPoint;
+    for (int y = 1; y <= 4; ++y)
+        for (int x = 1; x <= 4; ++x) {
+            const double px = x0 + (x - 1) * step, py = y0 + (y - 1) * down;
+            const std::string p = std::to_string(static_cast<int>(std::lround(px))) + "," +
+                                  std::to_string(static_cast<int>(std::lround(kHeight - py)));
+            points += " " + p;
+            byPoint[p] = {x, y};
+        }
+    const ProgramRun probe = run("'" + std::string(VANTORIL_BINARY) + "' --pixels '" + shot + "'" + points);
+    ASSERT_EQ(probe.code, 0) << probe.output;
+    std::map<std::pair<int, int>, Rgb> colour;
+    std::istringstream seen(probe.output);
+    for (std::string p, hex; seen >> p >> hex;) {
+        if (!byPoint.count(p) || hex.size() != 7) continue;
+        colour[byPoint[p]] = {std::stoi(hex.substr(1, 2), nullptr, 16),
+                              std::stoi(hex.substr(3, 2), nullptr, 16),
+                              std::stoi(hex.substr(5, 2), nullptr, 16)};
+    }
+    ASSERT_EQ(colour.size(), 16u) << probe.output;
+
+    const Rgb background = colour[{1, 1}];
+    const Rgb movable = colour[{1, 2}];  // "0": the movable face
+    const Rgb fixed = colour[{2, 2}];    // "X": a crossing's fixed face
+    EXPECT_GT(distance(movable, fixed), 30) << "movable and fixed tiles look alike";
+    for (int y = 1; y <= 4; ++y)
+        for (int x = 1; x <= 4; ++x) {
+            const Rgb c = colour[{x, y}];
+            const bool letter = cells.count({x, y}) > 0;
+            const bool crossing = (x == 2 && y == 2) || (x == 4 && y == 2) || (x == 2 && y == 4);
+            if (!letter) {
+                EXPECT_LT(distance(c, background), 30) << "a blank cell " << x << "," << y << " shows a tile";
+            } else {
+                EXPECT_GT(distance(c, background), 60) << "no tile drawn on cell " << x << "," << y;
+                EXPECT_LT(distance(c, crossing ? fixed : movable), 40) << "cell " << x << "," << y;
+            }
+        }
+}
+
+TEST_F(BotWindowTest, ANewPlayersFirstLevelIsSolvedWithTheMouse) {
+    const ProgramRun r = game("--play 1 --seconds 90");
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("Level 1: 4x4, 3 words"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Played 1 level"), std::string::npos) << r.output;
+}
+
+}  // namespace
