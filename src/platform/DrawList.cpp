@@ -203,6 +203,29 @@ void characterQuads(std::string_view line, const Text& label, float lineWidth, U
     }
 }
 
+// Breaks each line between words so that no line is wider than `width` (a single word wider than
+// that keeps a line of its own).
+std::vector<std::string_view> wrapLines(const std::vector<std::string_view>& lines, const Text& label,
+                                        float width) {
+    const TextMeasurer& measurer = Text::measurer();
+    std::vector<std::string_view> out;
+    for (std::string_view line : lines) {
+        while (!line.empty() && measurer.measure(line, label.fontSize, label.font).x > width) {
+            size_t cut = std::string_view::npos;
+            for (size_t sp = line.find(' '); sp != std::string_view::npos; sp = line.find(' ', sp + 1)) {
+                if (measurer.measure(line.substr(0, sp), label.fontSize, label.font).x > width) break;
+                cut = sp;
+            }
+            if (cut == std::string_view::npos) cut = line.find(' ');
+            if (cut == std::string_view::npos) break;
+            out.push_back(line.substr(0, cut));
+            line = line.substr(cut + 1);
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
 // Code points are not split: a line break is one byte in UTF-8.
 std::vector<std::string_view> splitLines(std::string_view text) {
     std::vector<std::string_view> lines;
@@ -256,6 +279,9 @@ void applyMeshEffects(const GameObject& go, DrawItem& item, const std::vector<Ve
 
 struct Visit {
     bool ui = false;
+    // Inside a world-space canvas: graphics are placed by the interface rect math but drawn with
+    // the world's sprites, ordered by sorting order and depth.
+    bool world = false;
     Affine m;
     Vec2 size;
     std::optional<Rect> clip;
@@ -281,19 +307,35 @@ struct SceneDrawerWalk {
 
     void push(DrawItem item, int layer, int sorting, float z) {
         if (item.vertices.empty()) return;
+        float x0 = item.vertices[0].position.x, x1 = x0, y0 = item.vertices[0].position.y, y1 = y0;
+        for (const auto& v : item.vertices) {
+            x0 = std::min(x0, v.position.x);
+            x1 = std::max(x1, v.position.x);
+            y0 = std::min(y0, v.position.y);
+            y1 = std::max(y1, v.position.y);
+        }
+        // Something scaled to nothing (a HUD button shrunk away) or wholly off the screen (a
+        // button parked outside it) shows nothing.
+        if (x1 - x0 <= 0 || y1 - y0 <= 0) return;
+        const Rect screen{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+        const Rect onScreen = intersect(screen, {x0, y0, x1 - x0, y1 - y0});
+        if (onScreen.width <= 0 || onScreen.height <= 0) return;
         if (item.clip) {
-            float x0 = item.vertices[0].position.x, x1 = x0, y0 = item.vertices[0].position.y, y1 = y0;
-            for (const auto& v : item.vertices) {
-                x0 = std::min(x0, v.position.x);
-                x1 = std::max(x1, v.position.x);
-                y0 = std::min(y0, v.position.y);
-                y1 = std::max(y1, v.position.y);
-            }
             const Rect shown = intersect(*item.clip, {x0, y0, x1 - x0, y1 - y0});
             if (shown.width <= 0 || shown.height <= 0) return;
         }
         keys.push_back({layer, sorting, z, order++, items.size()});
         items.push_back(std::move(item));
+    }
+
+    // Where an interface graphic goes in the draw order: with the interface, or among the world's
+    // sprites when its canvas is in the world.
+    void pushGraphic(DrawItem item, const GameObject& go, const Graphic& g, const Visit& v) {
+        if (!v.world) {
+            push(std::move(item), 1, v.sorting, 0);
+            return;
+        }
+        push(std::move(item), 0, g.sortingOrder != 0 ? g.sortingOrder : v.sorting, go.worldPosition().z);
     }
 
     // The unit square's triangles placed by `place` (unit point -> screen) with a sprite's pixels.
@@ -356,7 +398,7 @@ struct SceneDrawerWalk {
         }
         item.clip = v.clip;
         item.object = &go;
-        push(std::move(item), 1, v.sorting, 0);
+        pushGraphic(std::move(item), go, image, v);
     }
 
     void drawText(const GameObject& go, const Text& label, const Visit& v) {
@@ -368,10 +410,14 @@ struct SceneDrawerWalk {
         const int pixels = static_cast<int>(std::lround(std::min(label.fontSize * scale, 512.0f)));
         if (pixels < 1) return;
         const TextMeasurer& measurer = Text::measurer();
-        const Vec2 total = measurer.measure(label.text, label.fontSize, label.font);
-        const auto lines = splitLines(label.text);
+        Vec2 total = measurer.measure(label.text, label.fontSize, label.font);
+        auto lines = splitLines(label.text);
         const float lineHeight = total.y / static_cast<float>(lines.size());
         const Rect r{-go.rect().pivot.x * v.size.x, -go.rect().pivot.y * v.size.y, v.size.x, v.size.y};
+        if (label.wrap && r.width > 0) {
+            lines = wrapLines(lines, label, r.width);
+            total.y = lineHeight * static_cast<float>(lines.size());
+        }
         const int col = static_cast<int>(label.alignment) % 3;
         const int row = static_cast<int>(label.alignment) / 3;
         const float top = row == 0   ? r.y + r.height
@@ -418,7 +464,7 @@ struct SceneDrawerWalk {
                 item.outlinePixels = outlinePixels;
                 item.clip = v.clip;
                 item.object = &go;
-                push(std::move(item), 1, v.sorting, 0);
+                pushGraphic(std::move(item), go, label, v);
             };
             if (outline > 0 && outlineColor.a > 0) add(outline, outlineColor);
             add(0, face);
@@ -428,7 +474,7 @@ struct SceneDrawerWalk {
     void drawSprite(const GameObject& go, const SpriteRenderer& sr) {
         if ((sr.sprite.empty() && !sr.spriteAsset) || !camera || sr.color.a <= 0) return;
         const auto sprite = sr.spriteAsset ? sr.spriteAsset : lookup(sr.sprite);
-        const Vec2 size = sprite ? sprite->size : Vec2{1, 1};
+        const Vec2 size = sr.size.x > 0 && sr.size.y > 0 ? sr.size : sprite ? sprite->size : Vec2{1, 1};
         const Vec2 pivot = sprite ? sprite->pivot : Vec2{0.5f, 0.5f};
         const Vec3 pos = go.worldPosition();
         const Vec3 scale = go.worldScale();
@@ -459,7 +505,7 @@ struct SceneDrawerWalk {
             if (color.a <= 0) continue;
             Vec2 centre;
             float half = 0;
-            if (v.ui) {
+            if (v.ui && !v.world) {
                 // Under a canvas a particle keeps its offset from the emitter in the emitter's frame.
                 const Vec3 off = p.position - emitter;
                 centre = v.m.apply({off.x, off.y});
@@ -477,7 +523,8 @@ struct SceneDrawerWalk {
                 item.vertices.push_back({q, {}, color});
             item.clip = v.clip;
             item.object = &go;
-            push(std::move(item), v.ui ? 1 : 0, v.sorting, v.ui ? 0 : p.position.z);
+            const bool ui = v.ui && !v.world;
+            push(std::move(item), ui ? 1 : 0, v.sorting, ui ? 0 : p.position.z);
         }
     }
 
@@ -496,8 +543,12 @@ struct SceneDrawerWalk {
             if (role == Role::Scroll && !scroll) scroll = dynamic_cast<const ScrollView*>(c.get());
             if (role == Role::Mask && c->enabled()) masks = true;
         }
-        if (canvas && !parent.ui) {
+        // A world-space canvas starts a frame of its own, also inside a screen canvas (the play
+        // screen's board and labels live in the world, under the interface's root object).
+        const bool worldCanvas = canvas && canvas->renderMode == Canvas::RenderMode::WorldSpace;
+        if (canvas && (!parent.ui || worldCanvas)) {
             v.ui = true;
+            v.world = worldCanvas;
             v.m = fromUi(canvas->rootTransform());
             v.size = go.rect().sizeDelta;
             v.sorting = canvas->sortingOrder;

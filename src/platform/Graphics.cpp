@@ -142,6 +142,7 @@ Color Graphic::effectiveColor() const {
 bool Graphic::readGraphicFields(ComponentFields& f) {
     f.get("color", color);
     f.get("raycastTarget", raycastTarget);
+    f.get("sortingOrder", sortingOrder);
     readMaterial(f, material);
     return f.ok();
 }
@@ -190,6 +191,7 @@ bool SpriteRenderer::readFields(ComponentFields& f) {
     f.get("color", color);
     f.get("flipX", flipX);
     f.get("flipY", flipY);
+    f.get("size", size);
     f.get("sortingOrder", sortingOrder);
     std::string mask;
     f.get("maskInteraction", mask);
@@ -228,6 +230,7 @@ bool Text::readFields(ComponentFields& f) {
     f.get("faceColor", faceColor);
     f.get("outlineColor", outlineColor);
     f.get("outlineWidth", outlineWidth);
+    f.get("wrap", wrap);
     readAlignment(f, alignment);
     if (fontSize < 0) f.fail("field 'fontSize' must not be negative");
     return f.ok();

@@ -53,6 +53,9 @@ class Graphic : public Component {
     Color color;
     bool raycastTarget = true;
     MaterialParams material;
+    // Inside a world-space canvas: the sorting order it is drawn with among the world's sprites
+    // (0 takes the canvas's), so a tile's letter can sit right above its tile.
+    int sortingOrder = 0;
 
     // Colour with the alpha of the pane groups above applied.
     Color effectiveColor() const;
@@ -100,6 +103,9 @@ class SpriteRenderer : public Behaviour<SpriteRenderer> {
     bool flipX = false;
     bool flipY = false;
     int sortingOrder = 0;
+    // Drawn this many local units wide and high whatever the sprite's own size, so a skin's art
+    // at any resolution fills the same place (0 keeps the sprite's size).
+    Vec2 size;
     MaskInteraction maskInteraction = MaskInteraction::None;
     MaterialParams material;
 };
@@ -134,6 +140,8 @@ class Text : public CloneAs<Text, Graphic> {
     Color faceColor;
     Color outlineColor{0, 0, 0, 1};
     float outlineWidth = 0;
+    // Breaks lines between words so that the text keeps within the rect's width.
+    bool wrap = false;
 
     // Size of the rendered text (the preferred size), from the measurer.
     Vec2 renderedSize() const;

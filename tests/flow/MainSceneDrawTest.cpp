@@ -1,0 +1,199 @@
+// What the shipped main scene draws: the play screen's tiles with their letters, the HUD inside the
+// screen on phone and tablet, and no chest while no reward sequence runs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "flow/GameSetupController.h"
+#include "platform/Camera.h"
+#include "platform/DrawList.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/MainThread.h"
+#include "platform/Scene.h"
+#include "platform/SceneLoader.h"
+#include "platform/Time.h"
+#include "platform/Worker.h"
+#include "platform/headless/HeadlessDriver.h"
+#include "startup/GameComponents.h"
+#include "support/GameTestFixture.h"
+#include "support/SyntheticLibrary.h"
+#include "ui/UIController.h"
+
+namespace {
+
+using engine::DrawItem;
+using engine::GameObject;
+using engine::Rect;
+
+Rect boundsOf(const DrawItem& item) {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const auto& v : item.vertices) {
+        x0 = std::min(x0, v.position.x);
+        y0 = std::min(y0, v.position.y);
+        x1 = std::max(x1, v.position.x);
+        y1 = std::max(y1, v.position.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool insideScreen(const DrawItem& item) {
+    const Rect b = boundsOf(item);
+    const float w = static_cast<float>(engine::Screen::width());
+    const float h = static_cast<float>(engine::Screen::height());
+    return b.width > 0 && b.height > 0 && b.x >= -0.5f && b.y >= -0.5f && b.x + b.width <= w + 0.5f &&
+           b.y + b.height <= h + 0.5f;
+}
+
+bool under(const GameObject* go, const std::string& name) {
+    for (; go; go = go->parent())
+        if (go->name() == name) return true;
+    return false;
+}
+
+bool isTile(const GameObject* go) {
+    return go && go->name().rfind("char", 0) == 0 && go->name().size() == 8;
+}
+
+struct Device {
+    int32_t deviceType;
+    int width;
+    int height;
+    const char* name;
+};
+const Device kDevices[] = {{0, 1080, 2340, "phone"}, {1, 1536, 2048, "tablet"}};
+
+class MainSceneDrawTest : public GameTest, public ::testing::WithParamInterface<Device> {
+  protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        registerGameComponents();
+        engine::SceneLoader::setSearchDirs({VANTORIL_SOURCE_ASSETS "/Scenes"});
+        engine::MainThread::clear();
+        engine::Time::reset();
+        engine::Worker::shared().setInline(true);
+    }
+    void TearDown() override {
+        driver_.reset();
+        engine::Screen::reset();
+        engine::Worker::shared().setInline(false);
+        engine::MainThread::clear();
+        engine::SceneLoader::resetSearchDirs();
+        GameTest::TearDown();
+    }
+    void start(const Device& d, int32_t gamesPlayed) {
+        driver_.reset();
+        engine::Screen::set(d.width, d.height, 320);
+        GameModel::deviceType = d.deviceType;
+        GameModel::InitGameModel();
+        GameModel::gamePrefs = std::make_shared<Prefs>();
+        GameModel::gameScores = std::make_shared<GameScores>();
+        GameModel::gameScores->local.tgp = gamesPlayed;
+        GameModel::loadWordFreq();
+        GameModel::theWordLibrary = std::make_shared<WordLibrary>(testlib::syntheticLibrary());
+        driver_ = std::make_unique<engine::HeadlessDriver>(0.05f);
+        ASSERT_TRUE(driver_->engine().loadSceneNow("Setup_Main")) << driver_->engine().lastLoadError();
+    }
+    engine::DrawList draw() {
+        engine::DrawList list;
+        drawer_.build(driver_->engine(), list);
+        return list;
+    }
+
+    engine::SceneDrawer drawer_;
+    std::unique_ptr<engine::HeadlessDriver> driver_;
+};
+
+TEST_P(MainSceneDrawTest, PlayScreenShowsEveryTileWithItsLetterInsideTheScreenAndNoChest) {
+    {
+        const Device& d = GetParam();
+        start(d, 0);
+        // A new player's first board comes up by itself; the tiles have finished appearing 3 s on.
+        for (int i = 0; i < 600 && GameModel::theUIState != UIController::UI_IN_CROSSWORD; ++i)
+            driver_->advanceFrames(1);
+        ASSERT_EQ(GameModel::theUIState, UIController::UI_IN_CROSSWORD) << d.name;
+        driver_->advanceSeconds(3.0);
+        ASSERT_EQ(GameModel::gameState, GameModel::GS_IN_GAME) << d.name;
+        const engine::DrawList list = draw();
+
+        std::vector<const GameObject*> tiles, letters;
+        std::vector<size_t> tileAt, letterAt;
+        bool chest = false, gold = false;
+        for (size_t i = 0; i < list.items.size(); ++i) {
+            const DrawItem& item = list.items[i];
+            const GameObject* go = item.object;
+            if (!go) continue;
+            chest = chest || under(go, "RewardBox");
+            if (isTile(go) && item.source != DrawItem::Source::Text) {
+                EXPECT_TRUE(insideScreen(item)) << d.name << " " << go->name();
+                tiles.push_back(go);
+                tileAt.push_back(i);
+            }
+            if (go->name() == "Char" && isTile(go->parent()) && item.source == DrawItem::Source::Text) {
+                EXPECT_TRUE(insideScreen(item)) << d.name << " " << go->parent()->name();
+                EXPECT_FALSE(item.text.empty());
+                letters.push_back(go->parent());
+                letterAt.push_back(i);
+            }
+            if (under(go, "GoldIndicator") && go->name() == "Balance") {
+                gold = true;
+                EXPECT_TRUE(insideScreen(item)) << d.name;
+            }
+        }
+        // The first board: "PLAY", "CLUE" and "KEY" on nine cells.
+        EXPECT_EQ(tiles.size(), 9u) << d.name;
+        ASSERT_EQ(letters.size(), 9u) << d.name;
+        for (size_t k = 0; k < letters.size(); ++k) {
+            for (size_t t = 0; t < tiles.size(); ++t) {
+                if (tiles[t] != letters[k]) continue;
+                EXPECT_LT(tileAt[t], letterAt[k]) << d.name << ": the letter is drawn over its tile";
+                const Rect tb = boundsOf(list.items[tileAt[t]]), lb = boundsOf(list.items[letterAt[k]]);
+                EXPECT_NEAR(tb.x + tb.width / 2, lb.x + lb.width / 2, tb.width / 4) << d.name;
+            }
+        }
+        EXPECT_TRUE(gold) << d.name << ": the gold balance shows during play";
+        EXPECT_FALSE(chest) << d.name << ": no chest while no reward sequence runs";
+    }
+}
+
+TEST_P(MainSceneDrawTest, MainScreenShowsThePlayButtonAndBalanceInsideTheScreenAndNoIdleSequence) {
+    {
+        const Device& d = GetParam();
+        start(d, 1);
+        driver_->advanceSeconds(2.0);
+        ASSERT_EQ(GameModel::theUIState, UIController::UI_IN_MAIN) << d.name;
+        const engine::DrawList list = draw();
+        bool playLabel = false, balance = false, words = false;
+        for (const DrawItem& item : list.items) {
+            const GameObject* go = item.object;
+            if (!go) continue;
+            EXPECT_FALSE(under(go, "RewardBox")) << d.name;
+            EXPECT_FALSE(under(go, "BackButton")) << d.name << ": no way back from the main screen";
+            EXPECT_FALSE(isTile(go)) << d.name << ": the play screen is closed";
+            const bool hud =
+                under(go, "PlayGameButton") || under(go, "GoldIndicator") || under(go, "WordsObject");
+            if (hud) {
+                EXPECT_TRUE(insideScreen(item)) << d.name << " " << go->name();
+            }
+            // The play button's two labels take turns: the level, then "Play".
+            if (under(go, "PlayGameButton") && item.source == DrawItem::Source::Text)
+                playLabel = playLabel || item.text == "Level 2" || item.text == "Play";
+            if (go->name() == "Balance" && under(go, "GoldIndicator")) balance = true;
+            if (go->name() == "WordsValue") words = true;
+        }
+        if (!playLabel) {
+            for (const DrawItem& item : list.items)
+                if (item.object && under(item.object, "PlayGameButton"))
+                    ADD_FAILURE() << item.object->name() << " '" << item.text << "'";
+        }
+        EXPECT_TRUE(playLabel) << d.name;
+        EXPECT_TRUE(balance) << d.name;
+        EXPECT_TRUE(words) << d.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, MainSceneDrawTest, ::testing::ValuesIn(kDevices),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
