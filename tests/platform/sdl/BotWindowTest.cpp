@@ -1,6 +1,8 @@
 // The play bot in a real window under a virtual display: the first board is drawn where the board view
 // puts its cells, and a new player's first level is solved with the mouse.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,12 +91,14 @@ TEST_F(BotWindowTest, TheFirstBoardsTilesAreDrawnWhereTheBoardViewPutsItsCells) 
     ASSERT_GT(step, 10);
     ASSERT_NEAR(down, -step, 0.5) << "square cells, rows going down the screen";
 
-    // Every cell of the grid, letter or not, at the point the board view's mapping gives it.
+    // Every cell of the grid, letter or not, at the point the board view's mapping gives it, moved
+    // towards the cell's lower-right corner so the letter drawn in the middle of a tile is missed.
     std::string points;
     std::map<std::string, std::pair<int, int>> byPoint;
+    const double inset = 0.3 * step;
     for (int y = 1; y <= 4; ++y)
         for (int x = 1; x <= 4; ++x) {
-            const double px = x0 + (x - 1) * step, py = y0 + (y - 1) * down;
+            const double px = x0 + (x - 1) * step + inset, py = y0 + (y - 1) * down - inset;
             const std::string p = std::to_string(static_cast<int>(std::lround(px))) + "," +
                                   std::to_string(static_cast<int>(std::lround(kHeight - py)));
             points += " " + p;
@@ -112,7 +116,6 @@ TEST_F(BotWindowTest, TheFirstBoardsTilesAreDrawnWhereTheBoardViewPutsItsCells) 
     }
     ASSERT_EQ(colour.size(), 16u) << probe.output;
 
-    const Rgb background = colour[{1, 1}];
     const Rgb movable = colour[{1, 2}];  // "0": the movable face
     const Rgb fixed = colour[{2, 2}];    // "X": a crossing's fixed face
     EXPECT_GT(distance(movable, fixed), 30) << "movable and fixed tiles look alike";
@@ -121,10 +124,11 @@ TEST_F(BotWindowTest, TheFirstBoardsTilesAreDrawnWhereTheBoardViewPutsItsCells) 
             const Rgb c = colour[{x, y}];
             const bool letter = cells.count({x, y}) > 0;
             const bool crossing = (x == 2 && y == 2) || (x == 4 && y == 2) || (x == 2 && y == 4);
+            // The skin's background shows through blank cells, whatever its art: never a tile face.
             if (!letter) {
-                EXPECT_LT(distance(c, background), 30) << "a blank cell " << x << "," << y << " shows a tile";
+                EXPECT_GT(std::min(distance(c, movable), distance(c, fixed)), 60)
+                    << "a blank cell " << x << "," << y << " shows a tile";
             } else {
-                EXPECT_GT(distance(c, background), 60) << "no tile drawn on cell " << x << "," << y;
                 EXPECT_LT(distance(c, crossing ? fixed : movable), 40) << "cell " << x << "," << y;
             }
         }
