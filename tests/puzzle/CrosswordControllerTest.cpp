@@ -40,26 +40,6 @@ class RecordingUI : public UIController {
     void externalShowMosaicButton(bool show) override { mosaicButtonShown = show; }
 };
 
-// A word library that knows the three-word board's words, with a second clue for "STAR".
-WordLibrary boardLibrary() {
-    WordLibrary lib;
-    auto add = [&](int32_t id, const char* text, std::vector<Clue> clues) {
-        Word w;
-        w.id = id;
-        w.word = text;
-        w.tier = 1;
-        w.country = ALL_CLUE_LOCALES;
-        w.pack = 1;
-        w.clues = std::move(clues);
-        lib.words.emplace(id, w);
-    };
-    add(30829, "EARN", {{501, "Make money", 1, ALL_CLUE_LOCALES}});
-    add(94970, "STAR",
-        {{502, "Shines at night", 1, ALL_CLUE_LOCALES}, {503, "Film lead", 2, ALL_CLUE_LOCALES}});
-    add(111310, "WIN", {{504, "Come first", 1, ALL_CLUE_LOCALES}});
-    return lib;
-}
-
 class CrosswordControllerTest : public GameTest {
   protected:
     void SetUp() override {
@@ -71,7 +51,7 @@ class CrosswordControllerTest : public GameTest {
         GameModel::InitGameModel();
         GameModel::gamePrefs = std::make_shared<Prefs>();
         GameModel::gameScores = std::make_shared<GameScores>();
-        GameModel::theWordLibrary = std::make_shared<WordLibrary>(boardLibrary());
+        GameModel::theWordLibrary = std::make_shared<WordLibrary>(testboards::threeWordLibrary());
         prefs().celebOn = false;
         driver_ = std::make_unique<engine::HeadlessDriver>(0.05f);
         ASSERT_TRUE(driver_->engine().loadSceneNow("Setup_Main.Crossword"))

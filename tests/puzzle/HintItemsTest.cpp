@@ -51,26 +51,6 @@ class RecordingUI : public UIController {
     void externalShowWordCountUpdate(int32_t) override {}
 };
 
-// EARN, STAR (two clues) and WIN of the three-word board.
-WordLibrary boardLibrary() {
-    WordLibrary lib;
-    auto add = [&](int32_t id, const char* text, std::vector<Clue> clues) {
-        Word w;
-        w.id = id;
-        w.word = text;
-        w.tier = 1;
-        w.country = ALL_CLUE_LOCALES;
-        w.pack = 1;
-        w.clues = std::move(clues);
-        lib.words.emplace(id, w);
-    };
-    add(30829, "EARN", {{501, "Make money", 1, ALL_CLUE_LOCALES}});
-    add(94970, "STAR",
-        {{502, "Shines at night", 1, ALL_CLUE_LOCALES}, {503, "Film lead", 2, ALL_CLUE_LOCALES}});
-    add(111310, "WIN", {{504, "Come first", 1, ALL_CLUE_LOCALES}});
-    return lib;
-}
-
 constexpr int32_t kEarn = 0, kStar = 1;
 constexpr int32_t kBulbPrice = 25, kGlassPrice = 35, kSwapPrice = 15;
 
@@ -88,7 +68,7 @@ class HintItemsTest : public GameTest {
         GameModel::InitGameModel();
         GameModel::gamePrefs = std::make_shared<Prefs>();
         GameModel::gameScores = std::make_shared<GameScores>();
-        GameModel::theWordLibrary = std::make_shared<WordLibrary>(boardLibrary());
+        GameModel::theWordLibrary = std::make_shared<WordLibrary>(testboards::threeWordLibrary());
         GameModel::theUIState = UIController::UI_IN_CROSSWORD;
         GameModel::internetState = 1;
         prefs().celebOn = false;

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "content/WordLibrary.h"
 
 namespace testboards {
 
@@ -31,6 +35,26 @@ inline std::string scored(int32_t words, float fit) {
     j["bFit"] = fit;
     if (words == 0) j["playWords"] = nlohmann::json::array();
     return j.dump();
+}
+
+// A word library that knows the three-word board's words: EARN, STAR (with a second clue) and WIN.
+inline WordLibrary threeWordLibrary() {
+    WordLibrary lib;
+    auto add = [&](int32_t id, const char* text, std::vector<Clue> clues) {
+        Word w;
+        w.id = id;
+        w.word = text;
+        w.tier = 1;
+        w.country = ALL_CLUE_LOCALES;
+        w.pack = 1;
+        w.clues = std::move(clues);
+        lib.words.emplace(id, w);
+    };
+    add(30829, "EARN", {{501, "Make money", 1, ALL_CLUE_LOCALES}});
+    add(94970, "STAR",
+        {{502, "Shines at night", 1, ALL_CLUE_LOCALES}, {503, "Film lead", 2, ALL_CLUE_LOCALES}});
+    add(111310, "WIN", {{504, "Come first", 1, ALL_CLUE_LOCALES}});
+    return lib;
 }
 
 }  // namespace testboards
