@@ -68,18 +68,13 @@ class MainSceneDrawTest : public GameTest, public ::testing::WithParamInterface<
   protected:
     void SetUp() override {
         GameTest::SetUp();
-        registerGameComponents();
-        engine::SceneLoader::setSearchDirs({VANTORIL_SOURCE_ASSETS "/Scenes"});
-        engine::MainThread::clear();
-        engine::Time::reset();
+        useSourceScenes();
         engine::Worker::shared().setInline(true);
     }
     void TearDown() override {
         driver_.reset();
         engine::Screen::reset();
         engine::Worker::shared().setInline(false);
-        engine::MainThread::clear();
-        engine::SceneLoader::resetSearchDirs();
         GameTest::TearDown();
     }
     void start(const Device& d, int32_t gamesPlayed) {

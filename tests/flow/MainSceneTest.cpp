@@ -24,10 +24,7 @@ class MainSceneTest : public GameTest {
   protected:
     void SetUp() override {
         GameTest::SetUp();
-        registerGameComponents();
-        engine::SceneLoader::setSearchDirs({VANTORIL_SOURCE_ASSETS "/Scenes"});
-        engine::MainThread::clear();
-        engine::Time::reset();
+        useSourceScenes();
         engine::Worker::shared().setInline(true);
         GameModel::InitGameModel();
         GameModel::gamePrefs = std::make_shared<Prefs>();
@@ -39,8 +36,6 @@ class MainSceneTest : public GameTest {
     void TearDown() override {
         driver_.reset();
         engine::Worker::shared().setInline(false);
-        engine::MainThread::clear();
-        engine::SceneLoader::resetSearchDirs();
         GameTest::TearDown();
     }
     GameSetupController& load() {

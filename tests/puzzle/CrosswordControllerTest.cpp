@@ -44,10 +44,7 @@ class CrosswordControllerTest : public GameTest {
   protected:
     void SetUp() override {
         GameTest::SetUp();
-        registerGameComponents();
-        engine::SceneLoader::setSearchDirs({VANTORIL_SOURCE_ASSETS "/Scenes"});
-        engine::MainThread::clear();
-        engine::Time::reset();
+        useSourceScenes();
         GameModel::InitGameModel();
         GameModel::gamePrefs = std::make_shared<Prefs>();
         GameModel::gameScores = std::make_shared<GameScores>();
@@ -66,8 +63,6 @@ class CrosswordControllerTest : public GameTest {
     }
     void TearDown() override {
         driver_.reset();
-        engine::MainThread::clear();
-        engine::SceneLoader::resetSearchDirs();
         GameTest::TearDown();
     }
 

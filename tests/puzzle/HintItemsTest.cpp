@@ -60,10 +60,7 @@ class HintItemsTest : public GameTest {
   protected:
     void SetUp() override {
         GameTest::SetUp();
-        registerGameComponents();
-        engine::SceneLoader::setSearchDirs({VANTORIL_SOURCE_ASSETS "/Scenes"});
-        engine::MainThread::clear();
-        engine::Time::reset();
+        useSourceScenes();
         engine::Input::reset();
         GameModel::InitGameModel();
         GameModel::gamePrefs = std::make_shared<Prefs>();
@@ -98,8 +95,6 @@ class HintItemsTest : public GameTest {
         driver_.reset();
         ItemController::ICUpdateGoldBalance.clear();
         engine::Input::reset();
-        engine::MainThread::clear();
-        engine::SceneLoader::resetSearchDirs();
         GameTest::TearDown();
     }
 

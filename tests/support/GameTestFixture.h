@@ -12,10 +12,14 @@
 #include "model/GameModel.h"
 #include "online/GameCore.h"
 #include "platform/Files.h"
+#include "platform/MainThread.h"
+#include "platform/SceneLoader.h"
 #include "platform/Services.h"
 #include "platform/Settings.h"
+#include "platform/Time.h"
 #include "platform/WallClock.h"
 #include "platform/headless/HeadlessServices.h"
+#include "startup/GameComponents.h"
 #include "storage/CustCrypto.h"
 
 class GameTest : public ::testing::Test {
@@ -41,9 +45,23 @@ class GameTest : public ::testing::Test {
     }
 
     void TearDown() override {
+        if (sourceScenes_) {
+            engine::MainThread::clear();
+            engine::SceneLoader::resetSearchDirs();
+        }
         engine::DataFolder::setBeforeRenameHook(nullptr);
         clock_.reset();
         std::filesystem::remove_all(dir_);
+    }
+
+    // For tests that load the game's scenes: the game's components, the authored scene files, an
+    // empty main-thread queue and a fresh frame clock; undone at tear-down.
+    void useSourceScenes() {
+        registerGameComponents();
+        engine::SceneLoader::setSearchDirs({VANTORIL_SOURCE_ASSETS "/Scenes"});
+        engine::MainThread::clear();
+        engine::Time::reset();
+        sourceScenes_ = true;
     }
 
     engine::ManualWallClock& clock() { return clock_->clock(); }
@@ -71,5 +89,6 @@ class GameTest : public ::testing::Test {
     }
 
     std::filesystem::path dir_;
+    bool sourceScenes_ = false;
     std::unique_ptr<engine::ScopedManualClock> clock_;
 };

@@ -4,15 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-
 #include <memory>
 #include <string>
 
 #include "platform/Animation.h"
+#include "platform/AssetDelivery.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/MainThread.h"
-#include "platform/AssetDelivery.h"
 #include "platform/SceneLoader.h"
 #include "platform/Time.h"
 #include "platform/Worker.h"
@@ -26,13 +25,10 @@ class InterfaceTest : public GameTest {
   protected:
     void SetUp() override {
         GameTest::SetUp();
-        registerGameComponents();
-        engine::SceneLoader::setSearchDirs({VANTORIL_SOURCE_ASSETS "/Scenes"});
+        useSourceScenes();
         // The skins' atlases and music come from the built art, as in the game.
         oldDeliveryRoot_ = engine::AssetDelivery::root();
         engine::AssetDelivery::setRoot(std::filesystem::path(VANTORIL_BUILD_ASSETS).parent_path().string());
-        engine::MainThread::clear();
-        engine::Time::reset();
         engine::Worker::shared().setInline(true);
         GameModel::InitGameModel();
         GameModel::gamePrefs = std::make_shared<Prefs>();
@@ -47,8 +43,6 @@ class InterfaceTest : public GameTest {
     void TearDown() override {
         driver_.reset();
         engine::Worker::shared().setInline(false);
-        engine::MainThread::clear();
-        engine::SceneLoader::resetSearchDirs();
         engine::AssetDelivery::setRoot(oldDeliveryRoot_);
         GameTest::TearDown();
     }

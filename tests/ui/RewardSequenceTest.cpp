@@ -45,10 +45,7 @@ class RewardSequenceTest : public GameTest {
   protected:
     void SetUp() override {
         GameTest::SetUp();
-        registerGameComponents();
-        engine::SceneLoader::setSearchDirs({VANTORIL_SOURCE_ASSETS "/Scenes"});
-        engine::MainThread::clear();
-        engine::Time::reset();
+        useSourceScenes();
         GameModel::gamePrefs = std::make_shared<Prefs>();
         GameModel::gameScores = std::make_shared<GameScores>();
         prefs().lmksOn = false;
@@ -68,8 +65,6 @@ class RewardSequenceTest : public GameTest {
     }
     void TearDown() override {
         driver_.reset();
-        engine::MainThread::clear();
-        engine::SceneLoader::resetSearchDirs();
         GameTest::TearDown();
     }
 
@@ -353,10 +348,7 @@ class RewardMainSceneTest : public GameTest {
   protected:
     void SetUp() override {
         GameTest::SetUp();
-        registerGameComponents();
-        engine::SceneLoader::setSearchDirs({VANTORIL_SOURCE_ASSETS "/Scenes"});
-        engine::MainThread::clear();
-        engine::Time::reset();
+        useSourceScenes();
         engine::Worker::shared().setInline(true);
         GameModel::InitGameModel();
         GameModel::gamePrefs = std::make_shared<Prefs>();
@@ -367,8 +359,6 @@ class RewardMainSceneTest : public GameTest {
     void TearDown() override {
         driver_.reset();
         engine::Worker::shared().setInline(false);
-        engine::MainThread::clear();
-        engine::SceneLoader::resetSearchDirs();
         GameTest::TearDown();
     }
     std::unique_ptr<engine::HeadlessDriver> driver_;
