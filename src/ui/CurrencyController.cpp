@@ -1,7 +1,10 @@
 // A currency indicator's balance redraw, awarded and consumed feedback, and the coin fly-in with count-up.
 #include "ui/CurrencyController.h"
 
+#include "commerce/StoreController.h"
 #include "model/GameModel.h"
+#include "mosaic/MosaicController.h"
+#include "onboarding/OnboardingController.h"
 #include "online/GameCore.h"
 #include "platform/Animation.h"
 #include "platform/Audio.h"
@@ -10,6 +13,7 @@
 #include "platform/Graphics.h"
 #include "platform/Particles.h"
 #include "platform/Scene.h"
+#include "puzzle/ItemController.h"
 
 namespace {
 
@@ -200,14 +204,19 @@ void CurrencyController::updateNewItemsBadge() {
 }
 
 void CurrencyController::onEnable() {
-    GameCore::GCGotCloudUpdate.subscribe(
-        this, [this](const std::string& code, int32_t d) { updateBalance(code, d); });
+    // Every place that changes a balance says so with the currency code and a direction code.
+    auto update = [this](const std::string& code, int32_t d) { updateBalance(code, d); };
+    GameCore::GCGotCloudUpdate.subscribe(this, update);
+    ItemController::ICUpdateGoldBalance.subscribe(this, update);
+    StoreController::SCUpdateGoldBalance.subscribe(this, update);
+    MosaicController::MCUpdateMosTokBalance.subscribe(this, update);
+    OnboardingController::OBUpdateTokenBalance.subscribe(this, update);
     lastBalance = currentCurrencyBalance();
     setBalance(lastBalance);
 }
 
 void CurrencyController::onDisable() {
-    GameCore::GCGotCloudUpdate.unsubscribeAll(this);
+    // The subscriptions made in onEnable are tied to this component and end here by themselves.
 }
 
 bool CurrencyController::readFields(engine::ComponentFields& fields) {

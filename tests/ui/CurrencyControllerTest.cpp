@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "commerce/StoreController.h"
 #include "model/GameModel.h"
+#include "mosaic/MosaicController.h"
+#include "onboarding/OnboardingController.h"
 #include "online/GameCore.h"
 #include "platform/Animation.h"
 #include "platform/Audio.h"
@@ -15,6 +18,7 @@
 #include "platform/Particles.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
+#include "puzzle/ItemController.h"
 #include "support/GameTestFixture.h"
 #include "ui/CurrencyController.h"
 
@@ -133,16 +137,28 @@ TEST_F(CurrencyControllerTest, SoundsFollowTheSetting) {
     EXPECT_EQ(balance_->text, "150");
 }
 
-TEST_F(CurrencyControllerTest, CloudUpdateRedrawsOnlyWhileEnabled) {
-    GameModel::myGold = 321;
-    GameCore::GCGotCloudUpdate.raise("", -99);
-    EXPECT_EQ(balance_->text, "321");
-    root_->setActive(false);
-    GameModel::myGold = 5;
-    GameCore::GCGotCloudUpdate.raise("", -99);
-    EXPECT_EQ(balance_->text, "321");
-    root_->setActive(true);
-    EXPECT_EQ(balance_->text, "5") << "shown at once when enabled again";
+TEST_F(CurrencyControllerTest, EveryBalanceNotificationRedrawsOnlyWhileEnabled) {
+    using Notification = engine::Event<std::string, int32_t>;
+    const std::pair<const char*, Notification*> sources[] = {
+        {"cloud update", &GameCore::GCGotCloudUpdate},
+        {"item spend", &ItemController::ICUpdateGoldBalance},
+        {"store", &StoreController::SCUpdateGoldBalance},
+        {"mosaic", &MosaicController::MCUpdateMosTokBalance},
+        {"tutorial", &OnboardingController::OBUpdateTokenBalance},
+    };
+    int32_t gold = 300;
+    for (const auto& [name, event] : sources) {
+        SCOPED_TRACE(name);
+        GameModel::myGold = ++gold;
+        event->raise("gp", -99);
+        EXPECT_EQ(balance_->text, std::to_string(gold));
+        root_->setActive(false);
+        GameModel::myGold = 5;
+        event->raise("gp", -99);
+        EXPECT_EQ(balance_->text, std::to_string(gold));
+        root_->setActive(true);
+        EXPECT_EQ(balance_->text, "5") << "shown at once when enabled again";
+    }
 }
 
 TEST_F(CurrencyControllerTest, FlyInCountsUpCoinByCoinToTheEndBalance) {
