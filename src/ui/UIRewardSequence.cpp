@@ -439,6 +439,7 @@ void UIController::openChest(float delay) {
 engine::Routine UIController::openChestAfter(float delay) {
     co_await engine::wait(delay);
     moveToUIState(UI_IN_REWARDCHEST, 0, false);
+    showMainButtons(false, false, false, false, false, false, false);
     showObject(wordsObject, false);
     enableDismiss = false;
     GameModel::inChest = true;
