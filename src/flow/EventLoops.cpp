@@ -133,7 +133,7 @@ void GameSetupController::criticalEventsLoop() {
         GameModel::rewardAdWatched = false;
         GameModel::rewardAdLoaded = false;
         if (theUIController) theUIController->externalShowRewardAdButton(false);
-        GameModel::awardVC(true, 20, 61, true);
+        GameModel::awardVC(true, 20, AwardSource::RewardedVideo, true);
         engine::Scene* scene = gameObject() ? gameObject()->scene() : nullptr;
         engine::GameObject* from = scene ? scene->findGlobal("RewardButtonRoot") : nullptr;
         if (goldIndicator) {
@@ -299,7 +299,7 @@ void GameSetupController::handleGameNote(const std::string& note) {
                 "Thanks for playing!\nHere are your promo reward coins!");
         setText(tournamentRewardPane, "Frame/Gold/GoldValue", "x200");
         if (theUIController) theUIController->externalShowTournamentReward();
-        GameModel::awardVC(true, 200, 33, true);
+        GameModel::awardVC(true, 200, AwardSource::PromotionNote, true);
         if (theUIController)
             theUIController->externalShowGoldRewardAfterDelay(
                 tournamentRewardPane ? tournamentRewardPane->findQuiet("Frame/Gold") : nullptr, 200, 1.0f);
@@ -322,7 +322,7 @@ void GameSetupController::handleGameNote(const std::string& note) {
         setText(tournamentRewardPane, "Frame/Gold/GoldValue", "x" + std::to_string(gold));
         if (theUIController) theUIController->externalShowTournamentReward();
         // The gold came with the backend's balance already; it is only booked here.
-        GameModel::awardVC(false, gold, 31, true);
+        GameModel::awardVC(false, gold, AwardSource::TournamentResult, true);
         if (theUIController)
             theUIController->externalShowGoldRewardAfterDelay(
                 tournamentRewardPane ? tournamentRewardPane->findQuiet("Frame/Gold") : nullptr, gold, 1.0f);
@@ -332,7 +332,7 @@ void GameSetupController::handleGameNote(const std::string& note) {
         const std::string inviter = note.substr(2, caret - 2);
         const std::string messageId = note.substr(caret + 1);
         if (theUIController) theUIController->externalShowReferralReward();
-        GameModel::awardVC(true, 200, 91, true);
+        GameModel::awardVC(true, 200, AwardSource::Referral, true);
         if (theUIController)
             theUIController->externalShowGoldRewardAfterDelay(
                 referralRewardPane ? referralRewardPane->findQuiet("Frame/Gold") : nullptr, 200, 1.0f);

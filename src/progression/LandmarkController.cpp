@@ -18,9 +18,6 @@ constexpr double kDiscoveryDelay = 2.0;
 constexpr double kSecondsPerDay = 86400.0;
 // Landmark 1 starts producing with eight hours of coins already waiting.
 constexpr uint32_t kFirstLandmarkHeadStart = 8 * 3600;
-// Award source of a finished build stage and of collected landmark coins.
-constexpr int32_t kSourceBuildStage = 101;
-constexpr int32_t kSourceCollector = 102;
 // Landmark card callback: back to the landmark logic.
 constexpr int32_t kCallbackLandmarkLogic = 1;
 
@@ -97,7 +94,8 @@ void LandmarkController::checkForLandmarksUpdate() {
             if (state <= stages) {
                 if (p->lmLev[slot] < entry(lm.stgLevels, state - 1)) continue;
                 p->lmLev[slot] = 0;
-                if (lm.stgReward > 0) GameModel::awardVC(true, lm.stgReward, kSourceBuildStage, true);
+                if (lm.stgReward > 0)
+                    GameModel::awardVC(true, lm.stgReward, AwardSource::LandmarkBuildStage, true);
                 if (state < stages) {
                     const int32_t next = state + 1;
                     p->lmSt[slot] = static_cast<int16_t>(next);
@@ -177,7 +175,7 @@ int32_t LandmarkController::collectLandmarkCoins(int32_t id) {
     const int32_t coins = GameModel::theLandmarksDB->landmarkCurReward(id);
     if (coins <= 0) return 0;
     p->lmLCT[static_cast<size_t>(id - 1)] = GameModel::timestamp();
-    GameModel::awardVC(true, coins, kSourceCollector, true);
+    GameModel::awardVC(true, coins, AwardSource::LandmarkCoins, true);
     GameModel::prefsChanged = true;
     GameModel::SavePrefs(true, true);
     lmPanelCoinsCollected = true;

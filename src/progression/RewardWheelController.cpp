@@ -14,8 +14,6 @@ constexpr double kReadyDelay = 0.5;
 constexpr double kAutoSpinDelay = 5.0;
 constexpr double kSpinTime = 3.0;
 constexpr double kCollectTime = 1.0;
-// Award source of a wheel prize.
-constexpr int32_t kSourceWheel = 51;
 constexpr uint32_t kAdFreeDay = 24 * 3600;
 
 void setState(RewardWheelController::WheelState s) {
@@ -80,9 +78,9 @@ void RewardWheelController::collectPrize() {
     const int32_t item = p->ddItem;
     const int32_t quant = std::max(0, p->ddQuant);
     if (item == 31) {
-        GameModel::awardVC(true, quant, kSourceWheel, true);
+        GameModel::awardVC(true, quant, AwardSource::WheelPrize, true);
     } else if (item == 32) {
-        GameModel::awardMT(true, quant, kSourceWheel, true);
+        GameModel::awardMT(true, quant, AwardSource::WheelPrize, true);
     } else if (item == 39) {
         p->gke = GameModel::timestamp() + kAdFreeDay;
     } else if (item >= 201 && item <= 208) {

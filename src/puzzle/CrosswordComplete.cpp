@@ -22,13 +22,6 @@
 
 namespace {
 
-// Gold sources of a finished board.
-constexpr int32_t kSourceLevel = 1;
-constexpr int32_t kSourceDaily = 2;
-constexpr int32_t kSourceCoinCell = 3;
-constexpr int32_t kSourceTournament = 5;
-constexpr int32_t kSourceDailySeries = 81;
-
 // Hint item ids the daily series hands out.
 constexpr int32_t kBulb = 0;
 constexpr int32_t kZap = 1;
@@ -100,7 +93,7 @@ void CrosswordController::wordFound(int32_t wordMatch) {
 }
 
 void CrosswordController::coinAwarded(engine::Vec3 coinPos) {
-    GameModel::awardVC(true, 1, kSourceCoinCell, true);
+    GameModel::awardVC(true, 1, AwardSource::CoinCell, true);
     if (!goldIndicator) return;
     if (auto* gold = goldIndicator->getComponent<CurrencyController>())
         gold->rewardAnimation(1, coinPos.x, coinPos.y, coinPos.z, false, 0, GameModel::myGold);
@@ -138,7 +131,7 @@ void CrosswordController::checkBoardComplete() {
 
     if (GameModel::inTournament) {
         GameModel::tournamentBoardSolved();
-        GameModel::awardVC(true, n, kSourceTournament, true);
+        GameModel::awardVC(true, n, AwardSource::Tournament, true);
         GameModel::updateTournamentLeaderboard();
     } else if (GameModel::playingDaily) {
         payDailyPuzzle(n);
@@ -146,7 +139,7 @@ void CrosswordController::checkBoardComplete() {
     } else {
         // The game flow moves the board built ahead into play.
         p.pDone = true;
-        GameModel::awardVC(true, n, kSourceLevel, true);
+        GameModel::awardVC(true, n, AwardSource::Level, true);
         if (p.lmksOn) advanceLandmarks();
     }
 
@@ -201,12 +194,12 @@ void CrosswordController::scoreFinishedBoard(int32_t n) {
 
 void CrosswordController::payDailyPuzzle(int32_t n) {
     Prefs& p = *GameModel::gamePrefs;
-    GameModel::awardVC(true, n, kSourceDaily, false);
+    GameModel::awardVC(true, n, AwardSource::Daily, false);
     p.dpFlg = 3;
     p.dpSlv += 1;
     logEvent("dp_complete", {{"day", static_cast<long long>(p.dpSlv)}});
     if (p.dpSlv >= 27) {
-        GameModel::awardVC(true, 40, kSourceDailySeries, false);
+        GameModel::awardVC(true, 40, AwardSource::DailySeries, false);
         GameModel::playboardGameReward = 40;
         return;
     }
@@ -219,7 +212,7 @@ void CrosswordController::payDailyPuzzle(int32_t n) {
     }
     const int32_t gold = GameModel::dailyPuzzleSeriesGoldVal(series - 1);
     GameModel::playboardGameReward = gold;
-    GameModel::awardVC(true, gold, kSourceDailySeries, false);
+    GameModel::awardVC(true, gold, AwardSource::DailySeries, false);
     struct SeriesItems {
         int32_t item1, count1, item2, count2;
     };

@@ -513,7 +513,7 @@ void UIController::presentReward() {
 
     if (code == 31) {
         setText(card ? card->findQuiet("Root/Quant") : nullptr, "x" + std::to_string(quant));
-        GameModel::awardVC(true, quant, 41, true);
+        GameModel::awardVC(true, quant, AwardSource::ChestOrCard, true);
         startCurrencyRewardAnimation(0.4f, quant);
     } else if (code >= 201 && code <= 207) {
         const int32_t item = code - 201;

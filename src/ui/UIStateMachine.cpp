@@ -534,7 +534,7 @@ void UIController::enterTournamentComplete() {
             amount = GameModel::theTournaments->tourns[static_cast<size_t>(idx)].cr;
     }
     if (p) p->tmSlv = 2;
-    GameModel::awardVC(true, amount, 32, true);
+    GameModel::awardVC(true, amount, AwardSource::TournamentCompleted, true);
     GameModel::SavePrefs(true, true);
     GameModel::updateCloudGameScores(false);
     uisupport::setTextAt(tourCompleteDialog, "Gold/GoldValue", "x" + std::to_string(amount));
