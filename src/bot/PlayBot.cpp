@@ -24,6 +24,9 @@ namespace {
 
 // Frames the bot leaves the game after a release before it looks again: the word check waits 0.25 s.
 constexpr int kSettleFrames = 30;
+// Frames a finger stays on an item button when presses must be held: past the second's hold at 60
+// frames a second.
+constexpr int kHoldFrames = 70;
 
 bool rewardState(int32_t s) {
     return s == UIController::UI_IN_WORDSCOUNT || s == UIController::UI_IN_PROGRESSUPDATE ||
@@ -180,6 +183,8 @@ void PlayBot::noteLevelEnd() {
     levelStart_ = now_;
     levelSwaps_ = 0;
     boardReady_ = false;
+    // Items asked for on the finished board are not spent on the next one.
+    pendingItems_.clear();
 }
 
 std::string PlayBot::stuckState() const {
@@ -425,6 +430,10 @@ bool PlayBot::pressPendingItem() {
     const auto point = engine::InputSystem::screenPointOf(*go);
     if (!point) return false;
     steps_.push_back({Step::Press, *point});
+    // With hold-for-hints on, a press counts only after a second's hold (the definition button
+    // excepted); a quick tap would count towards the hold-for-hints notice instead.
+    if (GameModel::gamePrefs && GameModel::gamePrefs->hFH && n != ItemController::kDefinition)
+        queueWait(kHoldFrames);
     steps_.push_back({Step::NoteItemPress, *point, n});
     steps_.push_back({Step::Release, *point});
     // Long enough for the item's whole effect (the Zap's three strikes and the word checks after

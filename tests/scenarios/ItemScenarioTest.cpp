@@ -15,6 +15,7 @@
 #include "puzzle/PlayboardController.h"
 #include "scenarios/ScenarioFixture.h"
 #include "storage/RecordJson.h"
+#include "ui/UIController.h"
 
 namespace {
 
@@ -26,13 +27,15 @@ constexpr int32_t kZapPrice = 60;
 class ItemScenarioTest : public ScenarioTest {
   protected:
     // What a player leaves on the device after `games` levels: the login the backend remembers, and
-    // records with the tutorials seen, `gold`, one Bulb and one Zap in stock and the last board finished.
-    void returningPlayer(int32_t games, int32_t gold) {
+    // records with the tutorials seen, `gold`, one Bulb and one Zap in stock, the last board finished
+    // and the hold-for-hints setting.
+    void returningPlayer(int32_t games, int32_t gold, bool holdForHints = false) {
         backend().setStoredIdentity("returning-player", "returning-anonymous", "Anonymous");
         Prefs p;
         p.nItems = {1, 1, 0, 0, 0, 0, 0, 0};
         p.pbrd.clear();
         p.pDone = true;
+        p.hFH = holdForHints;
         for (int32_t step : {GameModel::OB_FIRST_GAME, GameModel::OB_BULB_HINT, GameModel::OB_ZAP_HINT,
                              GameModel::OB_GLASS_HINT, GameModel::OB_SWITCH_CLUE})
             p.obFlag |= 1 << step;
@@ -95,6 +98,17 @@ class ItemScenarioTest : public ScenarioTest {
         }
     }
 
+    // Launches the returning player's run with the bot's hands off the letters, until the Bulb and the
+    // Zap are offered.
+    void launchUntilItemsOffered() {
+        launch(1);
+        bot().holdBoard(true);
+        ASSERT_EQ(run([&] { return bot().boardReady() && offered(kBulb) && offered(kZap); }),
+                  PlayBot::Status::Running)
+            << bot().failure() << "\n"
+            << transcript();
+    }
+
     // The bot touches the item's button; returns once the button took the press and the bot's wait for
     // the item's effect is over.
     void use(int32_t item) {
@@ -112,12 +126,7 @@ TEST_F(ItemScenarioTest, BulbAndZapArePaidFromStockThenGoldActOnTheBoardAreSaved
     constexpr int32_t kGold = 500;
     // Sixteen games played: every hint is offered, and the board (8 x 8) has room for eight reveals.
     returningPlayer(16, kGold);
-    launch(1);
-    bot().holdBoard(true);
-    ASSERT_EQ(run([&] { return bot().boardReady() && offered(kBulb) && offered(kZap); }),
-              PlayBot::Status::Running)
-        << bot().failure() << "\n"
-        << transcript();
+    ASSERT_NO_FATAL_FAILURE(launchUntilItemsOffered());
     ASSERT_EQ(GameModel::myGold, kGold);
     ASSERT_EQ(GameModel::playboard->sX, 8);
 
@@ -164,6 +173,19 @@ TEST_F(ItemScenarioTest, BulbAndZapArePaidFromStockThenGoldActOnTheBoardAreSaved
     EXPECT_EQ(gamesPlayed(), 17);
     EXPECT_EQ(savedScores().local.tgp, 17);
     EXPECT_EQ(savedPrefs().nItems[kBulb], 0) << "the level's end keeps the stock as it was spent";
+}
+
+TEST_F(ItemScenarioTest, WithHoldForHintsOnTheBotHoldsTheButtonAndTheBulbIsTakenWithoutTheNotice) {
+    returningPlayer(16, 500, true);
+    ASSERT_NO_FATAL_FAILURE(launchUntilItemsOffered());
+    use(kBulb);
+    EXPECT_EQ(cellsLitBy("BulbTile").size(), 1u);
+    EXPECT_EQ(stock(kBulb), 0);
+    EXPECT_EQ(GameModel::theUIState, UIController::UI_IN_CROSSWORD) << "no hold-for-hints notice";
+
+    bot().holdBoard(false);
+    ASSERT_EQ(run(), PlayBot::Status::Done) << bot().failure() << "\n" << transcript();
+    EXPECT_EQ(gamesPlayed(), 17);
 }
 
 }  // namespace
