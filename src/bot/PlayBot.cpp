@@ -24,6 +24,9 @@ namespace {
 
 // Frames the bot leaves the game after a release before it looks again: the word check waits 0.25 s.
 constexpr int kSettleFrames = 30;
+// Frames a finger stays on an item button when presses must be held: past the second's hold at 60
+// frames a second.
+constexpr int kHoldFrames = 70;
 
 bool rewardState(int32_t s) {
     return s == UIController::UI_IN_WORDSCOUNT || s == UIController::UI_IN_PROGRESSUPDATE ||
@@ -150,6 +153,9 @@ PlayBot::Status PlayBot::frame(engine::Engine& engine, float dt) {
                 break;
             case Step::Wait:
                 break;
+            case Step::NoteItemPress:
+                noteItemPress(s.item);
+                break;
         }
         return status_;
     }
@@ -177,6 +183,8 @@ void PlayBot::noteLevelEnd() {
     levelStart_ = now_;
     levelSwaps_ = 0;
     boardReady_ = false;
+    // Items asked for on the finished board are not spent on the next one.
+    pendingItems_.clear();
 }
 
 std::string PlayBot::stuckState() const {
@@ -186,6 +194,7 @@ std::string PlayBot::stuckState() const {
     s += ", game state " + std::to_string(static_cast<int>(GameModel::gameState));
     s += GameModel::pbInputAllowed ? ", board input open" : ", board input closed";
     if (GameModel::runningOB) s += ", tutorial step " + std::to_string(GameModel::inOBState);
+    if (!pendingItems_.empty()) s += ", waiting to touch item " + std::to_string(pendingItems_.front());
     return s;
 }
 
@@ -271,6 +280,9 @@ void PlayBot::playBoard() {
         return;
     }
     if (static_cast<int32_t>(results_.size()) >= options_.levels) return;
+    // An item asked for goes first, and no letter moves until it was touched: the item acts on the
+    // board as it was asked for.
+    if (pressPendingItem() || !pendingItems_.empty() || boardHeld_) return;
 
     std::string key = std::to_string(GameModel::localGamesPlayed()) + "/" + std::to_string(pb->sX);
     for (const PlayWord& w : pb->playWords)
@@ -389,14 +401,59 @@ void PlayBot::askForLevel() {
 }
 
 bool PlayBot::useItem(int32_t itemNum) {
-    if (!crossword_) return false;
-    ItemController* item = crossword_->itemButton(itemNum);
-    if (!item || !item->gameObject() || !item->gameObject()->activeInHierarchy()) return false;
-    const auto point = engine::InputSystem::screenPointOf(*item->gameObject());
-    if (!point) return false;
-    queueTap(*point);
-    queueWait(kSettleFrames);
+    if (!crossword_ || !crossword_->itemButton(itemNum)) return false;
+    pendingItems_.push_back(itemNum);
     return true;
+}
+
+int32_t PlayBot::itemPresses(int32_t itemNum) const {
+    const auto it = itemPresses_.find(itemNum);
+    return it == itemPresses_.end() ? 0 : it->second;
+}
+
+bool PlayBot::pressPendingItem() {
+    if (pendingItems_.empty() || !crossword_) return false;
+    const int32_t n = pendingItems_.front();
+    ItemController* item = crossword_->itemButton(n);
+    engine::GameObject* go = item ? item->gameObject() : nullptr;
+    if (!go || !go->activeInHierarchy()) return false;
+    // A button takes a press only when offered, grown to its full size, past its re-arm time, with no
+    // target being picked for the glass and the board open to touches (checked by the caller).
+    if (item->state != ItemController::kOffered && item->state != ItemController::kOfferedFree) return false;
+    if (item->stateSet != item->state || item->blanking || item->pressedState != 0) return false;
+    if (n >= 0 && n < static_cast<int32_t>(GameModel::itemShowing.size()) &&
+        !GameModel::itemShowing[static_cast<size_t>(n)])
+        return false;
+    if (auto* anim = go->getComponent<engine::Animation>(); anim && anim->isPlaying("ItemScale"))
+        return false;
+    if (go->transform().localScale.x < item->scale * 0.99f || GameModel::pbInputType != 0) return false;
+    const auto point = engine::InputSystem::screenPointOf(*go);
+    if (!point) return false;
+    steps_.push_back({Step::Press, *point});
+    // With hold-for-hints on, a press counts only after a second's hold (the definition button
+    // excepted); a quick tap would count towards the hold-for-hints notice instead.
+    if (GameModel::gamePrefs && GameModel::gamePrefs->hFH && n != ItemController::kDefinition)
+        queueWait(kHoldFrames);
+    steps_.push_back({Step::NoteItemPress, *point, n});
+    steps_.push_back({Step::Release, *point});
+    // Long enough for the item's whole effect (the Zap's three strikes and the word checks after
+    // them) before the next letter moves.
+    queueWait(60);
+    return true;
+}
+
+void PlayBot::noteItemPress(int32_t itemNum) {
+    ItemController* item = crossword_ ? crossword_->itemButton(itemNum) : nullptr;
+    if (pendingItems_.empty() || pendingItems_.front() != itemNum) return;
+    if (item && item->pressedState != 0) {
+        pendingItems_.pop_front();
+        itemMisses_[itemNum] = 0;
+        ++itemPresses_[itemNum];
+        say("Play bot: touched item " + std::to_string(itemNum));
+        return;
+    }
+    // The press went unnoticed; the request stays and the button is touched again when it takes one.
+    if (++itemMisses_[itemNum] >= 5) fail("item " + std::to_string(itemNum) + " took none of five presses");
 }
 
 void PlayBot::queueDrag(Coord from, Coord to) {

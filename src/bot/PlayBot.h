@@ -75,9 +75,20 @@ class PlayBot {
     int32_t totalSwaps() const { return totalSwaps_; }
     // Buttons the bot pressed directly because no touch reached them where they showed.
     int32_t unreachedPresses() const { return unreachedPresses_; }
-    // Taps the play screen's hint-item button `itemNum` (0 Bulb, 1 Zap, ...) before its next move;
-    // false when the button is not on the screen.
+    // Asks the bot to touch the play screen's hint-item button `itemNum` (0 Bulb, 1 Zap, ...): it does so
+    // before its next move, once the board is open to touches and the button takes a press, and touches
+    // it again when a press went unnoticed. False when the play screen has no such button.
     bool useItem(int32_t itemNum);
+    // Presses of `itemNum`'s button the button took.
+    int32_t itemPresses(int32_t itemNum) const;
+    // Item touches asked for and not yet taken.
+    bool itemPending() const { return !pendingItems_.empty(); }
+    // While held the bot moves no letter; it still touches item buttons and goes through the screens.
+    void holdBoard(bool hold) { boardHeld_ = hold; }
+    // Nothing queued for the hand: the last touch and the wait after it are over.
+    bool handIdle() const { return steps_.empty(); }
+    // The play screen of the main scene the bot plays on; null before it is up.
+    CrosswordController* playScreen() const { return crossword_; }
     // A board is in play and open to touches.
     bool boardReady() const { return boardReady_; }
     // The words found on the board in play, as the board records them.
@@ -92,8 +103,10 @@ class PlayBot {
 
   private:
     struct Step {
-        enum Kind { Press, Move, Release, Wait } kind = Wait;
+        // NoteItemPress looks whether the item button `item` took the press just made.
+        enum Kind { Press, Move, Release, Wait, NoteItemPress } kind = Wait;
         engine::Vec2 point;
+        int32_t item = -1;
     };
     void bind(engine::Engine& engine);
     void say(const std::string& line) const;
@@ -110,6 +123,9 @@ class PlayBot {
     bool cellAllowed(Coord c) const;
     // Taps a button when it is on screen, can be pressed and nothing covers it.
     bool tapIfShown(engine::GameObject* button);
+    // Touches the first asked-for item button when it takes a press now; true when a touch was queued.
+    bool pressPendingItem();
+    void noteItemPress(int32_t itemNum);
 
     PlayBotOptions options_;
     BotHand& hand_;
@@ -138,6 +154,10 @@ class PlayBot {
     bool saidNoPlayButton_ = false;
     int32_t unreachedPresses_ = 0;
     std::vector<LevelResult> results_;
+    bool boardHeld_ = false;
+    std::deque<int32_t> pendingItems_;
+    std::map<int32_t, int32_t> itemPresses_;
+    std::map<int32_t, int32_t> itemMisses_;  // presses of the item at the head of the queue not taken
 
     // Per word of the board in play: answers that failed, the clue seen, the answer last checked.
     std::string boardKey_;
