@@ -1,11 +1,10 @@
 // The play bot in a real window under a virtual display: the first board is drawn where the board view
 // puts its cells, and a new player's first level is solved with the mouse.
 #include <gtest/gtest.h>
-
-#include <algorithm>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,27 +14,13 @@
 #include <string>
 #include <utility>
 
+#include "platform/sdl/ProgramRun.h"
+
 namespace {
 
-struct ProgramRun {
-    int code = -1;
-    std::string output;
-};
-
-ProgramRun run(const std::string& command) {
-    ProgramRun r;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-bool haveXvfb() {
-    return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
-}
+using testing_support::haveXvfb;
+using testing_support::ProgramRun;
+using testing_support::run;
 
 constexpr int kWidth = 384, kHeight = 832;
 

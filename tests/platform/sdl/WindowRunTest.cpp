@@ -14,30 +14,16 @@
 #include <sstream>
 #include <string>
 
+#include "platform/sdl/ProgramRun.h"
+
 namespace {
 
-struct ProgramRun {
-    int code = -1;
-    std::string output;
-};
-
-ProgramRun run(const std::string& command) {
-    ProgramRun r;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using testing_support::haveXvfb;
+using testing_support::ProgramRun;
+using testing_support::run;
 
 std::string binary() {
     return std::string("'") + VANTORIL_BINARY + "'";
-}
-
-bool haveXvfb() {
-    return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
 }
 
 struct Rgb {
