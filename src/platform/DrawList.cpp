@@ -307,21 +307,15 @@ struct SceneDrawerWalk {
 
     void push(DrawItem item, int layer, int sorting, float z) {
         if (item.vertices.empty()) return;
-        float x0 = item.vertices[0].position.x, x1 = x0, y0 = item.vertices[0].position.y, y1 = y0;
-        for (const auto& v : item.vertices) {
-            x0 = std::min(x0, v.position.x);
-            x1 = std::max(x1, v.position.x);
-            y0 = std::min(y0, v.position.y);
-            y1 = std::max(y1, v.position.y);
-        }
+        const Rect b = item.bounds();
         // Something scaled to nothing (a HUD button shrunk away) or wholly off the screen (a
         // button parked outside it) shows nothing.
-        if (x1 - x0 <= 0 || y1 - y0 <= 0) return;
+        if (b.width <= 0 || b.height <= 0) return;
         const Rect screen{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
-        const Rect onScreen = intersect(screen, {x0, y0, x1 - x0, y1 - y0});
+        const Rect onScreen = intersect(screen, b);
         if (onScreen.width <= 0 || onScreen.height <= 0) return;
         if (item.clip) {
-            const Rect shown = intersect(*item.clip, {x0, y0, x1 - x0, y1 - y0});
+            const Rect shown = intersect(*item.clip, b);
             if (shown.width <= 0 || shown.height <= 0) return;
         }
         keys.push_back({layer, sorting, z, order++, items.size()});
@@ -649,6 +643,18 @@ void appendGuiButtons(DrawList& out) {
 }
 
 }  // namespace
+
+Rect DrawItem::bounds() const {
+    if (vertices.empty()) return {};
+    float x0 = vertices[0].position.x, x1 = x0, y0 = vertices[0].position.y, y1 = y0;
+    for (const auto& v : vertices) {
+        x0 = std::min(x0, v.position.x);
+        x1 = std::max(x1, v.position.x);
+        y0 = std::min(y0, v.position.y);
+        y1 = std::max(y1, v.position.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
 
 void SceneDrawer::build(Engine& engine, DrawList& out) {
     build({&engine.activeScene(), &engine.keptScene()}, out);

@@ -46,6 +46,9 @@ struct DrawItem {
     std::vector<DrawVertex> vertices;  // triangles, three vertices each
     std::optional<Rect> clip;          // screen pixels; nothing outside it shows
     const GameObject* object = nullptr;
+
+    // The screen rectangle its vertices span (empty when it has none).
+    Rect bounds() const;
 };
 
 struct DrawList {

@@ -28,14 +28,7 @@ using engine::GameObject;
 using engine::Rect;
 
 Rect boundsOf(const DrawItem& item) {
-    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-    for (const auto& v : item.vertices) {
-        x0 = std::min(x0, v.position.x);
-        y0 = std::min(y0, v.position.y);
-        x1 = std::max(x1, v.position.x);
-        y1 = std::max(y1, v.position.y);
-    }
-    return {x0, y0, x1 - x0, y1 - y0};
+    return item.bounds();
 }
 
 bool insideScreen(const DrawItem& item) {
