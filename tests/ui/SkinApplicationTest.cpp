@@ -741,6 +741,7 @@ TEST_F(SkinApplicationTest, SkinMusicFollowsTheLoadsAndAMissingTrackStopsTheOldO
     apply(3);
     EXPECT_EQ(music->clip(), "Assets/Skins/Soundtracks/Theme3");
     EXPECT_TRUE(music->isPlaying());
+    music->clearCalls();  // skin 0's music at start-up may or may not have played by now
     // Skin 8's art loads but its music does not: the cache still holds skin 3's track, which must
     // not start again under skin 8's name; the change then falls back to skin 0's music.
     GameModel::gamePrefs->cSkin = 8;
@@ -751,8 +752,8 @@ TEST_F(SkinApplicationTest, SkinMusicFollowsTheLoadsAndAMissingTrackStopsTheOldO
     }
     ASSERT_EQ(soundtrack_->lastSkin, 8);
     settle();
-    // Skin 3's track and then skin 0's: a restart of the old track under skin 8 would be a third.
-    EXPECT_EQ(std::count(music->calls().begin(), music->calls().end(), "play"), 2);
+    // Only skin 0's music after the fallback: a restart of skin 3's track under skin 8 would be a second.
+    EXPECT_EQ(std::count(music->calls().begin(), music->calls().end(), "play"), 1);
     EXPECT_EQ(music->clip(), "Assets/Skins/Soundtracks/Theme0");
     EXPECT_TRUE(music->isPlaying());
     EXPECT_EQ(GameModel::lastSkin, 0);
