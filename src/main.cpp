@@ -21,6 +21,7 @@
 #include "platform/Services.h"
 #include "platform/Settings.h"
 #include "platform/Time.h"
+#include "platform/WallClock.h"
 #include "platform/headless/HeadlessDriver.h"
 #include "platform/headless/HeadlessServices.h"
 #include "platform/sdl/SdlBackend.h"
@@ -120,9 +121,16 @@ bool parseCount(const std::string& value, double lo, double hi, double& out) {
 }
 
 int playHeadless(const PlayBotOptions& options) {
+    // The game's clock follows the simulated frames, as it would for a player: a level solved in a
+    // few simulated seconds is not solved within one wall-clock second, whose second save the
+    // once-a-second rule would drop.
+    engine::ScopedManualClock clock(engine::WallClock::current().utcNow());
     HeadlessPlay play(options);
     if (!play.start("Startup")) return 1;
-    const PlayBot::Status status = play.run();
+    const PlayBot::Status status = play.run([&] {
+        clock->advance(play.driver().frameSeconds());
+        return false;
+    });
     std::printf("%s\n", play.bot().summary(play.wallSeconds()).c_str());
     return status == PlayBot::Status::Done ? 0 : 1;
 }
