@@ -40,6 +40,9 @@ struct RecordingUI : UIController {
     }
     // The fixture puts the interface on the main screen itself, or keeps it off.
     void initializeInterface() override {}
+    // No skin art is delivered here: a skin change (and its fallback) is the skin tests' business,
+    // and its "back" from an open board would land in whichever frame the failed load reports.
+    void setSkin() override {}
 };
 
 class GameSetupTest : public GameTest {
