@@ -103,7 +103,10 @@ bool build(const Options& o, const ArtManifest& m, const ArtEntry& e, std::vecto
             const std::vector<float> samples =
                 e.look == "music" ? music(e.skin, r) : effect(e.look, e.pitch, e.number, r);
             if (samples.empty()) return error = "unknown sound recipe '" + e.look + "'", false;
-            if (!saveWav(samples, file.string(), &error)) return false;
+            const bool saved = e.look == "music"
+                                   ? saveOgg(samples, file.string(), static_cast<uint32_t>(seed), &error)
+                                   : saveWav(samples, file.string(), &error);
+            if (!saved) return false;
             record(file);
             return true;
         }

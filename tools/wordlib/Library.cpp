@@ -345,15 +345,16 @@ bool Builder::chooseClues(Candidate& c) const {
     auto usable = [](const Sense& s) { return s.usage == Usage::Plain; };
 
     // The first clue is the word's commonest meaning: its first sense, else another sense the tagged corpus
-    // has met at all (for a word it never met, one of the first two senses of a part of speech), never one
-    // its gloss calls slang. A rare sense ("Slang for a mustache" for TOOTHBRUSH) would mislead the solver.
+    // has met at all (where the counts are too small to tell, one of the first two senses of a part of
+    // speech), never one its gloss calls slang. A rare sense ("Slang for a mustache" for TOOTHBRUSH) would
+    // mislead the solver.
     int maxTag = 0;
     for (const auto& s : c.senses) maxTag = std::max(maxTag, s.tag);
     auto common = [&](size_t i) {
         const Sense& s = c.senses[i];
         if (i == 0) return true;
         if (glossMarksSlang(s.synset->gloss)) return false;
-        if (maxTag > 0) return s.tag > 0;
+        if (maxTag >= 5) return s.tag > 0;
         int before = 0;
         for (size_t j = 0; j < i; ++j) before += c.senses[j].pos == s.pos;
         return before < 2;
