@@ -2,8 +2,64 @@
 #include "Scenes.h"
 
 #include <functional>
+#include <set>
+#include <string>
 
 namespace art {
+
+namespace {
+
+// What the picture being drawn on this thread shows, in words: the scene families write it as they draw.
+thread_local std::string* tDescription = nullptr;
+
+void describe(const std::string& text) {
+    if (tDescription) *tDescription = text;
+}
+
+}  // namespace
+
+std::string colourName(Col c) {
+    const float mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b});
+    const float sat = mx > 0 ? (mx - mn) / mx : 0;
+    if (mx < 0.18f) return "black";
+    if (sat < 0.18f) return mx > 0.8f ? "white" : "grey";
+    float h = 0;
+    const float d = mx - mn;
+    if (mx == c.r)
+        h = std::fmod((c.g - c.b) / d + 6, 6.f);
+    else if (mx == c.g)
+        h = (c.b - c.r) / d + 2;
+    else
+        h = (c.r - c.g) / d + 4;
+    h /= 6;
+    const char* name = h < 0.04f   ? "red"
+                       : h < 0.1f  ? "orange"
+                       : h < 0.18f ? "yellow"
+                       : h < 0.44f ? "green"
+                       : h < 0.53f ? "turquoise"
+                       : h < 0.7f  ? "blue"
+                       : h < 0.8f  ? "purple"
+                       : h < 0.95f ? "pink"
+                                   : "red";
+    std::string out = name;
+    if (mx < 0.45f && out != "black") out = "dark " + out;
+    return out;
+}
+
+namespace {
+
+std::string countWord(int n) {
+    static const char* const kWords[] = {"no",   "one", "two",   "three", "four",
+                                         "five", "six", "seven", "eight", "nine"};
+    return n >= 0 && n < 10 ? kWords[n] : std::to_string(n);
+}
+
+std::string capitalised(std::string s) {
+    if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+    return s;
+}
+
+}  // namespace
 
 Palette randomPalette(Rng& r) {
     Palette p;
@@ -131,8 +187,11 @@ void house(Canvas& c, V2 base, float s, Col wall, Col roof) {
 void landscape(Canvas& c, Rng& r, const Palette& p) {
     const float w = W(c), h = H(c);
     skyGradient(c, p.skyTop, p.skyLow, 0.6f);
-    sun(c, {w * r.f(0.15f, 0.85f), h * r.f(0.12f, 0.3f)}, w * r.f(0.05f, 0.09f),
-        r.chance(0.7f) ? rgb(255, 236, 160) : rgb(250, 250, 235));
+    const V2 sunAt{w * r.f(0.15f, 0.85f), h * r.f(0.12f, 0.3f)};
+    const float sunSize = w * r.f(0.05f, 0.09f);
+    const bool golden = r.chance(0.7f);
+    sun(c, sunAt, sunSize, golden ? rgb(255, 236, 160) : rgb(250, 250, 235));
+    int pines = 0, leafy = 0;
     for (int i = r.i(2, 5); i > 0; --i)
         cloud(c, {w * r.f(0, 1), h * r.f(0.08f, 0.35f)}, w * r.f(0.05f, 0.1f), r, withAlpha(p.light, 0.9f));
     const int layers = r.i(3, 4);
@@ -148,16 +207,32 @@ void landscape(Canvas& c, Rng& r, const Palette& p) {
             const int trees = r.i(2, 7);
             for (int i = 0; i < trees; ++i) {
                 const V2 at{w * r.f(0, 1), h * (0.5f + 0.13f * k) + r.f(0, h * 0.05f)};
-                if (r.chance(0.5f))
+                if (r.chance(0.5f)) {
                     pine(c, at, h * (0.08f + 0.05f * k), darker(greens[1], 0.2f * k));
-                else
+                    ++pines;
+                } else {
                     roundTree(c, at, h * (0.07f + 0.04f * k), mix(greens[0], p.accent, 0.2f));
+                    ++leafy;
+                }
             }
         }
     }
-    if (r.chance(0.6f)) house(c, {w * r.f(0.2f, 0.8f), h * 0.9f}, w * 0.14f, p.light, p.accent);
+    const bool cottage = r.chance(0.6f);
+    if (cottage) house(c, {w * r.f(0.2f, 0.8f), h * 0.9f}, w * 0.14f, p.light, p.accent);
     // A lake or a path in the foreground gives the lower pieces something of their own.
-    if (r.chance(0.5f)) {
+    const bool pond = r.chance(0.5f);
+    std::string text = countWord(layers) + " rows of rolling hills";
+    if (pines + leafy > 0)
+        text += std::string(" dotted with ") +
+                (pines > leafy * 2   ? "pine"
+                 : leafy > pines * 2 ? "leafy"
+                                     : "pine and leafy") +
+                " trees";
+    text += " under a " + colourName(p.skyTop) + " sky with a " + (golden ? "golden sun" : "pale moon");
+    if (cottage) text += ", a cottage with a " + colourName(p.accent) + " roof";
+    if (pond) text += cottage ? " and a pond in front" : ", a pond in front";
+    describe(capitalised(text) + ".");
+    if (pond) {
         const V2 o{w * r.f(0.3f, 0.7f), h * 0.93f};
         c.fill(
             0, h * 0.85f, w, h, [&](V2 q) { return sd::ellipse(q, o, w * 0.35f, h * 0.07f); },
@@ -199,7 +274,10 @@ void seascape(Canvas& c, Rng& r, const Palette& p) {
                     half = w * 0.04f * (1 + i * 0.15f) * r.f(0.5f, 1.2f);
         line(c, {s.x - half, y}, {s.x + half, y}, 2.5f, withAlpha(rgb(255, 225, 150), 0.6f));
     }
-    if (r.chance(0.5f)) {
+    const bool lighthouse = r.chance(0.5f);
+    bool island = false, rocks = false;
+    int boats = 0;
+    if (lighthouse) {
         const float x = r.chance(0.5f) ? w * 0.14f : w * 0.86f;
         ellipse(c, {x, horizon + h * 0.06f}, w * 0.16f, h * 0.07f, darker(p.dark, 0.2f));
         const float tb = horizon - h * 0.28f;
@@ -214,7 +292,7 @@ void seascape(Canvas& c, Rng& r, const Palette& p) {
              rgb(60, 60, 70));
         glow(c, {x, tb - h * 0.025f}, w * 0.12f, withAlpha(rgb(255, 240, 170), 0.6f));
     }
-    if (r.chance(0.45f)) {
+    if ((island = r.chance(0.45f))) {
         // An island with palms on the horizon.
         const V2 o{w * r.f(0.2f, 0.8f), horizon + h * 0.01f};
         const float iw = w * r.f(0.12f, 0.22f);
@@ -234,11 +312,11 @@ void seascape(Canvas& c, Rng& r, const Palette& p) {
             }
         }
     }
-    if (r.chance(0.35f))
+    if ((rocks = r.chance(0.35f)))
         for (int k = r.i(2, 4); k > 0; --k)
             ellipse(c, {w * r.f(0, 1), h * r.f(0.9f, 1.0f)}, w * r.f(0.06f, 0.14f), h * r.f(0.04f, 0.08f),
                     mix(rgb(80, 75, 70), p.dark, r.f(0, 0.5f)));
-    for (int i = r.i(1, 4); i > 0; --i) {
+    for (int i = boats = r.i(1, 4); i > 0; --i) {
         const float x = w * r.f(0.15f, 0.85f), y = horizon + (h - horizon) * r.f(0.25f, 0.75f),
                     s2 = w * r.f(0.06f, 0.12f);
         poly(c, {{x - s2, y}, {x + s2, y}, {x + s2 * 0.7f, y + s2 * 0.35f}, {x - s2 * 0.7f, y + s2 * 0.35f}},
@@ -254,6 +332,14 @@ void seascape(Canvas& c, Rng& r, const Palette& p) {
         line(c, {b.x - s2, b.y - s2 * 0.5f}, b, 2, p.dark);
         line(c, {b.x + s2, b.y - s2 * 0.5f}, b, 2, p.dark);
     }
+    std::string text = countWord(boats) + (boats == 1 ? " sailing boat with a " : " sailing boats with ") +
+                       colourName(p.accent) + (boats == 1 ? " hull on a " : " hulls on a ") +
+                       (night ? "moonlit" : colourName(sea0)) + " sea" +
+                       (night ? " under the stars" : " at sunset, gulls overhead");
+    if (lighthouse) text += ", a red and white lighthouse on its rock";
+    if (island) text += std::string(lighthouse ? " and" : ",") + " a palm island on the horizon";
+    if (rocks) text += "; dark rocks in front";
+    describe(capitalised(text) + ".");
 }
 
 void city(Canvas& c, Rng& r, const Palette& p) {
@@ -266,6 +352,7 @@ void city(Canvas& c, Rng& r, const Palette& p) {
     const V2 moon{w * r.f(0.15f, 0.85f), h * r.f(0.1f, 0.25f)};
     sun(c, moon, w * 0.05f, rgb(250, 245, 220));
     const float water = h * r.f(0.78f, 0.88f);
+    int towers = 0, spires = 0;
     for (int layer = 0; layer < 3; ++layer) {
         const Col body =
             mix(mix(top, p.dark, 0.4f + 0.3f * layer), hsv(p.hue + 0.6f, 0.4f, 0.2f), 0.3f * layer);
@@ -273,7 +360,11 @@ void city(Canvas& c, Rng& r, const Palette& p) {
             const float bw = w * r.f(0.05f, 0.12f), bh = h * r.f(0.15f, 0.45f) * (1 - 0.2f * layer);
             const float y = water - bh - layer * h * 0.01f;
             box(c, x, y, bw, water - y, body);
-            if (r.chance(0.25f)) poly(c, {{x, y}, {x + bw, y}, {x + bw / 2, y - bw * 0.6f}}, body);
+            ++towers;
+            if (r.chance(0.25f)) {
+                poly(c, {{x, y}, {x + bw, y}, {x + bw / 2, y - bw * 0.6f}}, body);
+                ++spires;
+            }
             if (r.chance(0.2f)) line(c, {x + bw / 2, y}, {x + bw / 2, y - h * 0.06f}, 2, body);
             const float ww = std::max(2.f, bw / 7);
             for (float wy = y + ww; wy < water - ww * 2; wy += ww * 2.2f)
@@ -285,6 +376,10 @@ void city(Canvas& c, Rng& r, const Palette& p) {
         }
     }
     boxGradient(c, 0, water, w, h - water, darker(low, 0.4f), darker(top, 0.2f));
+    describe("A city of about " + std::to_string((towers + 5) / 10 * 10) + " towers" +
+             (spires ? ", " + std::to_string(spires) + " with pointed roofs," : "") +
+             " lit window by window against a " + colourName(low) +
+             " evening sky, the moon above and the lights shining in the harbour.");
     for (int i = 0; i < 40; ++i) {
         const float x = w * r.f(0, 1), y = water + (h - water) * r.f(0.05f, 1);
         line(c, {x - r.f(3, 12), y}, {x + r.f(3, 12), y}, 2,
@@ -314,7 +409,9 @@ void flowers(Canvas& c, Rng& r, const Palette& p) {
     const float w = W(c), h = H(c);
     const float meadow = h * r.f(0.3f, 0.45f);
     skyGradient(c, p.skyTop, p.skyLow, meadow / h);
-    if (r.chance(0.5f)) sun(c, {w * r.f(0.1f, 0.9f), meadow * 0.4f}, w * 0.06f, rgb(255, 235, 150));
+    const bool sunny = r.chance(0.5f);
+    if (sunny) sun(c, {w * r.f(0.1f, 0.9f), meadow * 0.4f}, w * 0.06f, rgb(255, 235, 150));
+    std::set<std::string> bloomColours;
     const Col g0 = hsv(r.f(0.22f, 0.36f), 0.6f, 0.75f), g1 = hsv(r.f(0.28f, 0.4f), 0.75f, 0.4f);
     ridge(c, meadow, h * 0.03f, 2, r.next() % 1000, g0, g1);
     for (int i = 0; i < 160; ++i) {
@@ -332,10 +429,12 @@ void flowers(Canvas& c, Rng& r, const Palette& p) {
         const float s = w * (0.025f + 0.05f * depth) * r.f(0.7f, 1.3f);
         line(c, at, {at.x + r.f(-5, 5), std::min(h, at.y + s * 3)}, std::max(1.5f, s * 0.12f), g1);
         ellipse(c, {at.x + s * 0.5f, at.y + s * 1.4f}, s * 0.4f, s * 0.15f, g0);
-        flower(c, at, s, p.extra[static_cast<size_t>(r.i(0, 5))], r.chance(0.5f) ? rgb(250, 200, 60) : p.dark,
-               r);
+        const Col petal = p.extra[static_cast<size_t>(r.i(0, 5))];
+        bloomColours.insert(colourName(petal));
+        flower(c, at, s, petal, r.chance(0.5f) ? rgb(250, 200, 60) : p.dark, r);
     }
-    for (int i = r.i(1, 3); i > 0; --i) {
+    int butterflies = 0;
+    for (int i = butterflies = r.i(1, 3); i > 0; --i) {
         const V2 b{w * r.f(0.1f, 0.9f), h * r.f(0.15f, 0.5f)};
         const float s = w * 0.03f;
         const Col wing = p.extra[static_cast<size_t>(r.i(0, 5))];
@@ -345,6 +444,16 @@ void flowers(Canvas& c, Rng& r, const Palette& p) {
         ellipse(c, {b.x + s * 0.45f, b.y + s * 0.35f}, s * 0.4f, s * 0.3f, lighter(wing, 0.3f));
         line(c, {b.x, b.y - s * 0.5f}, {b.x, b.y + s * 0.6f}, 2.5f, p.dark);
     }
+    std::string colours;
+    size_t k = 0;
+    for (const auto& name : bloomColours) {
+        if (k == 3) break;
+        colours += (k == 0 ? "" : k + 1 == std::min<size_t>(3, bloomColours.size()) ? " and " : ", ") + name;
+        ++k;
+    }
+    describe("A meadow of " + colours + " flowers with " + countWord(butterflies) +
+             (butterflies == 1 ? " butterfly" : " butterflies") + " above the grass, under a " +
+             colourName(p.skyTop) + (sunny ? " sky and a warm sun." : " sky."));
 }
 
 void geometric(Canvas& c, Rng& r, const Palette& p) {
@@ -490,9 +599,11 @@ void underwater(Canvas& c, Rng& r, const Palette& p) {
             y = ny;
         }
     }
+    std::string coralColour;
     for (int i = r.i(2, 4); i > 0; --i) {
         const V2 base{w * r.f(0.1f, 0.9f), h * 0.9f};
         const Col coral = p.extra[static_cast<size_t>(r.i(0, 5))];
+        if (coralColour.empty()) coralColour = colourName(coral);
         std::function<void(V2, float, float, int)> branch = [&](V2 a, float ang, float l, int depth) {
             const V2 b{a.x + std::cos(ang) * l, a.y + std::sin(ang) * l};
             line(c, a, b, std::max(2.f, l * 0.3f), coral);
@@ -504,11 +615,16 @@ void underwater(Canvas& c, Rng& r, const Palette& p) {
         };
         branch(base, -kPi / 2, h * 0.08f, 0);
     }
-    for (int i = r.i(4, 9); i > 0; --i)
+    const int shoal = r.i(4, 9);
+    for (int i = shoal; i > 0; --i)
         fish(c, {w * r.f(0.1f, 0.9f), h * r.f(0.15f, 0.75f)}, w * r.f(0.03f, 0.07f),
              p.extra[static_cast<size_t>(r.i(0, 5))], p.accent, r.chance(0.5f));
-    if (r.chance(0.6f))
+    const bool starfish = r.chance(0.6f);
+    if (starfish)
         poly(c, starPoints({w * r.f(0.1f, 0.9f), h * 0.92f}, w * 0.05f, w * 0.02f, 5), rgb(240, 120, 70));
+    describe(capitalised(countWord(shoal)) + " fish with " + colourName(p.accent) + " fins swimming over " +
+             coralColour + " coral and swaying seaweed on a sandy sea floor" +
+             (starfish ? ", an orange starfish on the sand." : ", bubbles rising in the light."));
     for (int i = 0; i < 25; ++i)
         ringShape(c, {w * r.f(0, 1), h * r.f(0, 0.8f)}, r.f(2, 7), 1.5f, withAlpha(rgb(230, 250, 255), 0.6f));
 }
@@ -561,12 +677,26 @@ void space(Canvas& c, Rng& r, const Palette& p) {
         line(c, {s.x, s.y - w * 0.025f}, {s.x, s.y + w * 0.025f}, 1.2f, rgb(255, 255, 255));
     }
     const int planets = r.i(1, 3);
+    std::string bigPlanet;
+    bool bigRings = false;
     for (int i = 0; i < planets; ++i) {
         const float rad = w * (i == 0 ? r.f(0.16f, 0.26f) : r.f(0.05f, 0.1f));
-        planet(c, {w * r.f(0.2f, 0.8f), h * r.f(0.2f, 0.8f)}, rad, p.extra[static_cast<size_t>(r.i(0, 5))],
-               p.extra[static_cast<size_t>(r.i(0, 5))], r.chance(0.5f), seed + static_cast<uint32_t>(i));
+        const V2 at{w * r.f(0.2f, 0.8f), h * r.f(0.2f, 0.8f)};
+        const Col a = p.extra[static_cast<size_t>(r.i(0, 5))], b = p.extra[static_cast<size_t>(r.i(0, 5))];
+        const bool rings = r.chance(0.5f);
+        if (i == 0) {
+            bigPlanet = colourName(a);
+            bigRings = rings;
+        }
+        planet(c, at, rad, a, b, rings, seed + static_cast<uint32_t>(i));
     }
-    if (r.chance(0.5f)) {
+    const bool comet = r.chance(0.5f);
+    describe(std::string(bigRings ? "A ringed " : "A banded ") + bigPlanet + " planet" +
+             (planets > 1 ? " and " + countWord(planets - 1) + (planets == 2 ? " small moon" : " small moons")
+                          : "") +
+             " among the stars of a " + colourName(n1) + " and " + colourName(n2) + " nebula" +
+             (comet ? ", a comet streaking past." : "."));
+    if (comet) {
         const V2 a{w * r.f(0.1f, 0.5f), h * r.f(0.1f, 0.4f)}, b{a.x + w * 0.3f, a.y + h * 0.12f};
         c.fill(
             std::min(a.x, b.x) - 10, std::min(a.y, b.y) - 10, std::max(a.x, b.x) + 10,
@@ -616,6 +746,7 @@ void balloons(Canvas& c, Rng& r, const Palette& p) {
     ridge(c, h * 0.9f, h * 0.03f, 3, r.next() % 1000, hsv(r.f(0.2f, 0.35f), 0.6f, 0.55f),
           hsv(0.3f, 0.7f, 0.3f));
     std::vector<std::pair<float, V2>> list;
+    std::set<std::string> stripeColours;
     for (int i = r.i(4, 8); i > 0; --i) {
         const float s = w * r.f(0.05f, 0.13f);
         list.push_back({s, {w * r.f(0.1f, 0.9f), h * r.f(0.15f, 0.6f)}});
@@ -626,8 +757,19 @@ void balloons(Canvas& c, Rng& r, const Palette& p) {
         const Col a = p.extra[static_cast<size_t>(r.i(0, 5))],
                   b = r.chance(0.5f) ? p.light : p.extra[static_cast<size_t>(r.i(0, 5))];
         for (int k = 0; k < 7; ++k) stripes.push_back(k % 2 ? a : b);
+        stripeColours.insert(colourName(a));
         balloon(c, o, s, stripes);
     }
+    std::string colours;
+    size_t k = 0;
+    for (const auto& name : stripeColours) {
+        if (k == 3) break;
+        colours += (k == 0 ? "" : k + 1 == std::min<size_t>(3, stripeColours.size()) ? " and " : ", ") + name;
+        ++k;
+    }
+    describe(capitalised(countWord(static_cast<int>(list.size()))) + " hot-air balloons striped in " +
+             colours + " drifting over green hills through a " + colourName(p.skyTop) +
+             " sky with white clouds.");
 }
 
 void quilt(Canvas& c, Rng& r, const Palette& p) {
@@ -742,19 +884,25 @@ void drawScene(Canvas& c, Scene s, Rng& r, const Palette& p) {
 }
 
 Scene sceneOfPicture(const ArtEntry& e, Rng& r) {
+    // Jigsaw pictures are scenes: quilts, tilings and abstract patterns repeat one motif all over, so their
+    // pieces cannot be told apart, and they are left out.
+    static const Scene kScenes[] = {Scene::Landscape,  Scene::Seascape, Scene::City,    Scene::Flowers,
+                                    Scene::Underwater, Scene::Space,    Scene::Balloons};
+    constexpr int kCount = static_cast<int>(sizeof(kScenes) / sizeof(kScenes[0]));
     static const Scene pathThemes[15] = {
-        Scene::Landscape, Scene::Flowers,    Scene::Seascape, Scene::City,     Scene::Space,
-        Scene::Geometric, Scene::Underwater, Scene::Balloons, Scene::Quilt,    Scene::Abstract,
-        Scene::Landscape, Scene::Seascape,   Scene::City,     Scene::Abstract, Scene::Flowers};
+        Scene::Landscape, Scene::Flowers,    Scene::Seascape, Scene::City,      Scene::Space,
+        Scene::Balloons,  Scene::Underwater, Scene::Balloons, Scene::Landscape, Scene::Flowers,
+        Scene::Landscape, Scene::Seascape,   Scene::City,     Scene::Space,     Scene::Flowers};
     if (e.path >= 0 && e.path < 15) return pathThemes[e.path];
     // The main sequence walks the families in a shuffled order, so that neighbours never share one.
-    const int count = static_cast<int>(Scene::Count);
     const int shift = static_cast<int>(r.next() % 3);
-    return static_cast<Scene>((e.number * 3 + e.number / count + shift) % count);
+    return kScenes[(e.number * 3 + e.number / kCount + shift) % kCount];
 }
 
-bool drawMosaicPicture(Canvas& c, const ArtEntry& e, uint64_t seed) {
+bool drawMosaicPicture(Canvas& c, const ArtEntry& e, uint64_t seed, std::string* description) {
     if (e.look != "mosaic" && e.look != "mosaicPath" && e.look != "mosaicTournament") return false;
+    std::string text;
+    tDescription = &text;
     Rng r(seed);
     const Scene s = sceneOfPicture(e, r);
     Palette p = randomPalette(r);
@@ -763,6 +911,8 @@ bool drawMosaicPicture(Canvas& c, const ArtEntry& e, uint64_t seed) {
         p.accent = hsv(p.hue + 0.5f, 0.95f, 1);
     }
     drawScene(c, s, r, p);
+    tDescription = nullptr;
+    if (description) *description = text;
     return true;
 }
 
