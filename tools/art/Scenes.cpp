@@ -48,10 +48,43 @@ std::string colourName(Col c) {
 
 namespace {
 
+// Picks up to `count` spots in the box [x0, x1] x [y0, y1] (fractions of the picture), each with its
+// radius from `size`, keeping every spot clear of the others so that no object cuts into another; spots
+// that find no room after a few tries are dropped. Sizes are drawn first, biggest placed first.
+struct Spot {
+    V2 at;
+    float size;
+};
+std::vector<Spot> spacedSpots(Rng& r, int count, float w, float h, float x0, float x1, float y0, float y1,
+                              float minSize, float maxSize, float reach) {
+    std::vector<float> sizes;
+    for (int i = 0; i < count; ++i) sizes.push_back(w * r.f(minSize, maxSize));
+    std::sort(sizes.begin(), sizes.end(), std::greater<float>());
+    std::vector<Spot> spots;
+    for (float size : sizes) {
+        for (int attempt = 0; attempt < 24; ++attempt) {
+            const V2 at{w * r.f(x0, x1), h * r.f(y0, y1)};
+            const bool clear = std::all_of(spots.begin(), spots.end(), [&](const Spot& o) {
+                return len(o.at - at) > (o.size + size) * reach;
+            });
+            if (clear) {
+                spots.push_back({at, size});
+                break;
+            }
+        }
+    }
+    return spots;
+}
+
 std::string countWord(int n) {
     static const char* const kWords[] = {"no",   "one", "two",   "three", "four",
                                          "five", "six", "seven", "eight", "nine"};
     return n >= 0 && n < 10 ? kWords[n] : std::to_string(n);
+}
+
+// "a" or "an" before a word, followed by the word: "an orange", "a blue".
+std::string withArticle(const std::string& word) {
+    return (!word.empty() && std::string("aeiou").find(word[0]) != std::string::npos ? "an " : "a ") + word;
 }
 
 std::string capitalised(std::string s) {
@@ -218,9 +251,14 @@ void landscape(Canvas& c, Rng& r, const Palette& p) {
         }
     }
     const bool cottage = r.chance(0.6f);
-    if (cottage) house(c, {w * r.f(0.2f, 0.8f), h * 0.9f}, w * 0.14f, p.light, p.accent);
-    // A lake or a path in the foreground gives the lower pieces something of their own.
     const bool pond = r.chance(0.5f);
+    // The cottage and the pond keep to opposite sides, so the cottage never stands in the water.
+    const bool pondLeft = r.chance(0.5f);
+    const float pondX = pondLeft ? r.f(0.22f, 0.32f) : r.f(0.68f, 0.78f);
+    if (cottage) {
+        const float houseX = pond ? (pondLeft ? r.f(0.72f, 0.85f) : r.f(0.15f, 0.28f)) : r.f(0.2f, 0.8f);
+        house(c, {w * houseX, h * 0.9f}, w * 0.14f, p.light, p.accent);
+    }
     std::string text = countWord(layers) + " rows of rolling hills";
     if (pines + leafy > 0)
         text += std::string(" dotted with ") +
@@ -228,14 +266,15 @@ void landscape(Canvas& c, Rng& r, const Palette& p) {
                  : leafy > pines * 2 ? "leafy"
                                      : "pine and leafy") +
                 " trees";
-    text += " under a " + colourName(p.skyTop) + " sky with a " + (golden ? "golden sun" : "pale moon");
-    if (cottage) text += ", a cottage with a " + colourName(p.accent) + " roof";
+    text += " under " + withArticle(colourName(p.skyTop)) + " sky with a " +
+            (golden ? "golden sun" : "pale moon");
+    if (cottage) text += ", a cottage with " + withArticle(colourName(p.accent)) + " roof";
     if (pond) text += cottage ? " and a pond in front" : ", a pond in front";
     describe(capitalised(text) + ".");
     if (pond) {
-        const V2 o{w * r.f(0.3f, 0.7f), h * 0.93f};
+        const V2 o{w * pondX, h * 0.93f};
         c.fill(
-            0, h * 0.85f, w, h, [&](V2 q) { return sd::ellipse(q, o, w * 0.35f, h * 0.07f); },
+            0, h * 0.85f, w, h, [&](V2 q) { return sd::ellipse(q, o, w * 0.2f, h * 0.06f); },
             [&](V2 q) { return mix(lighter(p.skyTop, 0.2f), p.skyTop, 0.5f + 0.5f * std::sin(q.y * 0.8f)); });
     }
 }
@@ -332,9 +371,11 @@ void seascape(Canvas& c, Rng& r, const Palette& p) {
         line(c, {b.x - s2, b.y - s2 * 0.5f}, b, 2, p.dark);
         line(c, {b.x + s2, b.y - s2 * 0.5f}, b, 2, p.dark);
     }
-    std::string text = countWord(boats) + (boats == 1 ? " sailing boat with a " : " sailing boats with ") +
-                       colourName(p.accent) + (boats == 1 ? " hull on a " : " hulls on a ") +
-                       (night ? "moonlit" : colourName(sea0)) + " sea" +
+    std::string text = countWord(boats) +
+                       (boats == 1 ? " sailing boat with " + withArticle(colourName(p.accent))
+                                   : " sailing boats with " + colourName(p.accent)) +
+                       (boats == 1 ? " hull on " : " hulls on ") +
+                       (night ? std::string("a moonlit") : withArticle(colourName(sea0))) + " sea" +
                        (night ? " under the stars" : " at sunset, gulls overhead");
     if (lighthouse) text += ", a red and white lighthouse on its rock";
     if (island) text += std::string(lighthouse ? " and" : ",") + " a palm island on the horizon";
@@ -378,13 +419,197 @@ void city(Canvas& c, Rng& r, const Palette& p) {
     boxGradient(c, 0, water, w, h - water, darker(low, 0.4f), darker(top, 0.2f));
     describe("A city of about " + std::to_string((towers + 5) / 10 * 10) + " towers" +
              (spires ? ", " + std::to_string(spires) + " with pointed roofs," : "") +
-             " lit window by window against a " + colourName(low) +
+             " lit window by window against " + withArticle(colourName(low)) +
              " evening sky, the moon above and the lights shining in the harbour.");
     for (int i = 0; i < 40; ++i) {
         const float x = w * r.f(0, 1), y = water + (h - water) * r.f(0.05f, 1);
         line(c, {x - r.f(3, 12), y}, {x + r.f(3, 12), y}, 2,
              withAlpha(mix(rgb(255, 210, 120), p.accent, r.f(0, 1)), 0.6f));
     }
+}
+
+void mountains(Canvas& c, Rng& r, const Palette& p) {
+    const float w = W(c), h = H(c);
+    const float lake = h * r.f(0.62f, 0.72f);
+    skyGradient(c, p.skyTop, p.skyLow, lake / h);
+    const bool moon = r.chance(0.3f);
+    sun(c, {w * r.f(0.15f, 0.85f), h * r.f(0.08f, 0.2f)}, w * 0.05f,
+        moon ? rgb(245, 245, 230) : rgb(255, 230, 150));
+    for (int i = r.i(1, 3); i > 0; --i)
+        cloud(c, {w * r.f(0, 1), h * r.f(0.1f, 0.3f)}, w * r.f(0.05f, 0.08f), r, withAlpha(p.light, 0.85f));
+    // Peaks in two ranges, each with its snow cap; drawn into a layer so the lake can mirror them.
+    struct Peak {
+        float x, top, half;
+    };
+    const int peaks = r.i(3, 5);
+    std::vector<Peak> list;
+    for (int i = 0; i < peaks; ++i)
+        list.push_back(
+            {w * (i + r.f(0.2f, 0.8f)) / peaks, lake - h * r.f(0.25f, 0.45f), w * r.f(0.18f, 0.3f)});
+    const Col rock = mix(hsv(p.hue + 0.6f, 0.25f, 0.45f), p.dark, 0.3f), rock2 = darker(rock, 0.25f);
+    const Col snow = rgb(245, 248, 255);
+    auto drawRange = [&](Canvas& dst, bool mirrored) {
+        for (const auto& pk : list) {
+            auto y = [&](float v) { return mirrored ? 2 * lake - v : v; };
+            poly(dst, {{pk.x - pk.half, y(lake)}, {pk.x, y(pk.top)}, {pk.x + pk.half, y(lake)}}, rock);
+            poly(dst, {{pk.x, y(pk.top)}, {pk.x + pk.half, y(lake)}, {pk.x + pk.half * 0.3f, y(lake)}},
+                 rock2);
+            const float capY = pk.top + (lake - pk.top) * 0.28f, capHalf = pk.half * 0.28f;
+            poly(dst,
+                 {{pk.x - capHalf, y(capY)},
+                  {pk.x, y(pk.top)},
+                  {pk.x + capHalf, y(capY)},
+                  {pk.x + capHalf * 0.3f, y(capY - (capY - pk.top) * 0.2f)},
+                  {pk.x - capHalf * 0.4f, y(capY + (lake - pk.top) * 0.04f)}},
+                 snow);
+        }
+    };
+    drawRange(c, false);
+    const float lakeBottom = h * 0.88f;
+    const Col water0 = mix(p.skyLow, hsv(0.55f, 0.5f, 0.7f), 0.5f);
+    boxGradient(c, 0, lake, w, lakeBottom - lake, water0, darker(water0, 0.3f));
+    Canvas mirror(c.width(), c.height());
+    drawRange(mirror, true);
+    for (int y = static_cast<int>(lake); y < static_cast<int>(lakeBottom); ++y)
+        for (int x = 0; x < c.width(); ++x) {
+            const Col m = mirror.at(x, y);
+            if (m.a > 0) c.blend(x, y, {m.r, m.g, m.b, 1}, m.a * 0.4f);
+        }
+    for (float y = lake + 6; y < lakeBottom; y += 9)
+        line(c, {w * r.f(0, 0.4f), y}, {w * r.f(0.6f, 1), y}, 1.2f, withAlpha(p.light, 0.25f));
+    ridge(c, lakeBottom, h * 0.02f, 2, r.next() % 1000, hsv(r.f(0.22f, 0.35f), 0.6f, 0.55f),
+          hsv(0.3f, 0.7f, 0.3f));
+    const auto trees = spacedSpots(r, r.i(3, 7), w, h, 0.04f, 0.96f, 0.95f, 0.99f, 0.05f, 0.08f, 0.7f);
+    for (const auto& t : trees) pine(c, t.at, t.size * 3, hsv(0.33f, 0.6f, 0.3f));
+    const bool cabin = r.chance(0.5f);
+    if (cabin) house(c, {w * r.f(0.35f, 0.65f), h * 0.97f}, w * 0.1f, rgb(150, 100, 60), p.accent);
+    describe(capitalised(countWord(peaks)) + " snow-capped peaks mirrored in a still mountain lake under " +
+             withArticle(colourName(p.skyTop)) + " sky" + (moon ? " and a pale moon" : " and a low sun") +
+             ", " + countWord(static_cast<int>(trees.size())) + " pine trees on the near shore" +
+             (cabin ? " beside a log cabin with " + withArticle(colourName(p.accent)) + " roof." : "."));
+}
+
+void village(Canvas& c, Rng& r, const Palette& p) {
+    const float w = W(c), h = H(c);
+    const float street = h * r.f(0.72f, 0.8f);
+    skyGradient(c, p.skyTop, p.skyLow, street / h);
+    sun(c, {w * r.f(0.1f, 0.9f), h * r.f(0.08f, 0.2f)}, w * 0.05f, rgb(255, 232, 150));
+    for (int i = r.i(2, 4); i > 0; --i)
+        cloud(c, {w * r.f(0, 1), h * r.f(0.08f, 0.28f)}, w * r.f(0.05f, 0.09f), r, withAlpha(p.light, 0.9f));
+    ridge(c, street - h * 0.22f, h * 0.05f, 2, r.next() % 1000, hsv(r.f(0.22f, 0.35f), 0.4f, 0.7f),
+          hsv(0.3f, 0.5f, 0.5f));
+    // A row of town houses side by side, each its own colour, height and roof.
+    int houses = 0;
+    std::set<std::string> walls;
+    bool clock = false;
+    for (float x = w * r.f(0, 0.04f); x < w * 0.97f;) {
+        const float hw = w * r.f(0.11f, 0.17f), hh = h * r.f(0.2f, 0.34f);
+        const Col wall = p.extra[static_cast<size_t>(r.i(0, 5))];
+        walls.insert(colourName(wall));
+        const Col roof = darker(p.extra[static_cast<size_t>(r.i(0, 5))], 0.35f);
+        const float top = street - hh;
+        box(c, x, top, hw, hh, wall);
+        if (r.chance(0.5f))
+            poly(c, {{x - hw * 0.05f, top}, {x + hw * 1.05f, top}, {x + hw / 2, top - hw * 0.55f}}, roof);
+        else
+            box(c, x - hw * 0.04f, top - hh * 0.06f, hw * 1.08f, hh * 0.07f, roof);
+        if (!clock && houses == 2 && r.chance(0.4f)) {
+            clock = true;
+            circle(c, {x + hw / 2, top + hh * 0.2f}, hw * 0.18f, rgb(250, 248, 235));
+            line(c, {x + hw / 2, top + hh * 0.2f}, {x + hw / 2, top + hh * 0.2f - hw * 0.13f}, 2.5f, p.dark);
+            line(c, {x + hw / 2, top + hh * 0.2f}, {x + hw / 2 + hw * 0.09f, top + hh * 0.2f}, 2.5f, p.dark);
+        }
+        const int cols = 2, rows = std::max(1, static_cast<int>(hh / (h * 0.09f)));
+        for (int ry = 0; ry < rows; ++ry)
+            for (int cx = 0; cx < cols; ++cx)
+                box(c, x + hw * (0.18f + 0.42f * cx), top + hh * (0.38f + 0.5f * ry / rows), hw * 0.22f,
+                    hh * 0.12f, mix(rgb(255, 240, 190), p.light, 0.3f), 2);
+        box(c, x + hw * 0.38f, street - hh * 0.22f, hw * 0.24f, hh * 0.22f, darker(wall, 0.45f), 3);
+        ++houses;
+        x += hw + w * r.f(0.005f, 0.02f);
+    }
+    boxGradient(c, 0, street, w, h - street, rgb(170, 160, 150), rgb(120, 112, 105));
+    for (float y = street + 8; y < h; y += 14)
+        for (float x = (static_cast<int>(y) / 14 % 2) * 10.f; x < w; x += 22)
+            box(c, x, y, 18, 9, withAlpha(rgb(200, 190, 178), 0.5f), 3);
+    const bool cat = r.chance(0.5f);
+    if (cat) {
+        const V2 at{w * r.f(0.2f, 0.8f), street + (h - street) * 0.4f};
+        ellipse(c, at, w * 0.03f, w * 0.018f, rgb(40, 35, 35));
+        circle(c, {at.x + w * 0.03f, at.y - w * 0.02f}, w * 0.014f, rgb(40, 35, 35));
+        line(c, {at.x - w * 0.03f, at.y}, {at.x - w * 0.05f, at.y - w * 0.03f}, 3, rgb(40, 35, 35));
+    }
+    std::string colours;
+    size_t k = 0;
+    for (const auto& name : walls) {
+        if (k == 3) break;
+        colours += (k == 0 ? "" : k + 1 == std::min<size_t>(3, walls.size()) ? " and " : ", ") + name;
+        ++k;
+    }
+    describe(capitalised(countWord(houses)) + " town houses painted " + colours + " along a cobbled street" +
+             (clock ? ", one with a clock," : "") + " below green hills and " +
+             withArticle(colourName(p.skyTop)) + " sky" + (cat ? "; a black cat crosses the street." : "."));
+}
+
+void desert(Canvas& c, Rng& r, const Palette&) {
+    const float w = W(c), h = H(c);
+    const float horizon = h * r.f(0.5f, 0.62f);
+    const bool night = r.chance(0.25f);
+    if (night)
+        skyGradient(c, hsv(0.65f, 0.6f, 0.18f), hsv(0.7f, 0.4f, 0.45f), horizon / h);
+    else
+        skyGradient(c, hsv(0.58f + r.f(-0.04f, 0.04f), 0.5f, 0.9f), hsv(0.1f, 0.35f, 0.98f), horizon / h);
+    if (night)
+        for (int i = 0; i < 120; ++i)
+            circle(c, {w * r.f(0, 1), horizon * r.f(0, 0.95f)}, r.f(0.6f, 1.6f),
+                   withAlpha(rgb(255, 255, 240), r.f(0.4f, 1)));
+    sun(c, {w * r.f(0.15f, 0.85f), h * r.f(0.1f, 0.3f)}, w * r.f(0.05f, 0.08f),
+        night ? rgb(245, 245, 225) : rgb(255, 225, 130));
+    const Col sand = hsv(r.f(0.07f, 0.11f), r.f(0.45f, 0.65f), night ? 0.45f : 0.9f);
+    for (int k = 0; k < 3; ++k)
+        ridge(c, horizon + (h - horizon) * 0.28f * k, h * r.f(0.03f, 0.07f), r.f(1, 2.5f), r.next() % 1000,
+              scaled(sand, 1 - 0.1f * k), darker(sand, 0.3f + 0.1f * k));
+    const bool pyramids = r.chance(0.4f);
+    if (pyramids)
+        for (int k = 0; k < 2; ++k) {
+            const float x = w * (0.25f + 0.22f * k) + r.f(-0.05f, 0.05f) * w, s2 = w * (0.12f - 0.04f * k);
+            poly(c, {{x - s2, horizon + 2}, {x, horizon - s2 * 0.9f}, {x + s2, horizon + 2}},
+                 darker(sand, 0.1f));
+            poly(c, {{x, horizon - s2 * 0.9f}, {x + s2, horizon + 2}, {x + s2 * 0.2f, horizon + 2}},
+                 darker(sand, 0.3f));
+        }
+    const auto cacti = spacedSpots(r, r.i(2, 5), w, h, 0.06f, 0.94f, 0.8f, 0.95f, 0.03f, 0.05f, 2.2f);
+    const Col green = hsv(0.33f, 0.5f, night ? 0.25f : 0.45f);
+    for (const auto& ct : cacti) {
+        const float t = ct.size * 4;
+        line(c, ct.at, {ct.at.x, ct.at.y - t}, ct.size * 0.6f, green);
+        line(c, {ct.at.x, ct.at.y - t * 0.45f}, {ct.at.x - ct.size * 1.1f, ct.at.y - t * 0.5f},
+             ct.size * 0.4f, green);
+        line(c, {ct.at.x - ct.size * 1.1f, ct.at.y - t * 0.5f},
+             {ct.at.x - ct.size * 1.1f, ct.at.y - t * 0.8f}, ct.size * 0.4f, green);
+        line(c, {ct.at.x, ct.at.y - t * 0.6f}, {ct.at.x + ct.size, ct.at.y - t * 0.62f}, ct.size * 0.35f,
+             green);
+        line(c, {ct.at.x + ct.size, ct.at.y - t * 0.62f}, {ct.at.x + ct.size, ct.at.y - t * 0.85f},
+             ct.size * 0.35f, green);
+    }
+    const bool camels = r.chance(0.5f);
+    if (camels)
+        for (int k = 0; k < 3; ++k) {
+            const V2 at{w * (0.55f + 0.08f * k), horizon + (h - horizon) * 0.12f};
+            const float s2 = w * 0.018f;
+            ellipse(c, at, s2 * 1.6f, s2 * 0.7f, rgb(60, 45, 35));
+            circle(c, {at.x - s2 * 0.3f, at.y - s2 * 0.6f}, s2 * 0.6f, rgb(60, 45, 35));
+            line(c, {at.x + s2 * 1.4f, at.y}, {at.x + s2 * 2.2f, at.y - s2 * 1.4f}, s2 * 0.35f,
+                 rgb(60, 45, 35));
+            for (float lx : {-1.f, -0.4f, 0.5f, 1.1f})
+                line(c, {at.x + lx * s2, at.y}, {at.x + lx * s2, at.y + s2 * 1.6f}, s2 * 0.2f,
+                     rgb(60, 45, 35));
+        }
+    describe(std::string(night ? "Sand dunes " : "Golden sand dunes ") +
+             (night ? "under a starry night sky and the moon" : "under a hot sun") + ", " +
+             countWord(static_cast<int>(cacti.size())) + " cacti in front" +
+             (pyramids ? ", two pyramids on the horizon" : "") +
+             (camels ? (pyramids ? " and" : ",") + std::string(" a camel train crossing the sand.") : "."));
 }
 
 void flower(Canvas& c, V2 at, float s, Col petal, Col centre, Rng& r) {
@@ -452,8 +677,8 @@ void flowers(Canvas& c, Rng& r, const Palette& p) {
         ++k;
     }
     describe("A meadow of " + colours + " flowers with " + countWord(butterflies) +
-             (butterflies == 1 ? " butterfly" : " butterflies") + " above the grass, under a " +
-             colourName(p.skyTop) + (sunny ? " sky and a warm sun." : " sky."));
+             (butterflies == 1 ? " butterfly" : " butterflies") + " above the grass, under " +
+             withArticle(colourName(p.skyTop)) + (sunny ? " sky and a warm sun." : " sky."));
 }
 
 void geometric(Canvas& c, Rng& r, const Palette& p) {
@@ -615,10 +840,11 @@ void underwater(Canvas& c, Rng& r, const Palette& p) {
         };
         branch(base, -kPi / 2, h * 0.08f, 0);
     }
-    const int shoal = r.i(4, 9);
-    for (int i = shoal; i > 0; --i)
-        fish(c, {w * r.f(0.1f, 0.9f), h * r.f(0.15f, 0.75f)}, w * r.f(0.03f, 0.07f),
-             p.extra[static_cast<size_t>(r.i(0, 5))], p.accent, r.chance(0.5f));
+    // Each fish keeps clear of the others (its tail reaches about 1.4 body lengths).
+    const auto fishes = spacedSpots(r, r.i(4, 9), w, h, 0.1f, 0.9f, 0.12f, 0.7f, 0.03f, 0.07f, 1.6f);
+    const int shoal = static_cast<int>(fishes.size());
+    for (const auto& f : fishes)
+        fish(c, f.at, f.size, p.extra[static_cast<size_t>(r.i(0, 5))], p.accent, r.chance(0.5f));
     const bool starfish = r.chance(0.6f);
     if (starfish)
         poly(c, starPoints({w * r.f(0.1f, 0.9f), h * 0.92f}, w * 0.05f, w * 0.02f, 5), rgb(240, 120, 70));
@@ -694,7 +920,7 @@ void space(Canvas& c, Rng& r, const Palette& p) {
     describe(std::string(bigRings ? "A ringed " : "A banded ") + bigPlanet + " planet" +
              (planets > 1 ? " and " + countWord(planets - 1) + (planets == 2 ? " small moon" : " small moons")
                           : "") +
-             " among the stars of a " + colourName(n1) + " and " + colourName(n2) + " nebula" +
+             " among the stars of " + withArticle(colourName(n1)) + " and " + colourName(n2) + " nebula" +
              (comet ? ", a comet streaking past." : "."));
     if (comet) {
         const V2 a{w * r.f(0.1f, 0.5f), h * r.f(0.1f, 0.4f)}, b{a.x + w * 0.3f, a.y + h * 0.12f};
@@ -747,10 +973,9 @@ void balloons(Canvas& c, Rng& r, const Palette& p) {
           hsv(0.3f, 0.7f, 0.3f));
     std::vector<std::pair<float, V2>> list;
     std::set<std::string> stripeColours;
-    for (int i = r.i(4, 8); i > 0; --i) {
-        const float s = w * r.f(0.05f, 0.13f);
-        list.push_back({s, {w * r.f(0.1f, 0.9f), h * r.f(0.15f, 0.6f)}});
-    }
+    // A balloon with its basket reaches about 1.8 radii below its centre; they keep clear of each other.
+    for (const auto& spot : spacedSpots(r, r.i(4, 8), w, h, 0.1f, 0.9f, 0.15f, 0.6f, 0.05f, 0.13f, 1.25f))
+        list.push_back({spot.size, spot.at});
     std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [s, o] : list) {
         std::vector<Col> stripes;
@@ -768,7 +993,7 @@ void balloons(Canvas& c, Rng& r, const Palette& p) {
         ++k;
     }
     describe(capitalised(countWord(static_cast<int>(list.size()))) + " hot-air balloons striped in " +
-             colours + " drifting over green hills through a " + colourName(p.skyTop) +
+             colours + " drifting over green hills through " + withArticle(colourName(p.skyTop)) +
              " sky with white clouds.");
 }
 
@@ -875,6 +1100,12 @@ void drawScene(Canvas& c, Scene s, Rng& r, const Palette& p) {
             return space(c, r, p);
         case Scene::Balloons:
             return balloons(c, r, p);
+        case Scene::Mountains:
+            return mountains(c, r, p);
+        case Scene::Village:
+            return village(c, r, p);
+        case Scene::Desert:
+            return desert(c, r, p);
         case Scene::Quilt:
             return quilt(c, r, p);
         case Scene::Abstract:
@@ -886,13 +1117,14 @@ void drawScene(Canvas& c, Scene s, Rng& r, const Palette& p) {
 Scene sceneOfPicture(const ArtEntry& e, Rng& r) {
     // Jigsaw pictures are scenes: quilts, tilings and abstract patterns repeat one motif all over, so their
     // pieces cannot be told apart, and they are left out.
-    static const Scene kScenes[] = {Scene::Landscape,  Scene::Seascape, Scene::City,    Scene::Flowers,
-                                    Scene::Underwater, Scene::Space,    Scene::Balloons};
+    static const Scene kScenes[] = {Scene::Landscape,  Scene::Seascape, Scene::City,     Scene::Flowers,
+                                    Scene::Underwater, Scene::Space,    Scene::Balloons, Scene::Mountains,
+                                    Scene::Village,    Scene::Desert};
     constexpr int kCount = static_cast<int>(sizeof(kScenes) / sizeof(kScenes[0]));
     static const Scene pathThemes[15] = {
-        Scene::Landscape, Scene::Flowers,    Scene::Seascape, Scene::City,      Scene::Space,
-        Scene::Balloons,  Scene::Underwater, Scene::Balloons, Scene::Landscape, Scene::Flowers,
-        Scene::Landscape, Scene::Seascape,   Scene::City,     Scene::Space,     Scene::Flowers};
+        Scene::Landscape, Scene::Flowers,    Scene::Seascape,  Scene::City,    Scene::Space,
+        Scene::Balloons,  Scene::Underwater, Scene::Mountains, Scene::Village, Scene::Desert,
+        Scene::Landscape, Scene::Seascape,   Scene::Village,   Scene::Space,   Scene::Mountains};
     if (e.path >= 0 && e.path < 15) return pathThemes[e.path];
     // The main sequence walks the families in a shuffled order, so that neighbours never share one.
     const int shift = static_cast<int>(r.next() % 3);
@@ -912,6 +1144,17 @@ bool drawMosaicPicture(Canvas& c, const ArtEntry& e, uint64_t seed, std::string*
     }
     drawScene(c, s, r, p);
     tDescription = nullptr;
+    // A painted grain over the whole picture: even a stretch of plain sky or water then differs from piece
+    // to piece, so every piece of a 10 x 10 cut has something of its own.
+    const uint32_t grain = static_cast<uint32_t>(r.next());
+    const float gw = static_cast<float>(c.width()), gh = static_cast<float>(c.height());
+    for (int y = 0; y < c.height(); ++y)
+        for (int x = 0; x < c.width(); ++x) {
+            const float n = fbm(x / gw * 7, y / gh * 7, grain, 3) - 0.5f;
+            const float k = 1 + 0.16f * n;
+            const Col px = c.at(x, y);
+            c.blend(x, y, scaled(px, k), 1);
+        }
     if (description) *description = text;
     return true;
 }

@@ -30,6 +30,9 @@ enum class Scene {
     Balloons,
     Quilt,
     Abstract,
+    Mountains,
+    Village,
+    Desert,
     Count
 };
 

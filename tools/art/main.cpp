@@ -32,7 +32,7 @@ const char* kUsage =
     "                  are removed (whole runs only)\n"
     "  --review DIR    also writes into DIR a contact sheet of every mosaic picture (mosaics-sheet.png) and\n"
     "                  each one's perceptual hash (picture-hashes.txt), made from the pictures as drawn\n"
-    "  --sheet FILE    also a PNG contact sheet of the chosen pictures, a quarter size each, for looking\n"
+    "  --sheet FILE    also a PNG contact sheet of the chosen pictures, 256 pixels each, for looking\n"
     "                  them over\n";
 
 struct Options {
@@ -203,7 +203,7 @@ bool writeSheet(const Options& o, const ArtManifest& m, const std::vector<const 
     for (const auto* e : jobs)
         if (e->kind == ArtKind::Picture || e->kind == ArtKind::Sprite) pictures.push_back(e);
     if (pictures.empty()) return std::fprintf(stderr, "vantoril_art: no pictures for the sheet\n"), false;
-    const int cell = 130, columns = std::min<int>(8, static_cast<int>(pictures.size()));
+    const int cell = 256, columns = std::min<int>(6, static_cast<int>(pictures.size()));
     const int rows = (static_cast<int>(pictures.size()) + columns - 1) / columns;
     Canvas sheet(columns * cell, rows * cell);
     for (size_t i = 0; i < pictures.size(); ++i) {
@@ -223,7 +223,8 @@ bool writeSheet(const Options& o, const ArtManifest& m, const std::vector<const 
         } else {
             drawMosaicPicture(c, e, seed);
         }
-        sheet.paste(c.shrunk(4), static_cast<int>(i % columns) * cell, static_cast<int>(i / columns) * cell);
+        sheet.paste(c.shrunk(std::max(1, c.width() / cell)), static_cast<int>(i % columns) * cell,
+                    static_cast<int>(i / columns) * cell);
     }
     std::string error;
     if (!savePng(sheet, o.sheet, &error))
