@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <thread>
 
@@ -55,6 +57,36 @@ fs::path fileFor(const Options& o, const ArtEntry& e, const std::string& rel) {
 }
 
 // Draws and writes one entry; the files it made go into `made` (relative to --out).
+// Mosaics that show a landmark: picture number -> the landmark and what the picture's description says.
+struct LandmarkMosaic {
+    int landmark = 0;
+    std::string desc;
+};
+using LandmarkMosaics = std::map<int, LandmarkMosaic>;
+
+// The manifest's "landmarkMosaics" list; an error text when it does not read.
+std::string readLandmarkMosaics(const std::string& manifest, LandmarkMosaics& out) {
+    std::ifstream in(manifest);
+    const auto doc = nlohmann::json::parse(in, nullptr, false);
+    if (doc.is_discarded()) return "does not read as JSON";
+    if (!doc.contains("landmarkMosaics")) return "";
+    const auto& list = doc["landmarkMosaics"].value("list", nlohmann::json::array());
+    for (const auto& e : list) {
+        if (!e.is_object() || !e.contains("n") || !e["n"].is_number_integer() || !e.contains("landmark") ||
+            !e["landmark"].is_number_integer() || !e.contains("desc") || !e["desc"].is_string())
+            return "a landmarkMosaics entry needs n, landmark and desc";
+        out[e["n"].get<int>()] = {e["landmark"].get<int>(), e["desc"].get<std::string>()};
+    }
+    return "";
+}
+
+// The built, working view of a landmark (its first production level) at a mosaic's size.
+const ArtEntry* landmarkView(const ArtManifest& m, int landmark) {
+    for (const auto& e : m.entries)
+        if (e.landmark == landmark && e.state == e.stages + 2) return &e;
+    return nullptr;
+}
+
 // A mosaic picture's thumbnail edge in the review sheet.
 constexpr int kThumb = 128;
 
@@ -64,8 +96,9 @@ bool isMosaic(const ArtEntry& e) {
 
 // Draws and writes one entry; the files it made go into `made` (relative to --out). A mosaic picture also
 // leaves its thumbnail in `thumb`.
-bool build(const Options& o, const ArtManifest& m, const ArtEntry& e, std::vector<std::string>& made,
-           std::unique_ptr<Canvas>& thumb, std::string& description, std::string& error) {
+bool build(const Options& o, const ArtManifest& m, const LandmarkMosaics& lms, const ArtEntry& e,
+           std::vector<std::string>& made, std::unique_ptr<Canvas>& thumb, std::string& description,
+           std::string& error) {
     const uint64_t seed = hashText(e.key, m.seed);
     const fs::path file = fileFor(o, e, artFileOf(e));
     auto record = [&](const fs::path& f) { made.push_back(f.lexically_relative(o.out).generic_string()); };
@@ -103,8 +136,20 @@ bool build(const Options& o, const ArtManifest& m, const ArtEntry& e, std::vecto
         }
         case ArtKind::Picture: {
             Canvas c(e.width, e.height);
-            const bool drawn = e.landmark > 0 ? drawLandmarkPicture(c, e, seed)
-                                              : drawMosaicPicture(c, e, seed, &description);
+            bool drawn = false;
+            const auto lm = isMosaic(e) ? lms.find(e.number) : lms.end();
+            if (lm != lms.end()) {
+                const ArtEntry* view = landmarkView(m, lm->second.landmark);
+                if (!view) return error = "no landmark " + std::to_string(lm->second.landmark), false;
+                ArtEntry sized = *view;
+                sized.width = e.width;
+                sized.height = e.height;
+                drawn = drawLandmarkPicture(c, sized, seed);
+                description = lm->second.desc;
+            } else {
+                drawn = e.landmark > 0 ? drawLandmarkPicture(c, e, seed)
+                                       : drawMosaicPicture(c, e, seed, &description);
+            }
             if (!drawn) return error = "unknown look '" + e.look + "'", false;
             if (!saveJpeg(c, file.string(), 88, &error)) return false;
             if (isMosaic(e) && e.width >= kThumb && e.width % kThumb == 0)
@@ -271,6 +316,10 @@ int main(int argc, char** argv) {
     if (!manifest)
         return std::fprintf(stderr, "vantoril_art: %s: %s\n", o.manifest.c_str(), error.c_str()), 1;
 
+    LandmarkMosaics landmarkMosaics;
+    if (const std::string why = readLandmarkMosaics(o.manifest, landmarkMosaics); !why.empty())
+        return std::fprintf(stderr, "vantoril_art: %s: %s\n", o.manifest.c_str(), why.c_str()), 1;
+
     std::vector<const ArtEntry*> jobs;
     for (const auto& e : manifest->entries)
         if (selected(o, e)) jobs.push_back(&e);
@@ -291,7 +340,7 @@ int main(int argc, char** argv) {
         pool.emplace_back([&] {
             for (size_t i = next++; i < jobs.size(); i = next++) {
                 std::string why;
-                if (!build(o, *manifest, *jobs[i], made[i], thumbs[i], descriptions[i], why))
+                if (!build(o, *manifest, landmarkMosaics, *jobs[i], made[i], thumbs[i], descriptions[i], why))
                     failures.add(jobs[i]->key + ": " + why);
             }
         });
