@@ -87,6 +87,16 @@ std::string withArticle(const std::string& word) {
     return (!word.empty() && std::string("aeiou").find(word[0]) != std::string::npos ? "an " : "a ") + word;
 }
 
+// Up to three names as a phrase: "red", "red and blue", "red, blue and green".
+std::string listed(const std::set<std::string>& names) {
+    std::vector<std::string> shown(names.begin(), names.end());
+    if (shown.size() > 3) shown.resize(3);
+    std::string out;
+    for (size_t k = 0; k < shown.size(); ++k)
+        out += (k == 0 ? "" : k + 1 == shown.size() ? " and " : ", ") + shown[k];
+    return out;
+}
+
 std::string capitalised(std::string s) {
     if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
     return s;
@@ -539,13 +549,7 @@ void village(Canvas& c, Rng& r, const Palette& p) {
         circle(c, {at.x + w * 0.03f, at.y - w * 0.02f}, w * 0.014f, rgb(40, 35, 35));
         line(c, {at.x - w * 0.03f, at.y}, {at.x - w * 0.05f, at.y - w * 0.03f}, 3, rgb(40, 35, 35));
     }
-    std::string colours;
-    size_t k = 0;
-    for (const auto& name : walls) {
-        if (k == 3) break;
-        colours += (k == 0 ? "" : k + 1 == std::min<size_t>(3, walls.size()) ? " and " : ", ") + name;
-        ++k;
-    }
+    const std::string colours = listed(walls);
     describe(capitalised(countWord(houses)) + " town houses painted " + colours + " along a cobbled street" +
              (clock ? ", one with a clock," : "") + " below green hills and " +
              withArticle(colourName(p.skyTop)) + " sky" + (cat ? "; a black cat crosses the street." : "."));
@@ -669,13 +673,7 @@ void flowers(Canvas& c, Rng& r, const Palette& p) {
         ellipse(c, {b.x + s * 0.45f, b.y + s * 0.35f}, s * 0.4f, s * 0.3f, lighter(wing, 0.3f));
         line(c, {b.x, b.y - s * 0.5f}, {b.x, b.y + s * 0.6f}, 2.5f, p.dark);
     }
-    std::string colours;
-    size_t k = 0;
-    for (const auto& name : bloomColours) {
-        if (k == 3) break;
-        colours += (k == 0 ? "" : k + 1 == std::min<size_t>(3, bloomColours.size()) ? " and " : ", ") + name;
-        ++k;
-    }
+    const std::string colours = listed(bloomColours);
     describe("A meadow of " + colours + " flowers with " + countWord(butterflies) +
              (butterflies == 1 ? " butterfly" : " butterflies") + " above the grass, under " +
              withArticle(colourName(p.skyTop)) + (sunny ? " sky and a warm sun." : " sky."));
@@ -985,13 +983,7 @@ void balloons(Canvas& c, Rng& r, const Palette& p) {
         stripeColours.insert(colourName(a));
         balloon(c, o, s, stripes);
     }
-    std::string colours;
-    size_t k = 0;
-    for (const auto& name : stripeColours) {
-        if (k == 3) break;
-        colours += (k == 0 ? "" : k + 1 == std::min<size_t>(3, stripeColours.size()) ? " and " : ", ") + name;
-        ++k;
-    }
+    const std::string colours = listed(stripeColours);
     describe(capitalised(countWord(static_cast<int>(list.size()))) + " hot-air balloons striped in " +
              colours + " drifting over green hills through " + withArticle(colourName(p.skyTop)) +
              " sky with white clouds.");
