@@ -140,6 +140,7 @@ bool isDanglingWord(const std::string& lowerWord) {
         "about",   "over",      "under",   "between", "against",    "through",   "without", "toward",
         "towards", "across",    "among",   "along",   "around",     "beyond",    "within",  "off",
         "out",     "up",        "down",    "like",    "such",       "if",        "whether", "so",
+        "after",   "before",    "behind",  "during",  "until",      "since",     "per",     "via",
     };
     return kDangling.count(lowerWord) != 0;
 }
