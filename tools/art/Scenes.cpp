@@ -567,8 +567,10 @@ void desert(Canvas& c, Rng& r, const Palette&) {
         for (int i = 0; i < 120; ++i)
             circle(c, {w * r.f(0, 1), horizon * r.f(0, 0.95f)}, r.f(0.6f, 1.6f),
                    withAlpha(rgb(255, 255, 240), r.f(0.4f, 1)));
-    sun(c, {w * r.f(0.15f, 0.85f), h * r.f(0.1f, 0.3f)}, w * r.f(0.05f, 0.08f),
-        night ? rgb(245, 245, 225) : rgb(255, 225, 130));
+    const V2 sunAt{w * r.f(0.15f, 0.85f), h * r.f(0.1f, 0.3f)};
+    sun(c, sunAt, w * r.f(0.05f, 0.08f), night ? rgb(245, 245, 225) : rgb(255, 225, 130));
+    const char* side = sunAt.x < w * 0.4f ? " on the left" : sunAt.x > w * 0.6f ? " on the right" : "";
+    const char* height = sunAt.y < h * 0.2f ? "high" : "low";
     const Col sand = hsv(r.f(0.07f, 0.11f), r.f(0.45f, 0.65f), night ? 0.45f : 0.9f);
     for (int k = 0; k < 3; ++k)
         ridge(c, horizon + (h - horizon) * 0.28f * k, h * r.f(0.03f, 0.07f), r.f(1, 2.5f), r.next() % 1000,
@@ -610,7 +612,7 @@ void desert(Canvas& c, Rng& r, const Palette&) {
                      rgb(60, 45, 35));
         }
     describe(std::string(night ? "Sand dunes " : "Golden sand dunes ") +
-             (night ? "under a starry night sky and the moon" : "under a hot sun") + ", " +
+             (night ? "under a starry night sky, the moon " : "under a hot sun ") + height + side + ", " +
              countWord(static_cast<int>(cacti.size())) + " cacti in front" +
              (pyramids ? ", two pyramids on the horizon" : "") +
              (camels ? (pyramids ? " and" : ",") + std::string(" a camel train crossing the sand.") : "."));
