@@ -326,8 +326,9 @@ void seascape(Canvas& c, Rng& r, const Palette& p) {
     const bool lighthouse = r.chance(0.5f);
     bool island = false, rocks = false;
     int boats = 0;
+    const bool lighthouseLeft = r.chance(0.5f);
     if (lighthouse) {
-        const float x = r.chance(0.5f) ? w * 0.14f : w * 0.86f;
+        const float x = lighthouseLeft ? w * 0.14f : w * 0.86f;
         ellipse(c, {x, horizon + h * 0.06f}, w * 0.16f, h * 0.07f, darker(p.dark, 0.2f));
         const float tb = horizon - h * 0.28f;
         for (int k = 0; k < 5; ++k) {
@@ -342,9 +343,11 @@ void seascape(Canvas& c, Rng& r, const Palette& p) {
         glow(c, {x, tb - h * 0.025f}, w * 0.12f, withAlpha(rgb(255, 240, 170), 0.6f));
     }
     if ((island = r.chance(0.45f))) {
-        // An island with palms on the horizon.
-        const V2 o{w * r.f(0.2f, 0.8f), horizon + h * 0.01f};
+        // An island with palms on the horizon, clear of the lighthouse's rock.
         const float iw = w * r.f(0.12f, 0.22f);
+        const float lo = lighthouse && lighthouseLeft ? 0.3f + iw / w : 0.2f;
+        const float hi = lighthouse && !lighthouseLeft ? 0.7f - iw / w : 0.8f;
+        const V2 o{w * r.f(lo, std::max(lo, hi)), horizon + h * 0.01f};
         c.fillSolid(
             o.x - iw, o.y - iw * 0.3f, o.x + iw, o.y + 2,
             [&](V2 q) { return std::max(sd::ellipse(q, o, iw, iw * 0.28f), q.y - o.y - 1); },
@@ -365,9 +368,13 @@ void seascape(Canvas& c, Rng& r, const Palette& p) {
         for (int k = r.i(2, 4); k > 0; --k)
             ellipse(c, {w * r.f(0, 1), h * r.f(0.9f, 1.0f)}, w * r.f(0.06f, 0.14f), h * r.f(0.04f, 0.08f),
                     mix(rgb(80, 75, 70), p.dark, r.f(0, 0.5f)));
-    for (int i = boats = r.i(1, 4); i > 0; --i) {
-        const float x = w * r.f(0.15f, 0.85f), y = horizon + (h - horizon) * r.f(0.25f, 0.75f),
-                    s2 = w * r.f(0.06f, 0.12f);
+    // Boats keep clear of each other: a sail reaches about 1.6 hull half-lengths above the deck.
+    const float seaTop = horizon / h + (1 - horizon / h) * 0.25f,
+                seaLow = horizon / h + (1 - horizon / h) * 0.75f;
+    const auto fleet = spacedSpots(r, r.i(1, 4), w, h, 0.15f, 0.85f, seaTop, seaLow, 0.06f, 0.12f, 1.7f);
+    boats = static_cast<int>(fleet.size());
+    for (const auto& boat : fleet) {
+        const float x = boat.at.x, y = boat.at.y, s2 = boat.size;
         poly(c, {{x - s2, y}, {x + s2, y}, {x + s2 * 0.7f, y + s2 * 0.35f}, {x - s2 * 0.7f, y + s2 * 0.35f}},
              p.accent);
         line(c, {x, y}, {x, y - s2 * 1.6f}, 2.5f, rgb(90, 60, 40));
