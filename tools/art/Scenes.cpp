@@ -434,15 +434,44 @@ void city(Canvas& c, Rng& r, const Palette& p) {
         }
     }
     boxGradient(c, 0, water, w, h - water, darker(low, 0.4f), darker(top, 0.2f));
-    describe("A city of about " + std::to_string((towers + 5) / 10 * 10) + " towers" +
-             (spires ? ", " + std::to_string(spires) + " with pointed roofs," : "") +
-             " lit window by window against " + withArticle(colourName(low)) +
-             " evening sky, the moon above and the lights shining in the harbour.");
+    std::string text = "A city of about " + std::to_string((towers + 5) / 10 * 10) + " towers" +
+                       (spires ? ", " + std::to_string(spires) + " with pointed roofs," : "") +
+                       " lit window by window against " + withArticle(colourName(low)) +
+                       " evening sky, the moon above and the lights shining in the harbour";
     for (int i = 0; i < 40; ++i) {
         const float x = w * r.f(0, 1), y = water + (h - water) * r.f(0.05f, 1);
         line(c, {x - r.f(3, 12), y}, {x + r.f(3, 12), y}, 2,
              withAlpha(mix(rgb(255, 210, 120), p.accent, r.f(0, 1)), 0.6f));
     }
+    // A bridge across the harbour, or a ferry crossing it: the lower pieces get a shape of their own.
+    const int extra = r.i(0, 2);
+    if (extra == 1) {
+        const float deck = water + (h - water) * 0.3f, span = w / 4;
+        const Col steel = mix(p.accent, rgb(200, 200, 210), 0.4f);
+        box(c, 0, deck, w, (h - water) * 0.06f, steel);
+        for (int k = 0; k < 4; ++k) {
+            const float x0 = k * span;
+            c.fillSolid(
+                x0, deck, x0 + span, h,
+                [&](V2 q) {
+                    return std::max(-sd::ellipse(q, {x0 + span / 2, h}, span * 0.42f, (h - deck) * 0.85f),
+                                    sd::box(q, {x0 + span / 2, (deck + h) / 2}, span / 2, (h - deck) / 2));
+                },
+                darker(steel, 0.3f));
+        }
+        text += ", a bridge of four arches across it.";
+    } else if (extra == 2) {
+        const float y = water + (h - water) * 0.45f, x = w * r.f(0.2f, 0.8f), s2 = w * 0.1f;
+        poly(c, {{x - s2, y}, {x + s2, y}, {x + s2 * 0.8f, y + s2 * 0.3f}, {x - s2 * 0.8f, y + s2 * 0.3f}},
+             rgb(235, 235, 240));
+        box(c, x - s2 * 0.55f, y - s2 * 0.3f, s2 * 1.1f, s2 * 0.3f, p.accent);
+        for (int k = 0; k < 5; ++k)
+            box(c, x - s2 * 0.45f + k * s2 * 0.2f, y - s2 * 0.22f, s2 * 0.1f, s2 * 0.1f, rgb(255, 230, 150));
+        text += ", a lit ferry crossing the water.";
+    } else {
+        text += ".";
+    }
+    describe(text);
 }
 
 void mountains(Canvas& c, Rng& r, const Palette& p) {
@@ -855,9 +884,41 @@ void underwater(Canvas& c, Rng& r, const Palette& p) {
     const bool starfish = r.chance(0.6f);
     if (starfish)
         poly(c, starPoints({w * r.f(0.1f, 0.9f), h * 0.92f}, w * 0.05f, w * 0.02f, 5), rgb(240, 120, 70));
+    // A turtle or a jellyfish in the open water above, where no fish swims.
+    const int visitor = r.i(0, 2);
+    std::string visitorText;
+    for (int attempt = 0; attempt < 24 && visitor > 0 && visitorText.empty(); ++attempt) {
+        const V2 at{w * r.f(0.15f, 0.85f), h * r.f(0.1f, 0.45f)};
+        const float s2 = w * 0.07f;
+        if (!std::all_of(fishes.begin(), fishes.end(),
+                         [&](const Spot& f) { return len(f.at - at) > (f.size * 1.5f + s2 * 1.4f); }))
+            continue;
+        if (visitor == 1) {
+            const Col shell = hsv(0.28f, 0.5f, 0.45f);
+            for (int k = 0; k < 4; ++k) {
+                const float a = kPi / 4 + k * kPi / 2;
+                ellipse(c, {at.x + std::cos(a) * s2 * 0.9f, at.y + std::sin(a) * s2 * 0.6f}, s2 * 0.4f,
+                        s2 * 0.18f, lighter(shell, 0.2f));
+            }
+            circle(c, {at.x + s2 * 1.05f, at.y}, s2 * 0.28f, lighter(shell, 0.25f));
+            ellipse(c, at, s2, s2 * 0.7f, shell);
+            ellipse(c, at, s2 * 0.7f, s2 * 0.45f, darker(shell, 0.2f));
+            visitorText = ", a sea turtle gliding above.";
+        } else {
+            const Col bell = withAlpha(lighter(p.accent, 0.5f), 0.75f);
+            for (int k = 0; k < 5; ++k)
+                line(c, {at.x - s2 * 0.6f + k * s2 * 0.3f, at.y},
+                     {at.x - s2 * 0.5f + k * s2 * 0.28f, at.y + s2 * 1.5f}, 3, withAlpha(bell, 0.5f));
+            c.fillSolid(
+                at.x - s2, at.y - s2, at.x + s2, at.y + 2,
+                [&](V2 q) { return std::max(sd::ellipse(q, at, s2, s2 * 0.8f), q.y - at.y); }, bell);
+            visitorText = ", a pale jellyfish drifting above.";
+        }
+    }
     describe(capitalised(countWord(shoal)) + " fish with " + colourName(p.accent) + " fins swimming over " +
              coralColour + " coral and swaying seaweed on a sandy sea floor" +
-             (starfish ? ", an orange starfish on the sand." : ", bubbles rising in the light."));
+             (starfish ? ", an orange starfish on the sand" : ", bubbles rising in the light") +
+             (visitorText.empty() ? "." : visitorText));
     for (int i = 0; i < 25; ++i)
         ringShape(c, {w * r.f(0, 1), h * r.f(0, 0.8f)}, r.f(2, 7), 1.5f, withAlpha(rgb(230, 250, 255), 0.6f));
 }
