@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -97,7 +96,7 @@ bool isMosaic(const ArtEntry& e) {
 // Draws and writes one entry; the files it made go into `made` (relative to --out). A mosaic picture also
 // leaves its thumbnail in `thumb`.
 bool build(const Options& o, const ArtManifest& m, const LandmarkMosaics& lms, const ArtEntry& e,
-           std::vector<std::string>& made, std::unique_ptr<Canvas>& thumb, std::string& description,
+           std::vector<std::string>& made, std::vector<uint8_t>& thumb, std::string& description,
            std::string& error) {
     const uint64_t seed = hashText(e.key, m.seed);
     const fs::path file = fileFor(o, e, artFileOf(e));
@@ -153,7 +152,7 @@ bool build(const Options& o, const ArtManifest& m, const LandmarkMosaics& lms, c
             if (!drawn) return error = "unknown look '" + e.look + "'", false;
             if (!saveJpeg(c, file.string(), 88, &error)) return false;
             if (isMosaic(e) && e.width >= kThumb && e.width % kThumb == 0)
-                thumb = std::make_unique<Canvas>(c.shrunk(e.width / kThumb));
+                thumb = c.shrunk(e.width / kThumb).rgba8();  // 8-bit: 1,131 of them stay small
             record(file);
             return true;
         }
@@ -206,11 +205,11 @@ uint64_t differenceHash(const Canvas& c) {
 
 // The review files: every mosaic picture side by side, and the hashes the near-twin test reads.
 bool writeReview(const Options& o, const std::vector<const ArtEntry*>& jobs,
-                 const std::vector<std::unique_ptr<Canvas>>& thumbs,
+                 const std::vector<std::vector<uint8_t>>& thumbs,
                  const std::vector<std::string>& descriptions) {
     std::vector<size_t> shown;
     for (size_t i = 0; i < jobs.size(); ++i)
-        if (thumbs[i]) shown.push_back(i);
+        if (!thumbs[i].empty()) shown.push_back(i);
     if (shown.empty()) return true;
     fs::create_directories(o.review);
     const int columns = 40, rows = (static_cast<int>(shown.size()) + columns - 1) / columns;
@@ -222,7 +221,13 @@ bool writeReview(const Options& o, const std::vector<const ArtEntry*>& jobs,
     std::ofstream desc(fs::path(o.review) / "MosDescDB.json", std::ios::trunc);
     desc << "{\n  \"mosdesc\": [";
     for (size_t k = 0; k < shown.size(); ++k) {
-        const Canvas& t = *thumbs[shown[k]];
+        Canvas t(kThumb, kThumb);
+        const std::vector<uint8_t>& px = thumbs[shown[k]];
+        for (int y = 0; y < kThumb; ++y)
+            for (int x = 0; x < kThumb; ++x) {
+                const uint8_t* q = &px[(static_cast<size_t>(y) * kThumb + x) * 4];
+                t.blend(x, y, rgb(q[0], q[1], q[2], q[3] / 255.f), 1);
+            }
         sheet.paste(t, static_cast<int>(k % columns) * kThumb, static_cast<int>(k / columns) * kThumb);
         char hex[17];
         std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(differenceHash(t)));
@@ -333,7 +338,7 @@ int main(int argc, char** argv) {
     std::atomic<size_t> next{0};
     Failures failures;
     std::vector<std::vector<std::string>> made(jobs.size());
-    std::vector<std::unique_ptr<Canvas>> thumbs(jobs.size());
+    std::vector<std::vector<uint8_t>> thumbs(jobs.size());
     std::vector<std::string> descriptions(jobs.size());
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < threads; ++t)
