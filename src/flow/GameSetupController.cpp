@@ -4,11 +4,13 @@
 
 #include <algorithm>
 
+#include "commerce/MobileAdController.h"
 #include "content/Tournaments.h"
 #include "content/WordLibrary.h"
 #include "model/GameModel.h"
 #include "onboarding/OnboardingController.h"
 #include "platform/Audio.h"
+#include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "platform/Time.h"
@@ -365,6 +367,16 @@ void GameSetupController::fireAd() {
 
 void GameSetupController::hideBanner() {
     // Neither banner may cover the first game's board.
+    if (GameModel::bannerAdShowing == 1) {
+        if (adController) {
+            adController->HideBannerAd();
+        } else {
+            auto& ads = engine::Services::ads();
+            if (ads.hasBanner()) ads.hideBanner();
+        }
+    } else if (GameModel::bannerAdShowing == 2 && repBannerAd) {
+        repBannerAd->setActive(false);
+    }
     GameModel::bannerAdShowing = 0;
 }
 

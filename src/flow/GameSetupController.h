@@ -13,6 +13,7 @@
 class UIController;
 class MobileAdController;
 class OnboardingController;
+class PlayboardController;
 namespace engine {
 class GameObject;
 }
@@ -110,6 +111,11 @@ class GameSetupController : public engine::Behaviour<GameSetupController>, publi
     // Polls once a second until the device is online, then reconnects once.
     engine::Routine reconnectBackendAfterNetworkCheck();
     bool reconnectRunning = false;
+    // Bound to a scene control; the platform needs no authorisation request, so it only yields a frame.
+    engine::Routine RequestNotificationAuthorization();
+    // For the tutorial: the board view of the crossword pane, and ending the tile drag on it.
+    PlayboardController* crosswordPlayboardController() const;
+    void dropCrosswordCurrentTile();
 
     // What the main scene decides about the level board when it starts.
     void startupBuildDecision();

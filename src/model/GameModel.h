@@ -152,6 +152,8 @@ class GameModel {
     X(std::string, deviceModel, "")                                                                      \
     X(int32_t, screenWidth, 0)                                                                           \
     X(int32_t, screenHeight, 0)                                                                          \
+    /* graphics class: 0 normal, 1 little graphics memory, 2 low shader level */                         \
+    X(int32_t, poorGPU, 0)                                                                               \
     X(float, worldLeft, 0)                                                                               \
     X(float, worldBottom, 0)                                                                             \
     X(float, bgOffset, 0)                                                                                \
@@ -192,6 +194,8 @@ class GameModel {
     X(int32_t, nextPlayboardTier, 0)                                                                     \
     X(bool, startingGame, false)                                                                         \
     X(bool, playNextLevel, false)                                                                        \
+    /* 1 once the main scene is on screen */                                                             \
+    X(int32_t, inView, 0)                                                                                \
     X(bool, goingToPlay, false)                                                                          \
     X(bool, playingDaily, false)                                                                         \
     X(bool, inTournament, false)                                                                         \
@@ -364,6 +368,8 @@ class GameModel {
     // Classifies the device from its model name and screen size, then logs the result.
     static void determineDeviceType();
     static void determineDeviceType(std::string_view model, int32_t screenW, int32_t screenH);
+    // The graphics class from what the platform reports of graphics memory and shader level.
+    static void determineGraphicsClass();
     static void InitGameModel();
     // 2 while the reward wheel's day without ads runs, 1 after the ad removal was bought, else 0.
     static int16_t gameUnlockLevel();

@@ -183,8 +183,9 @@ class CrosswordController : public engine::Behaviour<CrosswordController> {
   private:
     engine::Routine enableItems();
     engine::Routine zapChain();
-    void zapReveal(bool updateClue);
-    engine::Routine boltAfter(float delay, int32_t x, int32_t y);
+    // One zap reveal: the cell it lit, or (0, 0) when nothing was left to reveal.
+    Coord zapReveal(bool updateClue);
+    void strikeBolt(int32_t x, int32_t y);
     void glassReveal(Coord cell);
     void pickTileDialogOut();
     void countTournamentMove();

@@ -119,7 +119,11 @@ TEST_F(InterfaceTest, HudButtonsAreGatedByProgress) {
         EXPECT_EQ(shown(ui.leaderboardButton), c.leaderboard);
         EXPECT_EQ(shown(ui.playDailyButton), c.daily);
         EXPECT_TRUE(shown(ui.mosaicPathButton));
-        EXPECT_EQ(ui.mosaicPathButton->getComponent<engine::Image>()->sprite == "ButMPathLock", c.pathLock);
+        // What the drawer draws: the fixed atlas's own lock sprite, not a bare name it cannot resolve.
+        const auto drawn = ui.mosaicPathButton->getComponent<engine::Image>()->spriteAsset;
+        const auto lock = engine::Resources::sprite("Atlases/FixedAtlas", "ButMPathLock");
+        ASSERT_NE(lock, nullptr);
+        EXPECT_EQ(drawn == lock, c.pathLock);
     }
     // A tutorial step that must not be disturbed keeps the play button hidden.
     GameModel::nextOBState = GameModel::OB_SIGN_IN;
