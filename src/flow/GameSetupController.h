@@ -166,7 +166,18 @@ class GameSetupController : public engine::Behaviour<GameSetupController>, publi
     void stageWordLibrary();
     void wordPackLoaded(int32_t pack, bool success);
 
+    // Batches in a row that gave no board with words, at the present size, before it shrinks.
+    static constexpr int32_t kEmptyBatchRetries = 2;
+
   private:
+    // The same batch again at `size` (after a batch that gave no board with words).
+    void restartBatch(int32_t size);
+    // After an empty batch: starts the next attempt and returns empty, or returns the board to hand
+    // on once no size gives one.
+    std::string fallbackAfterEmptyBatches();
+    int32_t emptyBatches_ = 0;
+    // The last chosen board with words, of level batches [0] and daily batches [1].
+    std::string lastGoodBoard_[2];
     engine::Routine bringInInterface();
     engine::Routine activateNotifications();
     engine::Routine initAttribution();

@@ -533,6 +533,10 @@ class GameModel {
     // Packs the player's skill, bought packs, stored boards and tournament need (repeats possible among
     // the first groups); notes the stored level board's word ids in initialWords.
     static gamemodel::IntList wordPacksRequired();
+    // Drops from Prefs::aWPs (with a log line, and saves) the ids that name no delivered word pack, so
+    // that a damaged record cannot fail every pack round. Nothing is dropped while not even the first
+    // base pack is there: then the delivered store is what is missing, not the packs.
+    static void dropUnknownWordPacks();
     // Starts the current tournament's progress afresh when it is a new one.
     static void updateTournamentPrefs();
     static void tournamentBoardSolved();
@@ -563,6 +567,9 @@ class GameModel {
     static BoardBuildInput boardBuildSnapshot();
     // Runs one generator job over a snapshot on the worker into buildboard; boardComplete is set on
     // the main thread when it ends, however it ended.
+    // Builds one board now, on the calling thread, over a fresh snapshot: at `size`, else at each smaller
+    // size down to the smallest. The board text, or empty when no size gives a board with words.
+    static std::string buildBoardNow(bool daily, int32_t size, int32_t diff, int32_t maxTier);
     static void startCrosswordBoardBuild(bool daily, int32_t size, int32_t diff, int32_t maxTier,
                                          bool rebuildWL);
     static void boardBuildComplete();

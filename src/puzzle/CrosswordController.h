@@ -124,6 +124,9 @@ class CrosswordController : public engine::Behaviour<CrosswordController> {
 
     // The fixed board of the first three levels (0, 1 or 2 games played), as board text; empty otherwise.
     static std::string fixedBoardText(int32_t gamesPlayed);
+    // A fresh board of the kind in play (tournament, daily, level) for a stored one that cannot be
+    // played: the tournament's own board when it reads, else one built now.
+    static std::string newBoardOfKind();
     // The item button of this pane named "Item" + `itemNum`, or null.
     ItemController* itemButton(int32_t itemNum) const;
 

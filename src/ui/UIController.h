@@ -312,6 +312,8 @@ class UIController : public engine::Behaviour<UIController>, public engine::Call
     void showNextReward(float delay);
     // Step 8: makes and credits the card for rewardType and rewardQuant.
     void presentReward();
+    // After the chest's first card is credited: the resume marker moves past the chest.
+    void chestRewardCredited();
     void setRewardSound(int32_t enabled);
     void startCurrencyRewardAnimation(float delay, int32_t quant);
     void playRewardSound(float delay, int32_t idx);
@@ -440,10 +442,11 @@ class UIController : public engine::Behaviour<UIController>, public engine::Call
     X(theCanvas)                                                                                             \
     X(prefsButton)                                                                                           \
     X(goldIndicator)                                                                                         \
-    X(mosaicTokenIndicator) X(backButton) X(playNextLevelButton) X(tournamentsInfoButton) X(                 \
-        tournamentsMainButton) X(tournamentsMainButtonTime) X(swapMosaicButton) X(rewardButton)              \
-        X(leaderboardButton) X(rewardWheelButton) X(inviteButton) X(playGameButton) X(playDailyButton) X(    \
-            mosaicMainButton) X(landmarksMainButton) X(mosaicButton) X(galleryButton) X(mosaicPathButton)    \
+    X(mosaicTokenIndicator)                                                                                  \
+    X(backButton) X(playNextLevelButton) X(tournamentsInfoButton) X(tournamentsMainButton) X(                \
+        tournamentsMainButtonTime) X(swapMosaicButton) X(rewardButton) X(leaderboardButton)                  \
+        X(rewardWheelButton) X(inviteButton) X(playGameButton) X(playDailyButton) X(mosaicMainButton) X(     \
+            landmarksMainButton) X(mosaicButton) X(galleryButton) X(mosaicPathButton)                        \
             X(backgroundFadeButton) X(avatarBGFadeButton) X(skinSwapIBlock) X(adFreeTimeRemaining) X(        \
                 backgroundFadeSprite) X(wordsObject) X(wordParticlesRoot) X(progressBarComp) X(progressBar)  \
                 X(rewardWheel) X(repBannerAd) X(rewardBox) X(prefsPane) X(gameSettingsPane)                  \

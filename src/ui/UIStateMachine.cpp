@@ -902,6 +902,11 @@ void UIController::showObject(engine::GameObject* uiObject, bool show) {
                                    "ButMPathLock");
             else if (GameModel::skinMainAtlas)
                 engine::showSprite(uiObject, GameModel::skinMainAtlas->sprite("ButMPath"), "ButMPath");
+            else if (engine::Image* img = uiObject->getComponent<engine::Image>()) {
+                // Not the lock any more; the skin's sprite comes with its atlas.
+                img->sprite = "ButMPath";
+                img->spriteAsset = nullptr;
+            }
         }
         setAnimatorBool(uiObject, "Show", show);
     }
