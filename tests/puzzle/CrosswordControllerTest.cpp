@@ -41,6 +41,8 @@ class RecordingUI : public UIController {
     void changeFrameInterval(int32_t fi) override { frameIntervals.push_back(fi); }
     void externalShowPlayNextLevelButton(bool show) override { playNextShown = show; }
     void externalShowMosaicButton(bool show) override { mosaicButtonShown = show; }
+    void externalShowTournamentsInfoButton(bool show) override { tournamentInfoShows.push_back(show); }
+    std::vector<bool> tournamentInfoShows;
 };
 
 class CrosswordControllerTest : public GameTest {
@@ -306,7 +308,10 @@ TEST_F(CrosswordControllerTest, BoardKindsPayFromTheirOwnSourceAndOnlyLevelsCoun
         open(5);
         EXPECT_EQ(text("LevelInfo"), c.level);
         EXPECT_EQ(text("WordsInfo"), c.tournament ? "17 Moves" : "3 Words");
+        ui_.tournamentInfoShows.clear();
         solveAll();
+        // A finished tournament board takes the tournament-info button away with the back button.
+        EXPECT_EQ(ui_.tournamentInfoShows, c.tournament ? std::vector<bool>{false} : std::vector<bool>{});
         EXPECT_EQ(GameModel::myGold, gold + 3);
         EXPECT_EQ(scores().local.tgp, c.tgpAfter);
         EXPECT_EQ(scores().local.twf, 3);
