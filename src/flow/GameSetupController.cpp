@@ -39,6 +39,7 @@ void GameSetupController::update(float dt) {
     GameModel::timeSinceLastAd += dt;
     GameModel::lbTimeRemain -= static_cast<int64_t>(dt * 1000.0f);
     advanceBuildMachine();
+    if (authoringOnly) return;
     if (engine::Time::time() - lastCEL > 0.15) criticalEventsLoop();
     if (engine::Time::time() - lastEL > 1.47) eventsLoop();
 }
@@ -199,8 +200,8 @@ void GameSetupController::advanceBuildMachine() {
         }
         case 3:
             // A new player's first game starts by itself once the main screen is up.
-            if (GameModel::localGamesPlayed() == 0 && theUIController && theUIController->uiInMainState() &&
-                GameModel::nextPlayboard.empty()) {
+            if (!authoringOnly && GameModel::localGamesPlayed() == 0 && theUIController &&
+                theUIController->uiInMainState() && GameModel::nextPlayboard.empty()) {
                 hideBanner();
                 buildState = 4;
                 playGame(0);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "content/Tournaments.h"
 #include "platform/Component.h"
 #include "platform/Routine.h"
 #include "platform/Widgets.h"
@@ -165,6 +166,28 @@ class GameSetupController : public engine::Behaviour<GameSetupController>, publi
     void addRequiredPacksToWordLibrary();
     void stageWordLibrary();
     void wordPackLoaded(int32_t pack, bool success);
+
+    // ---- tournament authoring (a developer tool) ----
+    // Developer button: builds the boards of one tournament and writes "tdat.json".
+    void testWheel();
+    // Sets up `tourney` (the fixed authored tournament when none is given) and starts its boards.
+    void buildTournamentBoards();
+    void buildTournamentBoards(const Tournament& tourney);
+    // One board: the batch settings and candidate list for the pre-building machine.
+    engine::Routine buildNextTouramentBoard();
+    // Waits for the machine's batch and collects its best board.
+    engine::Routine waitForTournamentBoardBuild();
+    Tournaments buildTourney;
+    Tournament buildTournament;
+    std::vector<int32_t> tournamentWords;
+    int32_t tbIdx = 0;
+    int32_t tBuilds = 0;
+    // Set before the controller wakes, for the authoring run alone: no scene wiring, no game batches
+    // and no loops, only the build machine.
+    bool authoringOnly = false;
+    // The authoring run has written its file (or could not).
+    bool authoringDone = false;
+    bool authoringWritten = false;
 
     // Batches in a row that gave no board with words, at the present size, before it shrinks.
     static constexpr int32_t kEmptyBatchRetries = 2;

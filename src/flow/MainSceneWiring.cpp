@@ -76,6 +76,7 @@ void GameSetupController::awake() {
                       " Mode = " + std::to_string(p ? p->wcrMd : 0));
     lastCEL = static_cast<float>(engine::Time::time());
     lastEL = lastCEL;
+    if (authoringOnly) return;
 
     // Scene-file references name objects; the controllers are their components.
     if (!theUIController && uiObject_) theUIController = uiObject_->getComponent<UIController>();
@@ -121,6 +122,7 @@ void GameSetupController::makeCrosswordPane() {
 }
 
 void GameSetupController::onEnable() {
+    if (authoringOnly) return;
     GameModel::GMWordPackLoaded.subscribe(this, [this](int32_t pack, bool ok) { wordPackLoaded(pack, ok); });
     GameCore::GCAccountFailure.subscribe(this, [](const std::string&) {});
     GameCore::GCStoredScoresSucess.subscribe(this, [](const std::string&) {});
@@ -157,6 +159,7 @@ void GameSetupController::onDisable() {
 }
 
 void GameSetupController::start() {
+    if (authoringOnly) return;
     engine::Log::info("Start Game Setup Controller");
     const int32_t tIdx = GameModel::theTournaments ? GameModel::theTournaments->curTournamentIdx() : -1;
     engine::Log::info("Cur Tournament idx = " + std::to_string(tIdx));

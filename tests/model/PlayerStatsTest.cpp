@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless/HeadlessCommerce.h"
-
 #include "support/GameTestFixture.h"
 
 namespace {

@@ -391,7 +391,9 @@ TEST_F(HintItemsTest, AZapRevealsThreeCellsWithBoltsAndOnlyTheThirdMovesTheClue)
     ASSERT_EQ(strikes.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_NEAR(strikes[i] - reveals[i], 0.15, 0.06) << i;
-        if (i > 0) EXPECT_NEAR(reveals[i] - reveals[i - 1], 0.25, 0.06) << i;
+        if (i > 0) {
+            EXPECT_NEAR(reveals[i] - reveals[i - 1], 0.25, 0.06) << i;
+        }
     }
     EXPECT_EQ(activeAfterSecond, -1) << "the first two reveals leave the clue alone";
     EXPECT_NE(GameModel::activeWord, -1);
