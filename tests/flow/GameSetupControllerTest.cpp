@@ -13,6 +13,7 @@
 #include "platform/Scene.h"
 #include "platform/Time.h"
 #include "platform/Worker.h"
+#include "platform/headless/HeadlessCommerce.h"
 #include "platform/headless/HeadlessDriver.h"
 #include "puzzle/Playboard.h"
 #include "support/BoardTexts.h"
@@ -165,6 +166,36 @@ TEST_F(GameSetupTest, NewPlayerStartsTheFirstGameThenABoardIsBuiltAheadAndHanded
     setup.crosswordPuzzleComplete(3);
     EXPECT_EQ(ui_->calls.back(), "words 3");
     EXPECT_EQ(prefs().wcr, -1);
+}
+
+TEST_F(GameSetupTest, TheFirstGameTakesWhicheverBannerIsShowingAway) {
+    if (GameModel::theWordLibrary->words.empty()) GTEST_SKIP() << "no spelling list installed";
+    auto& ads = static_cast<engine::HeadlessAds&>(engine::Services::ads());
+    struct Case {
+        int32_t showing;
+        bool networkBannerShown, houseBannerActive;
+    };
+    for (const Case c : {Case{1, false, true}, Case{2, true, false}}) {
+        SCOPED_TRACE(c.showing);
+        driver_->engine().setScene(std::make_unique<engine::Scene>("Main"));
+        engine::GameObject* house = driver_->engine().activeScene().createRoot("HouseBanner");
+        GameSetupController& setup = start(false);
+        setup.repBannerAd = house;
+        // Keeps the loops (and the batch they would start) out of the way.
+        setup.lastCEL = setup.lastEL = 1e9f;
+        ads.loadBanner("unit", 320, {});
+        driver_->advanceFrames(2);
+        ads.showBanner();
+        ASSERT_TRUE(ads.bannerShown());
+        // A banner is up when the main screen comes and the first game starts by itself.
+        GameModel::bannerAdShowing = c.showing;
+        ui_->moveToUIState(UIController::UI_IN_MAIN, 0, false);
+        driver_->advanceFrames(1);
+        ASSERT_EQ(setup.buildState, 4) << "the first game started";
+        EXPECT_EQ(GameModel::bannerAdShowing, 0);
+        EXPECT_EQ(ads.bannerShown(), c.networkBannerShown);
+        EXPECT_EQ(house->activeSelf(), c.houseBannerActive);
+    }
 }
 
 TEST_F(GameSetupTest, StartupBuildsWhenTheStoredBoardIsFinishedAndRebuildsOnASkillChange) {
