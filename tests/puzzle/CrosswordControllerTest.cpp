@@ -428,16 +428,8 @@ TEST_F(CrosswordControllerTest, TheFirstBoardShowsPlaysClueWhenTheLibraryHoldsIt
     // A small library with the ids the first board carries.
     WordLibrary lib;
     for (const auto& [id, word] :
-         {std::pair<int32_t, const char*>{74849, "PLAY"}, {18368, "CLUE"}, {54171, "KEY"}}) {
-        Word w;
-        w.id = id;
-        w.word = word;
-        w.tier = 1;
-        w.country = ALL_CLUE_LOCALES;
-        w.pack = 1;
-        w.clues.push_back(Clue{id, std::string("Clue of ") + word, 1, ALL_CLUE_LOCALES});
-        lib.words.emplace(id, std::move(w));
-    }
+         {std::pair<int32_t, const char*>{74849, "PLAY"}, {18368, "CLUE"}, {54171, "KEY"}})
+        testboards::addWord(lib, id, word, {Clue{id, std::string("Clue of ") + word, 1, ALL_CLUE_LOCALES}});
     GameModel::theWordLibrary = std::make_shared<WordLibrary>(lib);
     open(0);
     ASSERT_EQ(board().playWords[0].w, "PLAY");
