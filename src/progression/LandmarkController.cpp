@@ -11,12 +11,12 @@
 #include "model/GameModel.h"
 #include "onboarding/OnboardingController.h"
 #include "online/GameCore.h"
+#include "platform/Audio.h"
 #include "platform/ComponentFields.h"
 #include "platform/Engine.h"
 #include "platform/Graphics.h"
 #include "platform/Log.h"
 #include "platform/Particles.h"
-#include "platform/Audio.h"
 #include "platform/Services.h"
 #include "platform/Time.h"
 #include "platform/Widgets.h"
@@ -155,8 +155,8 @@ bool LandmarkController::readFields(engine::ComponentFields& f) {
 
 void LandmarkController::remapReferences(
     const std::function<engine::GameObject*(engine::GameObject*)>& remap) {
-    for (engine::GameObject** ref : {&uiObject_, &onboardingObject_, &gameObject_, &landmarksPane, &landmarkList,
-                                     &landmarkConfirmDialog, &goldIndicator})
+    for (engine::GameObject** ref : {&uiObject_, &onboardingObject_, &gameObject_, &landmarksPane,
+                                     &landmarkList, &landmarkConfirmDialog, &goldIndicator})
         *ref = remap(*ref);
 }
 
@@ -301,7 +301,8 @@ void LandmarkController::showLandmarksPane() {
     colourGradient(child(landmarksPane, "Frame"), "stbg");
     if (engine::GameObject* list = landmarkList ? landmarkList : child(landmarksPane, kCardsPath))
         for (const auto& card : list->children()) updateLandmarkCard(card.get());
-    if (GameModel::theLandmarksDB) setCollectAllRewardsActive(GameModel::theLandmarksDB->allLandmarkRewards() != 0);
+    if (GameModel::theLandmarksDB)
+        setCollectAllRewardsActive(GameModel::theLandmarksDB->allLandmarkRewards() != 0);
 }
 
 void LandmarkController::updateLandmarkCard(engine::GameObject* card) {
@@ -382,13 +383,15 @@ void LandmarkController::updateLandmarkCard(engine::GameObject* card) {
             if (level == 0) {
                 setText(card, "UpgradeLabel", "Unveil Landmark");
                 setText(card, "CompleteButton/Label", "Unveil  " + std::to_string(cost));
-                setText(card, "UpgradeLabel/UpgradeResultLabel", "+" + std::to_string(entry(lm->cpd, 0)) + " Coins/Day");
+                setText(card, "UpgradeLabel/UpgradeResultLabel",
+                        "+" + std::to_string(entry(lm->cpd, 0)) + " Coins/Day");
             } else {
                 const int32_t now = entry(lm->cpd, level - 1);
                 setText(card, "UpgradeLabel", "Upgrade to Level " + std::to_string(level + 1));
                 setText(card, "CompleteButton/Label", "Upgrade  " + std::to_string(cost));
-                setText(card, "UpgradeLabel/UpgradeResultLabel",
-                        std::to_string(now) + " +" + std::to_string(entry(lm->cpd, level) - now) + " Coins/Day");
+                setText(
+                    card, "UpgradeLabel/UpgradeResultLabel",
+                    std::to_string(now) + " +" + std::to_string(entry(lm->cpd, level) - now) + " Coins/Day");
             }
             startRoutine(updateUpgradeButton(card->serial(), id));
             setText(card, "UpgradeLabel/UpgradeProgressBar/UpgradePBText",
@@ -405,8 +408,8 @@ void LandmarkController::updateLandmarkCard(engine::GameObject* card) {
     } else {
         setActive(card, "Name", true);
         setActive(card, "Loc", true);
-        for (const char* hidden : {"Potential", "MosToGo", "UpgradeLabel", "CompleteButton", "CollectorProgress",
-                                   "UpgradesComplete", "FinalCPD"})
+        for (const char* hidden : {"Potential", "MosToGo", "UpgradeLabel", "CompleteButton",
+                                   "CollectorProgress", "UpgradesComplete", "FinalCPD"})
             setActive(card, hidden, false);
         setActive(card, "BuildLabel", true);
         setActive(card, "UpgradeBankLabel", true);
@@ -462,8 +465,8 @@ void LandmarkController::completeLandmarkUpgrade(int32_t lmID) {
     const int32_t cost = std::max(0, entry(lm.buildCost, level) - p->lmAC[static_cast<size_t>(lmID - 1)]);
     const std::string message =
         level == 0 ? "Are you sure you wish to unveil " + lm.name + " for " + std::to_string(cost) + " coins?"
-                   : "Are you sure you wish to upgrade " + lm.name + " to Level " + std::to_string(level + 1) +
-                         " for " + std::to_string(cost) + " coins?";
+                   : "Are you sure you wish to upgrade " + lm.name + " to Level " +
+                         std::to_string(level + 1) + " for " + std::to_string(cost) + " coins?";
     if (GameModel::myGold < cost) {
         if (UIController* u = ui()) u->showOutOfGoldDialog();
         return;
@@ -645,7 +648,8 @@ void LandmarkController::checkForLandmarksUpdate() {
             p->lmLev[slot] = 0;
             int32_t next = s + 1;
             if (s < stages) {
-                code = updateCode(id, s, next, 2, next == stages ? 2 : 1, entry(lm->stgLevels, s), lm->stgReward);
+                code = updateCode(id, s, next, 2, next == stages ? 2 : 1, entry(lm->stgLevels, s),
+                                  lm->stgReward);
                 event = "lm_build" + std::to_string(s);
             } else if (entry(lm->buildCost, 0) != 0) {
                 code = updateCode(id, s, next, 3, 3, std::max(0, entry(lm->buildCost, 0) - p->lmAC[slot]),

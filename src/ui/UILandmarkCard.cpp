@@ -85,7 +85,8 @@ void UIController::showLandmarksUpdate(const std::string& code, int32_t fromIdx)
                 g->m_color1 = GameModel::theSkinsDB->elementColor(GameModel::lastSkin, "wnbg", 1);
                 g->m_color2 = GameModel::theSkinsDB->elementColor(GameModel::lastSkin, "wnbg", 2);
             }
-    const std::string idText = code.substr(0, 2), beforeText = code.substr(2, 2), afterText = code.substr(4, 2);
+    const std::string idText = code.substr(0, 2), beforeText = code.substr(2, 2),
+                      afterText = code.substr(4, 2);
     const int32_t id = field(code, 0, 2);
     const int32_t title = field(code, 6, 2), status = field(code, 8, 2);
     const int32_t number = field(code, 10, 5), coins = field(code, 15, 4);
@@ -130,7 +131,8 @@ engine::Routine UIController::landmarkBurstSoundAfter(float delay, uint64_t show
 
 void UIController::landmarkUpdateBurstLandmarkAfterDelay(float delay, const std::string& lmID,
                                                          const std::string& lmIdx) {
-    startRoutine(landmarkBurstAfter(delay, std::atoi(lmID.c_str()) * 100 + std::atoi(lmIdx.c_str()), lucShowSerial));
+    startRoutine(
+        landmarkBurstAfter(delay, std::atoi(lmID.c_str()) * 100 + std::atoi(lmIdx.c_str()), lucShowSerial));
 }
 
 engine::Routine UIController::landmarkBurstAfter(float delay, int32_t img, uint64_t show) {
@@ -138,7 +140,8 @@ engine::Routine UIController::landmarkBurstAfter(float delay, int32_t img, uint6
     // A later card has taken the place of the one this burst was for.
     if (show != lucShowSerial) co_return;
     lucIconImg = img;
-    showPicture(uisupport::childAt(landmarkUpdateCard, "Icon"), GameModel::landmarkSprite(img, kCardCallback));
+    showPicture(uisupport::childAt(landmarkUpdateCard, "Icon"),
+                GameModel::landmarkSprite(img, kCardCallback));
     if (engine::GameObject* reveal = uisupport::childAt(landmarkUpdateCard, "RevealPS"))
         if (auto* ps = reveal->getComponent<engine::ParticleSystem>()) {
             ps->clear();
@@ -186,8 +189,8 @@ bool UIController::postMosaicRatingLandmarkCheck(int32_t mosIdx, int32_t pathIdx
         auto& state = p->lmSt[static_cast<size_t>(id - 1)];
         if (!lm || state != 0 || db->landmarkMosaicNum(id) > mosIdx) continue;
         state = 1;
-        revealNewLandmark(delay, LandmarkController::updateCode(id, 0, 1, 1, 1,
-                                                                lm->stgLevels.empty() ? 0 : lm->stgLevels.front(), 0));
+        revealNewLandmark(delay, LandmarkController::updateCode(
+                                     id, 0, 1, 1, 1, lm->stgLevels.empty() ? 0 : lm->stgLevels.front(), 0));
         GameModel::SavePrefs(true, true);
         if (GameModel::analyticsReady) {
             char two[16];
