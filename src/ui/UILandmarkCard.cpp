@@ -101,6 +101,11 @@ void UIController::showLandmarksUpdate(const std::string& code, int32_t fromIdx)
     uisupport::setActiveAt(card, "Coin", coins != 0);
     if (coins != 0) {
         uisupport::setTextAt(card, "Reward", "+" + std::to_string(coins));
+        if (const auto& atlas = GameModel::skinMainAtlas)
+            if (engine::Image* coin = uisupport::imageAt(card, "Coin")) {
+                coin->sprite = "GoldCoin";
+                coin->spriteAsset = atlas->sprite("GoldCoin");
+            }
         landmarkUpdateGiveRewardAfterDelay(kRewardDelay, coins);
     }
     if (beforeText != afterText) {

@@ -103,6 +103,20 @@ TEST_P(LandmarksWindowTest, ThePaneShowsUndiscoveredBuildingWaitingAndProducingC
                                std::filesystem::copy_options::overwrite_existing);
 }
 
+TEST_P(LandmarksWindowTest, AFinishedStageShowsItsCardWithTheReward) {
+    Prefs p = player();
+    p.lmSt[0] = 1;  // Eiffel Tower: two boards of its first stage of three solved
+    p.lmLev[0] = 2;
+    store(p, 100);
+    const std::string shot = (dir_ / (std::string("card-") + GetParam().name + ".png")).string();
+    const ProgramRun r = game("--play 1 --hold card --screenshot '" + shot + "' --after 17");
+    ASSERT_EQ(r.code, 0) << r.output;
+    ASSERT_NE(r.output.find("Landmark card: Landmark Stage Built!|5 Levels to Completion"), std::string::npos)
+        << r.output;
+    std::filesystem::copy_file(shot, "/tmp/vantoril-" + std::filesystem::path(shot).filename().string(),
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, LandmarksWindowTest,
                          ::testing::Values(Shape{"phone", 384, 832}, Shape{"tablet", 600, 800}),
                          [](const auto& info) { return std::string(info.param.name); });
