@@ -37,7 +37,9 @@ class LandmarkCardTest : public InterfaceTest {
         engine::GameObject* go = card()->findQuiet(path);
         return go && go->activeSelf();
     }
-    const engine::Sprite* icon() { return card()->findQuiet("Icon")->getComponent<engine::Image>()->spriteAsset.get(); }
+    const engine::Sprite* icon() {
+        return card()->findQuiet("Icon")->getComponent<engine::Image>()->spriteAsset.get();
+    }
 };
 
 TEST_F(LandmarkCardTest, EachTitleAndStatusPairReadsAsTheCodeSays) {
@@ -144,7 +146,8 @@ TEST_F(LandmarkCardTest, ACompletedMainPictureDiscoversOneLandmarkAtATime) {
 
 TEST_F(LandmarkCardTest, ThePanesCardsCarryTheTablesTexts) {
     load();
-    engine::GameObject* list = driver_->engine().findQuiet("Canvas/LandmarksPane/Scroll View/Viewport/Content");
+    engine::GameObject* list =
+        driver_->engine().findQuiet("Canvas/LandmarksPane/Scroll View/Viewport/Content");
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->children().size(), 15u);
     const auto& db = *GameModel::theLandmarksDB;
@@ -160,7 +163,8 @@ TEST_F(LandmarkCardTest, ThePanesCardsCarryTheTablesTexts) {
         EXPECT_EQ(lm.loc.substr(lm.loc.rfind(", ") + 2), text("Country"));
         EXPECT_NE(text("Potential").find(std::to_string(lm.cpd[2]) + " Coins/Day"), std::string::npos);
         EXPECT_NE(text("FinalCPD").find(std::to_string(lm.cpd[2]) + " Coins/Day"), std::string::npos);
-        EXPECT_EQ(c->findQuiet("Flag")->getComponent<engine::Image>()->sprite, "Atlases/FixedAtlas/Flag" + lm.cCode);
+        EXPECT_EQ(c->findQuiet("Flag")->getComponent<engine::Image>()->sprite,
+                  "Atlases/FixedAtlas/Flag" + lm.cCode);
     }
 }
 
@@ -176,9 +180,12 @@ TEST_F(LandmarkCardTest, OpeningThePaneDrawsEachCardForItsState) {
     press("landmarks");
     seconds(0.6);
     ASSERT_EQ(ui_->curState, UIController::UI_IN_LANDMARKS);
-    engine::GameObject* list = driver_->engine().findQuiet("Canvas/LandmarksPane/Scroll View/Viewport/Content");
+    engine::GameObject* list =
+        driver_->engine().findQuiet("Canvas/LandmarksPane/Scroll View/Viewport/Content");
     auto on = [list](const char* path) { return list->findQuiet(path)->activeSelf(); };
-    auto text = [list](const char* path) { return list->findQuiet(path)->getComponent<engine::Text>()->text; };
+    auto text = [list](const char* path) {
+        return list->findQuiet(path)->getComponent<engine::Text>()->text;
+    };
     EXPECT_TRUE(on("01/CollectorProgress"));
     EXPECT_TRUE(on("01/Flag"));
     EXPECT_FALSE(on("01/Country"));
