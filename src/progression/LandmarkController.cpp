@@ -72,7 +72,8 @@ uint32_t productionSeconds(int32_t coins, int32_t perDay) {
 }
 
 engine::GameObject* child(engine::GameObject* root, std::string_view path) {
-    return root ? root->findQuiet(path) : nullptr;
+    if (!root) return nullptr;
+    return path.empty() ? root : root->findQuiet(path);
 }
 
 void setActive(engine::GameObject* root, std::string_view path, bool active) {
@@ -102,6 +103,15 @@ void setSkinSprite(engine::GameObject* root, std::string_view path, const std::s
             img->sprite = name;
             img->spriteAsset = atlas->sprite(name);
         }
+}
+
+// A card's progress bar in the applied skin's bar sprites and fill.
+void dressBar(engine::GameObject* bar) {
+    if (!bar) return;
+    setSkinSprite(bar, "", "ProgressBG");
+    setSkinSprite(bar, "Progress", "ProgressBG");
+    setSkinSprite(bar, "ProgressFrame", "ProgressFrame");
+    setSprite(bar, "Progress/Fill", "ProgressFills/ProgressFill" + std::to_string(GameModel::lastSkin));
 }
 
 void setFill(engine::GameObject* root, std::string_view path, float amount) {
@@ -321,7 +331,6 @@ void LandmarkController::updateLandmarkCard(engine::GameObject* card) {
     const int32_t s = p->lmSt[slot];
     const int32_t bank = p->lmAC[slot];
     const int32_t boards = p->lmLev[slot];
-    const std::string fill = "ProgressFills/ProgressFill" + std::to_string(GameModel::lastSkin);
 
     if (level >= 1) {
         setActive(card, "Country", false);
@@ -372,10 +381,7 @@ void LandmarkController::updateLandmarkCard(engine::GameObject* card) {
             setActive(card, "UpgradesComplete", false);
             setActive(card, "FinalCPD", false);
             if (GameModel::skinMainAtlas) {
-                setSkinSprite(card, "UpgradeLabel/UpgradeProgressBar", "ProgressBG");
-                setSkinSprite(card, "UpgradeLabel/UpgradeProgressBar/Progress", "ProgressBG");
-                setSkinSprite(card, "UpgradeLabel/UpgradeProgressBar/ProgressFrame", "ProgressFrame");
-                setSprite(card, "UpgradeLabel/UpgradeProgressBar/Progress/Fill", fill);
+                dressBar(child(card, "UpgradeLabel/UpgradeProgressBar"));
                 setSkinSprite(card, "CompleteButton/Label/Coin", "GoldCoin");
             }
             const int32_t target = entry(lm->buildCost, level);
@@ -414,10 +420,7 @@ void LandmarkController::updateLandmarkCard(engine::GameObject* card) {
         setActive(card, "BuildLabel", true);
         setActive(card, "UpgradeBankLabel", true);
         if (GameModel::skinMainAtlas) {
-            setSkinSprite(card, "BuildLabel/BuildProgressBar", "ProgressBG");
-            setSkinSprite(card, "BuildLabel/BuildProgressBar/Progress", "ProgressBG");
-            setSkinSprite(card, "BuildLabel/BuildProgressBar/ProgressFrame", "ProgressFrame");
-            setSprite(card, "BuildLabel/BuildProgressBar/Progress/Fill", fill);
+            dressBar(child(card, "BuildLabel/BuildProgressBar"));
             setSkinSprite(card, "BuildLabel/BuildProgressBar/Coin", "GoldCoin");
             setSkinSprite(card, "UpgradeBankLabel/Coin", "GoldCoin");
         }

@@ -72,7 +72,9 @@ TEST_F(LandmarkCardTest, EachTitleAndStatusPairReadsAsTheCodeSays) {
         EXPECT_EQ(line("StatusLabel"), c.status);
         EXPECT_EQ(active("Reward"), *c.reward != 0);
         EXPECT_EQ(active("Coin"), *c.reward != 0);
-        if (*c.reward) EXPECT_EQ(line("Reward"), c.reward);
+        if (*c.reward) {
+            EXPECT_EQ(line("Reward"), c.reward);
+        }
         seconds(2.0);
         press("back");
         EXPECT_EQ(ui_->curState, UIController::UI_IN_MAIN);
