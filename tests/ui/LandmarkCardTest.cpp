@@ -10,7 +10,7 @@
 #include "content/LandmarksDB.h"
 #include "platform/Graphics.h"
 #include "progression/LandmarkController.h"
-#include "storage/RecordJson.h"
+#include "support/ShippedLandmarks.h"
 
 namespace {
 
@@ -18,15 +18,7 @@ class LandmarkCardTest : public InterfaceTest {
   protected:
     void SetUp() override {
         InterfaceTest::SetUp();
-        std::ifstream in(VANTORIL_SOURCE_ASSETS "/Sources/LandmarksDB.json");
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string why;
-        auto importer = recordjson::fromJsonText<LandmarksDBImporter>(text.str(), why);
-        ASSERT_TRUE(importer) << why;
-        auto db = importer->build(&why);
-        ASSERT_TRUE(db) << why;
-        GameModel::theLandmarksDB = std::make_shared<LandmarksDB>(*db);
+        testlib::loadShippedLandmarks();
     }
     engine::GameObject* card() { return ui_->landmarkUpdateCard; }
     std::string line(const char* path) {
