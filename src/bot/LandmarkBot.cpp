@@ -7,7 +7,10 @@
 #include "model/GameModel.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Camera.h"
 #include "platform/Graphics.h"
+#include "platform/InputSystem.h"
+#include "platform/Scene.h"
 #include "platform/Widgets.h"
 #include "ui/UIController.h"
 
@@ -42,8 +45,18 @@ bool LandmarkBot::onCard() {
         bot_.say("Landmark card: " + cardsSeen.back());
     }
     if (options.holdOnCard || !ui->allowLUCDismiss) return true;
-    // The dark fade around the card takes the tap and presses back.
-    if (!bot_.tapIfShown(ui->backgroundFadeButton)) ui->hitButtonDebounced("back");
+    // The dark fade around the card takes a tap beside the card and presses back.
+    const float w = static_cast<float>(engine::Screen::width()), h = static_cast<float>(engine::Screen::height());
+    for (engine::Vec2 p : {engine::Vec2{w / 2, h * 0.04f}, engine::Vec2{w / 2, h * 0.96f}}) {
+        const engine::RaycastHit hit = engine::InputSystem::raycast(bot_.engine_->activeScene(), p);
+        if (hit.object && hit.object == ui->backgroundFadeButton) {
+            bot_.queueTap(p);
+            bot_.queueWait(30);
+            return true;
+        }
+    }
+    ++bot_.unreachedPresses_;
+    ui->hitButtonDebounced("back");
     bot_.queueWait(30);
     return true;
 }

@@ -44,6 +44,7 @@ TEST_F(LandmarkScenarioTest, BothStagesShowTheirCardsAndTheCoinsAreCollectedInTh
         "Landmark Stage Built!|5 Levels to Completion",
         "Landmark Complete!|" + std::to_string(std::max(0, 400 - p.lmAC[0])) + " Coins to Level 2"};
     EXPECT_EQ(lm.cardsSeen, expected) << transcript();
+    EXPECT_EQ(play.bot().unreachedPresses(), 0) << "every card closed by a touch beside it\n" << transcript();
     EXPECT_EQ(p.lmSt[0], 4) << "producing at level 1";
     // The eight hours of coins the first landmark starts with were collected in the pane.
     EXPECT_EQ(lm.collectedOne, 1) << transcript();

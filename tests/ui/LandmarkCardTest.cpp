@@ -103,6 +103,27 @@ TEST_F(LandmarkCardTest, BackWaitsTwoSecondsThenContinuesWhatTheCallbackSays) {
     EXPECT_EQ(ui_->curState, UIController::UI_IN_LANDMARK_UPDATE);
 }
 
+TEST_F(LandmarkCardTest, TheMainScreenShowsEveryQueuedCodeInTurn) {
+    load();
+    GameModel::landmarkUpdates = {"0100010101000030000", "0200010101000050000"};
+    seconds(0.6);
+    ASSERT_EQ(ui_->curState, UIController::UI_IN_LANDMARK_UPDATE);
+    EXPECT_EQ(line("NameLabel"), "Eiffel Tower");
+    EXPECT_EQ(ui_->lucDissmissCallback, 0);
+    seconds(2.0);
+    EXPECT_EQ(line("NameLabel"), "Eiffel Tower") << "the next one waits while a card is up";
+    EXPECT_EQ(GameModel::landmarkUpdates.size(), 1u);
+    press("back");
+    seconds(0.6);
+    ASSERT_EQ(ui_->curState, UIController::UI_IN_LANDMARK_UPDATE);
+    EXPECT_EQ(line("NameLabel"), "Big Ben");
+    EXPECT_TRUE(GameModel::landmarkUpdates.empty());
+    seconds(2.0);
+    press("back");
+    seconds(1.0);
+    EXPECT_EQ(ui_->curState, UIController::UI_IN_MAIN);
+}
+
 TEST_F(LandmarkCardTest, OnlyThePictureOnShowGoesOnTheCard) {
     load();
     ui_->showLandmarksUpdate("0300010101000050000", 0);
@@ -115,6 +136,23 @@ TEST_F(LandmarkCardTest, OnlyThePictureOnShowGoesOnTheCard) {
     EXPECT_EQ(icon(), after);
     GameModel::GMLandmarkSpriteLoaded.raise(301, 2);
     EXPECT_EQ(icon(), GameModel::landmarkSprite(301, 0).get());
+}
+
+TEST_F(LandmarkCardTest, TheChestsLandmarkCardTakesOnlyThePictureItShows) {
+    load();
+    auto* chestCard = driver_->engine().activeScene().createRoot("Landmark");
+    auto* root = chestCard->addChild(std::make_unique<engine::GameObject>("Root"));
+    auto* image = root->addChild(std::make_unique<engine::GameObject>("Icon"))->addComponent<engine::Image>();
+    ui_->currentRGO = chestCard;
+    ui_->rewardIconImg = 305;
+    GameModel::landmarkSprite(304, 0);
+    GameModel::landmarkSprite(305, 0);
+    seconds(0.5);
+    GameModel::GMLandmarkSpriteLoaded.raise(304, 3);
+    EXPECT_EQ(image->spriteAsset, nullptr);
+    GameModel::GMLandmarkSpriteLoaded.raise(305, 3);
+    EXPECT_EQ(image->spriteAsset, GameModel::landmarkSprite(305, 0));
+    ui_->currentRGO = nullptr;
 }
 
 TEST_F(LandmarkCardTest, ACompletedMainPictureDiscoversOneLandmarkAtATime) {

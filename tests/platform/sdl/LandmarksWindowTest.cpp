@@ -67,21 +67,6 @@ class LandmarksWindowTest : public GameTest, public ::testing::WithParamInterfac
                    std::string(VANTORIL_BINARY) + "' --window " + std::to_string(s.width) + "x" +
                    std::to_string(s.height) + " --data '" + data_.string() + "' " + args);
     }
-    // The colours of screen points (pixels from the top-left) of a picture, by the program's own reader.
-    std::vector<std::array<int, 3>> pixels(const std::string& shot,
-                                           const std::vector<std::pair<int, int>>& at) {
-        std::string points;
-        for (const auto& [x, y] : at) points += " " + std::to_string(x) + "," + std::to_string(y);
-        const ProgramRun r = run("'" + std::string(VANTORIL_BINARY) + "' --pixels '" + shot + "'" + points);
-        std::vector<std::array<int, 3>> out;
-        std::istringstream in(r.output);
-        for (std::string line; std::getline(in, line);) {
-            int x = 0, y = 0, red = 0, g = 0, b = 0;
-            if (std::sscanf(line.c_str(), "%d,%d %d %d %d", &x, &y, &red, &g, &b) == 5)
-                out.push_back({red, g, b});
-        }
-        return out;
-    }
     std::filesystem::path data_;
 };
 
@@ -99,8 +84,7 @@ TEST_P(LandmarksWindowTest, ThePaneShowsUndiscoveredBuildingWaitingAndProducingC
     const ProgramRun r = game("--play 0 --landmarks --hold pane --screenshot '" + shot + "' --after 7");
     ASSERT_EQ(r.code, 0) << r.output;
     ASSERT_NE(r.output.find("Screenshot written"), std::string::npos) << r.output;
-    std::filesystem::copy_file(shot, "/tmp/vantoril-" + std::filesystem::path(shot).filename().string(),
-                               std::filesystem::copy_options::overwrite_existing);
+    EXPECT_GT(std::filesystem::file_size(shot), 10000u);
 }
 
 TEST_P(LandmarksWindowTest, AFinishedStageShowsItsCardWithTheReward) {
@@ -113,8 +97,7 @@ TEST_P(LandmarksWindowTest, AFinishedStageShowsItsCardWithTheReward) {
     ASSERT_EQ(r.code, 0) << r.output;
     ASSERT_NE(r.output.find("Landmark card: Landmark Stage Built!|5 Levels to Completion"), std::string::npos)
         << r.output;
-    std::filesystem::copy_file(shot, "/tmp/vantoril-" + std::filesystem::path(shot).filename().string(),
-                               std::filesystem::copy_options::overwrite_existing);
+    EXPECT_GT(std::filesystem::file_size(shot), 10000u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, LandmarksWindowTest,
