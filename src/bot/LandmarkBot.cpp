@@ -5,9 +5,9 @@
 
 #include "bot/PlayBot.h"
 #include "model/GameModel.h"
+#include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
-#include "platform/Camera.h"
 #include "platform/Graphics.h"
 #include "platform/InputSystem.h"
 #include "platform/Scene.h"
@@ -46,7 +46,8 @@ bool LandmarkBot::onCard() {
     }
     if (options.holdOnCard || !ui->allowLUCDismiss) return true;
     // The dark fade around the card takes a tap beside the card and presses back.
-    const float w = static_cast<float>(engine::Screen::width()), h = static_cast<float>(engine::Screen::height());
+    const float w = static_cast<float>(engine::Screen::width()),
+                h = static_cast<float>(engine::Screen::height());
     for (engine::Vec2 p : {engine::Vec2{w / 2, h * 0.04f}, engine::Vec2{w / 2, h * 0.96f}}) {
         const engine::RaycastHit hit = engine::InputSystem::raycast(bot_.engine_->activeScene(), p);
         if (hit.object && hit.object == ui->backgroundFadeButton) {

@@ -463,10 +463,11 @@ class UIController : public engine::Behaviour<UIController>, public engine::Call
     X(theCanvas)                                                                                             \
     X(prefsButton)                                                                                           \
     X(goldIndicator)                                                                                         \
-    X(mosaicTokenIndicator) X(backButton) X(playNextLevelButton) X(tournamentsInfoButton) X(                 \
-        tournamentsMainButton) X(tournamentsMainButtonTime) X(swapMosaicButton) X(rewardButton)              \
-        X(leaderboardButton) X(rewardWheelButton) X(inviteButton) X(playGameButton) X(playDailyButton) X(    \
-            mosaicMainButton) X(landmarksMainButton) X(mosaicButton) X(galleryButton) X(mosaicPathButton)    \
+    X(mosaicTokenIndicator)                                                                                  \
+    X(backButton) X(playNextLevelButton) X(tournamentsInfoButton) X(tournamentsMainButton) X(                \
+        tournamentsMainButtonTime) X(swapMosaicButton) X(rewardButton) X(leaderboardButton)                  \
+        X(rewardWheelButton) X(inviteButton) X(playGameButton) X(playDailyButton) X(mosaicMainButton) X(     \
+            landmarksMainButton) X(mosaicButton) X(galleryButton) X(mosaicPathButton)                        \
             X(backgroundFadeButton) X(avatarBGFadeButton) X(skinSwapIBlock) X(adFreeTimeRemaining) X(        \
                 backgroundFadeSprite) X(wordsObject) X(wordParticlesRoot) X(progressBarComp) X(progressBar)  \
                 X(rewardWheel) X(repBannerAd) X(rewardBox) X(prefsPane) X(gameSettingsPane)                  \
