@@ -55,7 +55,8 @@ const char* kUsage =
     "  --landmarks       after its levels the play bot opens the landmarks pane, collects one\n"
     "                    landmark's coins, unveils or upgrades one its gold pays for, collects all\n"
     "  --hold card|pane  the play bot stays on the first landmark update card, or in the landmarks\n"
-    "                    pane (with --landmarks), instead of going on: for screenshots\n"
+    "                    pane (with --landmarks), instead of going on: for screenshots, which wait\n"
+    "                    until the card or pane is up\n"
     "  --check-content   resolve every name the game uses against the built content; lists what is missing\n"
     "  --help            this text\n";
 
@@ -244,6 +245,8 @@ int main(int argc, char** argv) {
             window.scene = "Startup";
             hand = std::make_shared<MouseHand>();
             bot = std::make_shared<PlayBot>(botOptions, *hand);
+            if (botOptions.landmarks.holdOnCard || botOptions.landmarks.holdInPane)
+                window.screenshotReady = [bot] { return bot->landmarks().holding(); };
             window.onFrame = [hand, bot](engine::WindowMouse& mouse) -> std::optional<int> {
                 engine::Engine* engine = engine::Engine::current();
                 if (!engine) return std::nullopt;

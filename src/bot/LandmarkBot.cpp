@@ -40,6 +40,7 @@ bool LandmarkBot::onCard() {
     if (!ui || GameModel::theUIState != UIController::UI_IN_LANDMARK_UPDATE) return false;
     if (cardNoted_ != ui->lucShowSerial) {
         cardNoted_ = ui->lucShowSerial;
+        cardSince_ = bot_.now_;
         cardsSeen.push_back(textOf(ui->landmarkUpdateCard, "TitleLabel") + "|" +
                             textOf(ui->landmarkUpdateCard, "StatusLabel"));
         bot_.say("Landmark card: " + cardsSeen.back());
@@ -60,6 +61,17 @@ bool LandmarkBot::onCard() {
     ui->hitButtonDebounced("back");
     bot_.queueWait(30);
     return true;
+}
+
+bool LandmarkBot::holding() const {
+    const int32_t state = GameModel::theUIState;
+    if (options.holdOnCard)
+        return state == UIController::UI_IN_LANDMARK_UPDATE && cardSince_ >= 0 &&
+               bot_.now_ - cardSince_ > 2.0;
+    if (options.holdInPane)
+        return state == UIController::UI_IN_LANDMARKS && stage_ != Stage::OpenPane &&
+               bot_.now_ - stageSince_ > 1.0;
+    return false;
 }
 
 bool LandmarkBot::tapOnCard(engine::GameObject* card, const char* path) {

@@ -34,6 +34,10 @@ class LandmarkBot {
     // One step of the visit from the main screen or the pane; true when it acted or waits.
     bool tourStep();
 
+    // Holding on the card or in the pane as asked, with the screen settled (the card's reveal done,
+    // the pane's collectors drawn).
+    bool holding() const;
+
     // The cards seen, as their title and status lines ("Landmark Stage Built!|4 Levels to Completion").
     std::vector<std::string> cardsSeen;
     // What the visit did.
@@ -50,4 +54,5 @@ class LandmarkBot {
     Stage stage_ = Stage::OpenPane;
     double stageSince_ = -1;
     uint64_t cardNoted_ = 0;
+    double cardSince_ = -1;
 };

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <sstream>
@@ -81,10 +82,15 @@ TEST_P(LandmarksWindowTest, ThePaneShowsUndiscoveredBuildingWaitingAndProducingC
     p.lmLev[2] = 4;
     store(p, 500);
     const std::string shot = (dir_ / (std::string("pane-") + GetParam().name + ".png")).string();
-    const ProgramRun r = game("--play 0 --landmarks --hold pane --screenshot '" + shot + "' --after 7");
+    const ProgramRun r = game("--play 0 --landmarks --hold pane --screenshot '" + shot + "' --after 2");
     ASSERT_EQ(r.code, 0) << r.output;
     ASSERT_NE(r.output.find("Screenshot written"), std::string::npos) << r.output;
     EXPECT_GT(std::filesystem::file_size(shot), 10000u);
+    if (std::getenv("VANTORIL_KEEP_SHOTS"))
+        std::filesystem::copy_file(shot,
+                                   std::string(std::getenv("VANTORIL_KEEP_SHOTS")) + "/" +
+                                       std::filesystem::path(shot).filename().string(),
+                                   std::filesystem::copy_options::overwrite_existing);
 }
 
 TEST_P(LandmarksWindowTest, AFinishedStageShowsItsCardWithTheReward) {
@@ -93,11 +99,16 @@ TEST_P(LandmarksWindowTest, AFinishedStageShowsItsCardWithTheReward) {
     p.lmLev[0] = 2;
     store(p, 100);
     const std::string shot = (dir_ / (std::string("card-") + GetParam().name + ".png")).string();
-    const ProgramRun r = game("--play 1 --hold card --screenshot '" + shot + "' --after 17");
+    const ProgramRun r = game("--play 1 --hold card --screenshot '" + shot + "' --after 2");
     ASSERT_EQ(r.code, 0) << r.output;
     ASSERT_NE(r.output.find("Landmark card: Landmark Stage Built!|5 Levels to Completion"), std::string::npos)
         << r.output;
     EXPECT_GT(std::filesystem::file_size(shot), 10000u);
+    if (std::getenv("VANTORIL_KEEP_SHOTS"))
+        std::filesystem::copy_file(shot,
+                                   std::string(std::getenv("VANTORIL_KEEP_SHOTS")) + "/" +
+                                       std::filesystem::path(shot).filename().string(),
+                                   std::filesystem::copy_options::overwrite_existing);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, LandmarksWindowTest,
