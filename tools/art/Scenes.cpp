@@ -1,6 +1,7 @@
 // Painted compositions: landscapes, seas, cities, flowers, patterns, sea life, space, balloons, quilts.
 #include "Scenes.h"
 
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
@@ -227,29 +228,203 @@ void house(Canvas& c, V2 base, float s, Col wall, Col roof) {
     box(c, base.x - s * 0.36f, base.y - s * 0.45f, s * 0.18f, s * 0.15f, rgb(255, 230, 140));
 }
 
+// A little five-petalled flower seen from afar.
+void flowerDot(Canvas& c, V2 at, float s, Col petal) {
+    for (int k = 0; k < 5; ++k) {
+        const float a = k * 2 * kPi / 5;
+        circle(c, {at.x + std::cos(a) * s * 0.6f, at.y + std::sin(a) * s * 0.6f}, s * 0.5f, petal);
+    }
+    circle(c, at, s * 0.4f, rgb(250, 215, 70));
+}
+
+// The hour a picture is painted at: its sky, the sun or moon in it, and the tint laid over the land.
+struct Light {
+    std::string phrase;  // "at dawn", "in the golden evening", ...
+    Col top, low;
+    bool night = false, overcast = false;
+    Col body;              // the sun's or the moon's colour
+    Col tint{1, 1, 1, 1};  // what the land's colours are multiplied towards
+    float strength = 0;
+};
+
+Light outdoorLight(Rng& r, const Palette& p, bool nightOk = true) {
+    Light L;
+    switch (r.i(0, nightOk ? 5 : 4)) {
+        case 0:
+            L.phrase = "on a bright morning";
+            L.top = hsv(r.f(0.55f, 0.62f), r.f(0.45f, 0.7f), r.f(0.8f, 0.95f));
+            L.low = hsv(0.56f, r.f(0.08f, 0.2f), 0.98f);
+            L.body = rgb(255, 246, 200);
+            break;
+        case 1:
+            L.phrase = "at dawn";
+            L.top = hsv(r.f(0.68f, 0.8f), r.f(0.3f, 0.45f), r.f(0.55f, 0.75f));
+            L.low = hsv(r.f(0.0f, 0.07f), r.f(0.25f, 0.45f), 1);
+            L.body = rgb(255, 200, 170);
+            L.tint = rgb(255, 215, 225), L.strength = 0.2f;
+            break;
+        case 2:
+            L.phrase = "in the golden evening";
+            L.top = hsv(r.f(0.56f, 0.64f), r.f(0.35f, 0.55f), r.f(0.55f, 0.75f));
+            L.low = hsv(r.f(0.07f, 0.11f), r.f(0.55f, 0.75f), 1);
+            L.body = rgb(255, 190, 90);
+            L.tint = rgb(255, 205, 140), L.strength = 0.3f;
+            break;
+        case 3:
+            L.phrase = "under a grey, cloudy sky";
+            L.overcast = true;
+            L.top = hsv(r.f(0.55f, 0.65f), r.f(0.05f, 0.15f), r.f(0.55f, 0.7f));
+            L.low = hsv(0.6f, 0.05f, r.f(0.82f, 0.92f));
+            L.body = rgb(235, 235, 230);
+            L.tint = rgb(215, 222, 230), L.strength = 0.3f;
+            break;
+        case 4:
+            L.phrase = "under " + withArticle(colourName(p.skyTop)) + " sky";
+            L.top = p.skyTop;
+            L.low = p.skyLow;
+            L.body = rgb(255, 236, 160);
+            break;
+        default:
+            L.phrase = "by moonlight";
+            L.night = true;
+            L.top = hsv(r.f(0.6f, 0.7f), r.f(0.6f, 0.8f), r.f(0.1f, 0.2f));
+            L.low = hsv(r.f(0.62f, 0.75f), r.f(0.4f, 0.6f), r.f(0.35f, 0.5f));
+            L.body = rgb(245, 245, 225);
+            L.tint = rgb(110, 125, 200), L.strength = 0.6f;
+            break;
+    }
+    return L;
+}
+
+// The sky down to `horizon` (a fraction of the height): gradient, stars at night, the sun or moon (none
+// when overcast) and a few clouds, many when overcast. Returns where the sun or moon stands.
+V2 paintSky(Canvas& c, Rng& r, const Light& L, float horizon, Col cloudCol) {
+    const float w = W(c), h = H(c);
+    skyGradient(c, L.top, L.low, horizon);
+    if (L.night)
+        for (int i = 0; i < 110; ++i)
+            circle(c, {w * r.f(0, 1), h * horizon * r.f(0, 0.92f)}, r.f(0.6f, 1.7f),
+                   withAlpha(rgb(255, 255, 240), r.f(0.4f, 1)));
+    const V2 at{w * r.f(0.1f, 0.9f), h * horizon * r.f(0.15f, 0.7f)};
+    if (!L.overcast) sun(c, at, w * r.f(0.035f, 0.09f), L.body);
+    const Col cc = L.night ? rgb(80, 85, 120) : L.overcast ? rgb(200, 202, 210) : cloudCol;
+    for (int i = L.overcast ? r.i(6, 10) : r.i(0, 4); i > 0; --i)
+        cloud(c, {w * r.f(0, 1), h * horizon * r.f(0.1f, 0.65f)}, w * r.f(0.04f, 0.11f), r,
+              withAlpha(cc, 0.9f));
+    return at;
+}
+
+// Lays the hour's tint over the whole picture; lamps, lit windows, the moon and stars stay bright.
+void grade(Canvas& c, const Light& L) {
+    if (L.strength <= 0) return;
+    c.recolour([&](Col x) {
+        const float v = std::max({x.r, x.g, x.b});
+        const float k = L.strength * std::clamp((0.97f - v) * 6, 0.f, 1.f);
+        return Col{x.r * (1 - k + k * L.tint.r), x.g * (1 - k + k * L.tint.g), x.b * (1 - k + k * L.tint.b),
+                   x.a};
+    });
+}
+
+// Something in front of the scene, drawn last, that changes the frame: a tree overhanging one side, a
+// fence, wild flowers along the bottom, boulders in a corner, or nothing. Returns its words ("" for none).
+std::string foreground(Canvas& c, Rng& r, const Palette& p, const Light& L) {
+    const float w = W(c), h = H(c);
+    const float shade = L.night ? 0.45f : 1.f;
+    const bool left = r.chance(0.5f);
+    const char* side = left ? "left" : "right";
+    switch (r.i(0, 5)) {
+        case 1: {
+            const float x = left ? w * r.f(0.02f, 0.1f) : w * r.f(0.9f, 0.98f);
+            const Col bark = scaled(rgb(95, 65, 40), shade),
+                      leaf = scaled(hsv(r.f(0.22f, 0.38f), 0.65f, 0.45f), shade);
+            line(c, {x, h}, {x + (left ? 1 : -1) * w * 0.03f, h * 0.25f}, w * 0.045f, bark);
+            line(c, {x, h * 0.45f}, {x + (left ? 1 : -1) * w * 0.18f, h * 0.2f}, w * 0.02f, bark);
+            for (int k = 0; k < 14; ++k) {
+                const V2 o{x + (left ? 1 : -1) * w * r.f(-0.08f, 0.3f), h * r.f(-0.05f, 0.28f)};
+                circle(c, o, w * r.f(0.06f, 0.11f), k % 3 ? leaf : lighter(leaf, 0.15f));
+            }
+            return std::string("framed by a leafy tree on the ") + side;
+        }
+        case 2: {
+            const Col wood = scaled(mix(rgb(150, 110, 70), p.light, r.f(0, 0.4f)), shade);
+            const float y0 = h * r.f(0.84f, 0.9f), gap = w * r.f(0.07f, 0.12f);
+            for (float x = r.f(0, gap); x < w; x += gap) box(c, x - w * 0.008f, y0, w * 0.016f, h - y0, wood);
+            for (float t : {0.2f, 0.6f}) box(c, 0, y0 + (h - y0) * t, w, h * 0.012f, darker(wood, 0.15f));
+            return "behind a wooden fence";
+        }
+        case 3: {
+            const Col g = scaled(hsv(r.f(0.22f, 0.36f), 0.65f, 0.5f), shade);
+            for (int i = 0; i < 90; ++i) {
+                const float x = w * r.f(0, 1), y = h * r.f(0.93f, 1.02f);
+                line(c, {x, y}, {x + r.f(-10, 10), y - h * r.f(0.04f, 0.1f)}, 2.2f, withAlpha(g, 0.9f));
+            }
+            for (int i = 0; i < 14; ++i)
+                flowerDot(c, {w * r.f(0, 1), h * r.f(0.9f, 0.98f)}, w * r.f(0.008f, 0.016f),
+                          scaled(p.extra[static_cast<size_t>(r.i(0, 5))], shade));
+            return "with wild flowers in the foreground";
+        }
+        case 4: {
+            const Col stoneCol = scaled(mix(rgb(125, 120, 115), p.dark, 0.2f), shade);
+            const float x = left ? w * 0.08f : w * 0.92f;
+            for (int k = 0; k < 4; ++k)
+                ellipse(c, {x + (left ? 1 : -1) * w * (k * 0.07f + r.f(-0.02f, 0.02f)), h * r.f(0.95f, 1.0f)},
+                        w * r.f(0.06f, 0.12f), h * r.f(0.04f, 0.07f),
+                        k % 2 ? stoneCol : lighter(stoneCol, 0.12f));
+            return std::string("grey boulders in the bottom ") + side + " corner";
+        }
+        default:
+            return "";
+    }
+}
+
+// Mirrors the description's sides along with a mirrored picture: "left" and "right" as whole words.
+std::string mirroredWords(const std::string& s) {
+    std::string out;
+    auto wordAt = [&](size_t i, const char* word) {
+        const size_t n = std::strlen(word);
+        const bool before = i == 0 || !std::isalpha(static_cast<unsigned char>(s[i - 1]));
+        const bool after = i + n >= s.size() || !std::isalpha(static_cast<unsigned char>(s[i + n]));
+        return before && after && s.compare(i, n, word) == 0;
+    };
+    for (size_t i = 0; i < s.size();) {
+        if (wordAt(i, "left")) {
+            out += "right";
+            i += 4;
+        } else if (wordAt(i, "right")) {
+            out += "left";
+            i += 5;
+        } else {
+            out += s[i++];
+        }
+    }
+    return out;
+}
+
+// ", " + words when there are words.
+std::string also(const std::string& words) {
+    return words.empty() ? "" : ", " + words;
+}
+
 void landscape(Canvas& c, Rng& r, const Palette& p) {
     const float w = W(c), h = H(c);
-    skyGradient(c, p.skyTop, p.skyLow, 0.6f);
-    const V2 sunAt{w * r.f(0.15f, 0.85f), h * r.f(0.12f, 0.3f)};
-    const float sunSize = w * r.f(0.05f, 0.09f);
-    const bool golden = r.chance(0.7f);
-    sun(c, sunAt, sunSize, golden ? rgb(255, 236, 160) : rgb(250, 250, 235));
+    const Light L = outdoorLight(r, p);
+    const float top = r.f(0.3f, 0.6f);
+    const int layers = r.i(2, 5);
+    const float gap = (0.92f - top) / layers;
+    paintSky(c, r, L, top + gap * 0.3f, p.light);
     int pines = 0, leafy = 0;
-    for (int i = r.i(2, 5); i > 0; --i)
-        cloud(c, {w * r.f(0, 1), h * r.f(0.08f, 0.35f)}, w * r.f(0.05f, 0.1f), r, withAlpha(p.light, 0.9f));
-    const int layers = r.i(3, 4);
     std::vector<Col> greens = {hsv(r.f(0.2f, 0.4f), 0.6f, 0.75f), hsv(r.f(0.25f, 0.45f), 0.7f, 0.55f),
                                p.second, p.main};
     for (int k = 0; k < layers; ++k) {
         const float t = static_cast<float>(k) / layers;
-        Col base = mix(mix(p.skyLow, greens[static_cast<size_t>(k) % greens.size()], 0.45f + 0.55f * t),
-                       p.dark, 0.15f * t);
-        ridge(c, h * (0.45f + 0.13f * k), h * r.f(0.04f, 0.12f), r.f(1.f, 3.f), r.next() % 1000, base,
+        Col base = mix(mix(L.low, greens[static_cast<size_t>(k) % greens.size()], 0.45f + 0.55f * t), p.dark,
+                       0.15f * t);
+        ridge(c, h * (top + gap * k), h * r.f(0.03f, 0.14f), r.f(1.f, 3.5f), r.next() % 1000, base,
               darker(base, 0.35f));
         if (k >= 1) {
-            const int trees = r.i(2, 7);
+            const int trees = r.i(0, 7);
             for (int i = 0; i < trees; ++i) {
-                const V2 at{w * r.f(0, 1), h * (0.5f + 0.13f * k) + r.f(0, h * 0.05f)};
+                const V2 at{w * r.f(0, 1), h * (top + gap * k + 0.05f) + r.f(0, h * 0.05f)};
                 if (r.chance(0.5f)) {
                     pine(c, at, h * (0.08f + 0.05f * k), darker(greens[1], 0.2f * k));
                     ++pines;
@@ -260,38 +435,100 @@ void landscape(Canvas& c, Rng& r, const Palette& p) {
             }
         }
     }
-    const bool cottage = r.chance(0.6f);
+    // A building, a pond and a flock, each keeping to its own stretch of the near field.
+    const int building = r.i(0, 3);  // none, cottage, red barn, chapel
     const bool pond = r.chance(0.5f);
-    // The cottage and the pond keep to opposite sides, so the cottage never stands in the water.
     const bool pondLeft = r.chance(0.5f);
-    const float pondX = pondLeft ? r.f(0.22f, 0.32f) : r.f(0.68f, 0.78f);
-    if (cottage) {
-        const float houseX = pond ? (pondLeft ? r.f(0.72f, 0.85f) : r.f(0.15f, 0.28f)) : r.f(0.2f, 0.8f);
-        house(c, {w * houseX, h * 0.9f}, w * 0.14f, p.light, p.accent);
-    }
-    std::string text = countWord(layers) + " rows of rolling hills";
-    if (pines + leafy > 0)
-        text += std::string(" dotted with ") +
-                (pines > leafy * 2   ? "pine"
-                 : leafy > pines * 2 ? "leafy"
-                                     : "pine and leafy") +
-                " trees";
-    text += " under " + withArticle(colourName(p.skyTop)) + " sky with a " +
-            (golden ? "golden sun" : "pale moon");
-    if (cottage) text += ", a cottage with " + withArticle(colourName(p.accent)) + " roof";
-    if (pond) text += cottage ? " and a pond in front" : ", a pond in front";
-    describe(capitalised(text) + ".");
+    const float pondX = pondLeft ? r.f(0.2f, 0.32f) : r.f(0.68f, 0.8f), pondW = r.f(0.12f, 0.22f);
+    const float houseX = pond ? (pondLeft ? r.f(0.7f, 0.85f) : r.f(0.15f, 0.3f)) : r.f(0.15f, 0.85f);
+    const float houseS = w * r.f(0.1f, 0.2f);
     if (pond) {
         const V2 o{w * pondX, h * 0.93f};
         c.fill(
-            0, h * 0.85f, w, h, [&](V2 q) { return sd::ellipse(q, o, w * 0.2f, h * 0.06f); },
-            [&](V2 q) { return mix(lighter(p.skyTop, 0.2f), p.skyTop, 0.5f + 0.5f * std::sin(q.y * 0.8f)); });
+            0, h * 0.85f, w, h, [&](V2 q) { return sd::ellipse(q, o, w * pondW, h * 0.06f); },
+            [&](V2 q) { return mix(lighter(L.top, 0.2f), L.top, 0.5f + 0.5f * std::sin(q.y * 0.8f)); });
     }
+    const V2 hb{w * houseX, h * 0.9f};
+    if (building == 1) house(c, hb, houseS, p.light, p.accent);
+    if (building == 2) {
+        const Col red = rgb(170, 50, 40);
+        box(c, hb.x - houseS * 0.6f, hb.y - houseS * 0.7f, houseS * 1.2f, houseS * 0.7f, red);
+        poly(c,
+             {{hb.x - houseS * 0.7f, hb.y - houseS * 0.68f},
+              {hb.x, hb.y - houseS * 1.15f},
+              {hb.x + houseS * 0.7f, hb.y - houseS * 0.68f}},
+             rgb(90, 60, 50));
+        box(c, hb.x - houseS * 0.22f, hb.y - houseS * 0.5f, houseS * 0.44f, houseS * 0.5f,
+            rgb(240, 235, 225));
+        line(c, {hb.x - houseS * 0.2f, hb.y - houseS * 0.48f}, {hb.x + houseS * 0.2f, hb.y}, 3, red);
+        line(c, {hb.x + houseS * 0.2f, hb.y - houseS * 0.48f}, {hb.x - houseS * 0.2f, hb.y}, 3, red);
+    }
+    if (building == 3) {
+        const Col wall = rgb(235, 230, 215);
+        box(c, hb.x - houseS * 0.5f, hb.y - houseS * 0.55f, houseS, houseS * 0.55f, wall);
+        poly(c,
+             {{hb.x - houseS * 0.58f, hb.y - houseS * 0.53f},
+              {hb.x + houseS * 0.2f, hb.y - houseS * 0.53f},
+              {hb.x - houseS * 0.19f, hb.y - houseS * 0.9f}},
+             p.accent);
+        box(c, hb.x + houseS * 0.2f, hb.y - houseS * 1.1f, houseS * 0.3f, houseS * 1.1f, wall);
+        poly(c,
+             {{hb.x + houseS * 0.16f, hb.y - houseS * 1.08f},
+              {hb.x + houseS * 0.54f, hb.y - houseS * 1.08f},
+              {hb.x + houseS * 0.35f, hb.y - houseS * 1.6f}},
+             p.accent);
+        c.fill(
+            hb.x - houseS, hb.y - houseS, hb.x + houseS, hb.y,
+            [&](V2 q) {
+                return std::min(
+                    sd::box(q, {hb.x - houseS * 0.2f, hb.y - houseS * 0.15f}, houseS * 0.08f, houseS * 0.15f),
+                    sd::circle(q, {hb.x + houseS * 0.35f, hb.y - houseS * 0.85f}, houseS * 0.06f));
+            },
+            [](V2) { return rgb(90, 70, 60); });
+    }
+    // Sheep graze in the last field, clear of the building and the pond.
+    int sheep = 0;
+    if (r.chance(0.45f)) {
+        const float y0 = top + gap * (layers - 1) + 0.04f;
+        for (const auto& s2 :
+             spacedSpots(r, r.i(2, 7), w, h, 0.05f, 0.95f, std::min(y0, 0.82f), 0.84f, 0.015f, 0.03f, 1.4f)) {
+            if (building && std::fabs(s2.at.x - hb.x) < houseS * 0.8f + s2.size * 2) continue;
+            if (pond && std::fabs(s2.at.x - w * pondX) < w * pondW + s2.size * 2 && s2.at.y > h * 0.84f)
+                continue;
+            const Col wool = L.night ? rgb(150, 150, 160) : rgb(245, 243, 235);
+            for (float lx : {-0.6f, 0.6f})
+                line(c, {s2.at.x + lx * s2.size, s2.at.y}, {s2.at.x + lx * s2.size, s2.at.y + s2.size},
+                     s2.size * 0.25f, rgb(50, 45, 45));
+            ellipse(c, s2.at, s2.size * 1.3f, s2.size * 0.8f, wool);
+            circle(c, {s2.at.x + s2.size * 1.3f, s2.at.y - s2.size * 0.3f}, s2.size * 0.45f, rgb(50, 45, 45));
+            ++sheep;
+        }
+    }
+    const std::string front = foreground(c, r, p, L);
+    static const char* const kBuilding[] = {"", "a cottage with ", "a red barn", "a white chapel with "};
+    std::string text = countWord(layers) + (layers == 1 ? " row" : " rows") + " of rolling hills";
+    if (pines + leafy > 0)
+        text += std::string(" dotted with ") + countWord(pines + leafy) + " " +
+                (pines > leafy * 2   ? "pine"
+                 : leafy > pines * 2 ? "leafy"
+                                     : "pine and leafy") +
+                (pines + leafy == 1 ? " tree" : " trees");
+    text += " " + L.phrase;
+    if (building) {
+        text += std::string(", ") + kBuilding[building];
+        if (building != 2) text += withArticle(colourName(p.accent)) + (building == 1 ? " roof" : " steeple");
+        text += houseX < 0.4f ? " on the left" : houseX > 0.6f ? " on the right" : " in the middle";
+    }
+    if (pond) text += building ? " and a pond in front" : ", a pond in front";
+    if (sheep) text += "; " + countWord(sheep) + (sheep == 1 ? " sheep grazes" : " sheep graze");
+    text += also(front);
+    describe(capitalised(text) + ".");
+    grade(c, L);
 }
 
 void seascape(Canvas& c, Rng& r, const Palette& p) {
     const float w = W(c), h = H(c);
-    const float horizon = h * r.f(0.38f, 0.6f);
+    const float horizon = h * r.f(0.3f, 0.68f);
     const bool night = r.chance(0.3f);
     if (night) {
         skyGradient(c, hsv(p.hue + 0.6f, 0.6f, 0.2f), hsv(p.hue + 0.7f, 0.5f, 0.55f), horizon / h);
@@ -368,9 +605,24 @@ void seascape(Canvas& c, Rng& r, const Palette& p) {
         for (int k = r.i(2, 4); k > 0; --k)
             ellipse(c, {w * r.f(0, 1), h * r.f(0.9f, 1.0f)}, w * r.f(0.06f, 0.14f), h * r.f(0.04f, 0.08f),
                     mix(rgb(80, 75, 70), p.dark, r.f(0, 0.5f)));
+    // A sandy beach along the bottom, or open water.
+    const bool beach = r.chance(0.4f);
+    const float beachTop = h * r.f(0.8f, 0.9f);
+    int shells = 0;
+    if (beach) {
+        const Col sandCol = night ? rgb(120, 110, 100) : hsv(r.f(0.08f, 0.12f), 0.35f, 0.92f);
+        ridge(c, beachTop, h * 0.015f, 2.5f, r.next() % 1000, lighter(sandCol, 0.1f), darker(sandCol, 0.15f));
+        shells = r.i(2, 6);
+        for (int k = 0; k < shells; ++k)
+            poly(c,
+                 starPoints({w * r.f(0.05f, 0.95f), beachTop + (h - beachTop) * r.f(0.4f, 0.85f)}, w * 0.018f,
+                            w * 0.008f, 5),
+                 hsv(r.f(0.0f, 0.1f), 0.55f, night ? 0.5f : 0.95f));
+    }
     // Boats keep clear of each other: a sail reaches about 1.6 hull half-lengths above the deck.
     const float seaTop = horizon / h + (1 - horizon / h) * 0.25f,
-                seaLow = horizon / h + (1 - horizon / h) * 0.75f;
+                seaLow =
+                    std::min(horizon / h + (1 - horizon / h) * 0.75f, beach ? beachTop / h - 0.06f : 1.f);
     const auto fleet = spacedSpots(r, r.i(1, 4), w, h, 0.15f, 0.85f, seaTop, seaLow, 0.06f, 0.12f, 1.7f);
     boats = static_cast<int>(fleet.size());
     for (const auto& boat : fleet) {
@@ -397,25 +649,32 @@ void seascape(Canvas& c, Rng& r, const Palette& p) {
     if (lighthouse) text += ", a red and white lighthouse on its rock";
     if (island) text += std::string(lighthouse ? " and" : ",") + " a palm island on the horizon";
     if (rocks) text += "; dark rocks in front";
+    if (beach) text += "; " + countWord(shells) + " starfish on a sandy beach";
     describe(capitalised(text) + ".");
 }
 
 void city(Canvas& c, Rng& r, const Palette& p) {
     const float w = W(c), h = H(c);
-    const Col top = hsv(p.hue + 0.65f, 0.6f, 0.3f), low = hsv(p.hue + 0.05f, 0.7f, 0.95f);
+    // By day the sky is clear and the windows are glass; in the evening they are lit one by one.
+    const bool day = r.chance(0.35f);
+    const Col top = day ? hsv(r.f(0.55f, 0.62f), 0.5f, 0.85f) : hsv(p.hue + 0.65f, 0.6f, 0.3f),
+              low = day ? hsv(0.58f, 0.12f, 0.97f) : hsv(p.hue + 0.05f, 0.7f, 0.95f);
     skyGradient(c, top, low, 0.75f);
-    for (int i = 0; i < 60; ++i)
-        circle(c, {w * r.f(0, 1), h * r.f(0, 0.4f)}, r.f(0.6f, 1.6f),
-               withAlpha(rgb(255, 255, 240), r.f(0.3f, 0.9f)));
-    const V2 moon{w * r.f(0.15f, 0.85f), h * r.f(0.1f, 0.25f)};
-    sun(c, moon, w * 0.05f, rgb(250, 245, 220));
-    const float water = h * r.f(0.78f, 0.88f);
+    if (!day)
+        for (int i = 0; i < 60; ++i)
+            circle(c, {w * r.f(0, 1), h * r.f(0, 0.4f)}, r.f(0.6f, 1.6f),
+                   withAlpha(rgb(255, 255, 240), r.f(0.3f, 0.9f)));
+    const V2 moon{w * r.f(0.15f, 0.85f), h * r.f(0.08f, 0.3f)};
+    sun(c, moon, w * r.f(0.03f, 0.07f), day ? rgb(255, 245, 200) : rgb(250, 245, 220));
+    const float water = h * r.f(0.62f, 0.9f);
+    const float tall = r.f(0.6f, 1.5f);
     int towers = 0, spires = 0;
     for (int layer = 0; layer < 3; ++layer) {
         const Col body =
-            mix(mix(top, p.dark, 0.4f + 0.3f * layer), hsv(p.hue + 0.6f, 0.4f, 0.2f), 0.3f * layer);
+            day ? mix(hsv(p.hue + 0.55f, 0.15f, 0.8f - 0.15f * layer), p.second, 0.2f)
+                : mix(mix(top, p.dark, 0.4f + 0.3f * layer), hsv(p.hue + 0.6f, 0.4f, 0.2f), 0.3f * layer);
         for (float x = -r.f(0, 20); x < w;) {
-            const float bw = w * r.f(0.05f, 0.12f), bh = h * r.f(0.15f, 0.45f) * (1 - 0.2f * layer);
+            const float bw = w * r.f(0.05f, 0.12f), bh = h * r.f(0.1f, 0.36f) * tall * (1 - 0.2f * layer);
             const float y = water - bh - layer * h * 0.01f;
             box(c, x, y, bw, water - y, body);
             ++towers;
@@ -429,16 +688,19 @@ void city(Canvas& c, Rng& r, const Palette& p) {
                 for (float wx = x + ww * 0.8f; wx < x + bw - ww; wx += ww * 1.8f)
                     if (r.chance(0.35f + 0.15f * layer))
                         box(c, wx, wy, ww, ww * 1.2f,
-                            withAlpha(mix(rgb(255, 220, 120), p.accent, r.f(0, 0.4f)), 0.9f));
+                            day ? withAlpha(mix(rgb(60, 90, 130), low, r.f(0, 0.5f)), 0.8f)
+                                : withAlpha(mix(rgb(255, 220, 120), p.accent, r.f(0, 0.4f)), 0.9f));
             x += bw + r.f(0, w * 0.02f);
         }
     }
     boxGradient(c, 0, water, w, h - water, darker(low, 0.4f), darker(top, 0.2f));
-    std::string text = "A city of about " + std::to_string((towers + 5) / 10 * 10) + " towers" +
-                       (spires ? ", " + std::to_string(spires) + " with pointed roofs," : "") +
-                       " lit window by window against " + withArticle(colourName(low)) +
-                       " evening sky, the moon above and the lights shining in the harbour";
-    for (int i = 0; i < 40; ++i) {
+    std::string text =
+        "A city of about " + std::to_string((towers + 5) / 10 * 10) + " towers" +
+        (spires ? ", " + std::to_string(spires) + " with pointed roofs," : "") +
+        (day ? " glinting in the sun of " + withArticle(colourName(top)) + " day sky above a calm harbour"
+             : " lit window by window against " + withArticle(colourName(low)) +
+                   " evening sky, the moon above and the lights shining in the harbour");
+    for (int i = 0; i < (day ? 0 : 40); ++i) {
         const float x = w * r.f(0, 1), y = water + (h - water) * r.f(0.05f, 1);
         line(c, {x - r.f(3, 12), y}, {x + r.f(3, 12), y}, 2,
              withAlpha(mix(rgb(255, 210, 120), p.accent, r.f(0, 1)), 0.6f));
@@ -476,22 +738,21 @@ void city(Canvas& c, Rng& r, const Palette& p) {
 
 void mountains(Canvas& c, Rng& r, const Palette& p) {
     const float w = W(c), h = H(c);
-    const float lake = h * r.f(0.62f, 0.72f);
-    skyGradient(c, p.skyTop, p.skyLow, lake / h);
-    const bool moon = r.chance(0.3f);
-    sun(c, {w * r.f(0.15f, 0.85f), h * r.f(0.08f, 0.2f)}, w * 0.05f,
-        moon ? rgb(245, 245, 230) : rgb(255, 230, 150));
-    for (int i = r.i(1, 3); i > 0; --i)
-        cloud(c, {w * r.f(0, 1), h * r.f(0.1f, 0.3f)}, w * r.f(0.05f, 0.08f), r, withAlpha(p.light, 0.85f));
+    const float lake = h * r.f(0.5f, 0.78f);
+    const Light L = outdoorLight(r, p);
+    paintSky(c, r, L, lake / h, p.light);
     // Peaks in two ranges, each with its snow cap; drawn into a layer so the lake can mirror them.
     struct Peak {
         float x, top, half;
     };
-    const int peaks = r.i(3, 5);
+    // One great peak, or a range of up to six.
+    const int peaks = r.chance(0.25f) ? 1 : r.i(2, 6);
     std::vector<Peak> list;
     for (int i = 0; i < peaks; ++i)
-        list.push_back(
-            {w * (i + r.f(0.2f, 0.8f)) / peaks, lake - h * r.f(0.25f, 0.45f), w * r.f(0.18f, 0.3f)});
+        list.push_back(peaks == 1
+                           ? Peak{w * r.f(0.3f, 0.7f), lake - h * r.f(0.35f, 0.45f), w * r.f(0.35f, 0.5f)}
+                           : Peak{w * (i + r.f(0.2f, 0.8f)) / peaks, lake - h * r.f(0.15f, 0.45f),
+                                  w * r.f(0.12f, 0.32f)});
     const Col rock = mix(hsv(p.hue + 0.6f, 0.25f, 0.45f), p.dark, 0.3f), rock2 = darker(rock, 0.25f);
     const Col snow = rgb(245, 248, 255);
     auto drawRange = [&](Canvas& dst, bool mirrored) {
@@ -511,8 +772,8 @@ void mountains(Canvas& c, Rng& r, const Palette& p) {
         }
     };
     drawRange(c, false);
-    const float lakeBottom = h * 0.88f;
-    const Col water0 = mix(p.skyLow, hsv(0.55f, 0.5f, 0.7f), 0.5f);
+    const float lakeBottom = std::min(h * 0.95f, lake + h * r.f(0.12f, 0.3f));
+    const Col water0 = mix(L.low, hsv(0.55f, 0.5f, 0.7f), 0.5f);
     boxGradient(c, 0, lake, w, lakeBottom - lake, water0, darker(water0, 0.3f));
     Canvas mirror(c.width(), c.height());
     drawRange(mirror, true);
@@ -523,33 +784,76 @@ void mountains(Canvas& c, Rng& r, const Palette& p) {
         }
     for (float y = lake + 6; y < lakeBottom; y += 9)
         line(c, {w * r.f(0, 0.4f), y}, {w * r.f(0.6f, 1), y}, 1.2f, withAlpha(p.light, 0.25f));
+    // A rowing boat on the lake, away from the middle.
+    const bool boat = r.chance(0.4f);
+    float boatX = 0;
+    if (boat) {
+        boatX = r.chance(0.5f) ? r.f(0.15f, 0.35f) : r.f(0.65f, 0.85f);
+        const V2 o{w * boatX, (lake + lakeBottom) / 2};
+        const float s2 = w * r.f(0.04f, 0.07f);
+        poly(c,
+             {{o.x - s2, o.y},
+              {o.x + s2, o.y},
+              {o.x + s2 * 0.7f, o.y + s2 * 0.3f},
+              {o.x - s2 * 0.7f, o.y + s2 * 0.3f}},
+             rgb(150, 90, 50));
+        line(c, {o.x - s2 * 0.6f, o.y - s2 * 0.2f}, {o.x + s2 * 0.9f, o.y + s2 * 0.5f}, 2.5f,
+             rgb(110, 80, 50));
+    }
     ridge(c, lakeBottom, h * 0.02f, 2, r.next() % 1000, hsv(r.f(0.22f, 0.35f), 0.6f, 0.55f),
           hsv(0.3f, 0.7f, 0.3f));
-    const auto trees = spacedSpots(r, r.i(3, 7), w, h, 0.04f, 0.96f, 0.95f, 0.99f, 0.05f, 0.08f, 0.7f);
-    for (const auto& t : trees) pine(c, t.at, t.size * 3, hsv(0.33f, 0.6f, 0.3f));
+    const float shore = lakeBottom / h;
+    const auto trees = spacedSpots(r, r.i(0, 8), w, h, 0.04f, 0.96f, std::min(0.99f, shore + 0.05f), 0.99f,
+                                   0.04f, 0.09f, 0.7f);
     const bool cabin = r.chance(0.5f);
-    if (cabin) house(c, {w * r.f(0.35f, 0.65f), h * 0.97f}, w * 0.1f, rgb(150, 100, 60), p.accent);
-    describe(capitalised(countWord(peaks)) + " snow-capped peaks mirrored in a still mountain lake under " +
-             withArticle(colourName(p.skyTop)) + " sky" + (moon ? " and a pale moon" : " and a low sun") +
-             ", " + countWord(static_cast<int>(trees.size())) + " pine trees on the near shore" +
-             (cabin ? " beside a log cabin with " + withArticle(colourName(p.accent)) + " roof." : "."));
+    const float cabinX = r.f(0.3f, 0.7f);
+    int standing = 0;
+    for (const auto& t : trees) {
+        if (cabin && std::fabs(t.at.x - w * cabinX) < w * 0.09f + t.size) continue;
+        pine(c, t.at, t.size * 3, hsv(0.33f, 0.6f, 0.3f));
+        ++standing;
+    }
+    if (cabin) house(c, {w * cabinX, h * 0.97f}, w * 0.1f, rgb(150, 100, 60), p.accent);
+    const std::string front = foreground(c, r, p, L);
+    std::string text = peaks == 1 ? std::string("A lone snow-capped mountain")
+                                  : capitalised(countWord(peaks)) + " snow-capped peaks";
+    text += " mirrored in " + std::string(lakeBottom - lake > h * 0.2f ? "a wide" : "a narrow") +
+            " mountain lake " + L.phrase;
+    if (boat) text += std::string(", a rowing boat on the ") + (boatX < 0.5f ? "left" : "right");
+    text +=
+        ", " + countWord(standing) + (standing == 1 ? " pine tree" : " pine trees") + " on the near shore";
+    if (cabin) text += " beside a log cabin with " + withArticle(colourName(p.accent)) + " roof";
+    text += also(front);
+    describe(text + ".");
+    grade(c, L);
 }
 
 void village(Canvas& c, Rng& r, const Palette& p) {
     const float w = W(c), h = H(c);
-    const float street = h * r.f(0.72f, 0.8f);
-    skyGradient(c, p.skyTop, p.skyLow, street / h);
-    sun(c, {w * r.f(0.1f, 0.9f), h * r.f(0.08f, 0.2f)}, w * 0.05f, rgb(255, 232, 150));
-    for (int i = r.i(2, 4); i > 0; --i)
-        cloud(c, {w * r.f(0, 1), h * r.f(0.08f, 0.28f)}, w * r.f(0.05f, 0.09f), r, withAlpha(p.light, 0.9f));
-    ridge(c, street - h * 0.22f, h * 0.05f, 2, r.next() % 1000, hsv(r.f(0.22f, 0.35f), 0.4f, 0.7f),
-          hsv(0.3f, 0.5f, 0.5f));
+    const float street = h * r.f(0.6f, 0.86f);
+    const Light L = outdoorLight(r, p);
+    paintSky(c, r, L, (street - h * 0.2f) / h, p.light);
+    const bool hills = r.chance(0.6f);
+    if (hills)
+        ridge(c, street - h * r.f(0.18f, 0.32f), h * r.f(0.03f, 0.08f), r.f(1.5f, 3), r.next() % 1000,
+              hsv(r.f(0.22f, 0.35f), 0.4f, 0.7f), hsv(0.3f, 0.5f, 0.5f));
+    // Houses of one size band per picture: a few tall ones close up, or a long row of small ones.
+    const float sizeBand = r.f(0.07f, 0.2f);
+    const bool canal = r.chance(0.3f);
+    int trees = 0;
     // A row of town houses side by side, each its own colour, height and roof.
     int houses = 0;
     std::set<std::string> walls;
     bool clock = false;
     for (float x = w * r.f(0, 0.04f); x < w * 0.97f;) {
-        const float hw = w * r.f(0.11f, 0.17f), hh = h * r.f(0.2f, 0.34f);
+        if (houses > 0 && r.chance(0.2f)) {  // a tree in a gap between houses
+            const float th = h * r.f(0.15f, 0.3f);
+            roundTree(c, {x + th * 0.4f, street}, th, hsv(r.f(0.22f, 0.38f), 0.6f, 0.5f));
+            ++trees;
+            x += th * 0.85f;
+            continue;
+        }
+        const float hw = w * sizeBand * r.f(0.8f, 1.25f), hh = h * sizeBand * r.f(1.3f, 2.6f);
         const Col wall = p.extra[static_cast<size_t>(r.i(0, 5))];
         walls.insert(colourName(wall));
         const Col roof = darker(p.extra[static_cast<size_t>(r.i(0, 5))], 0.35f);
@@ -574,54 +878,111 @@ void village(Canvas& c, Rng& r, const Palette& p) {
         ++houses;
         x += hw + w * r.f(0.005f, 0.02f);
     }
-    boxGradient(c, 0, street, w, h - street, rgb(170, 160, 150), rgb(120, 112, 105));
-    for (float y = street + 8; y < h; y += 14)
-        for (float x = (static_cast<int>(y) / 14 % 2) * 10.f; x < w; x += 22)
-            box(c, x, y, 18, 9, withAlpha(rgb(200, 190, 178), 0.5f), 3);
+    if (canal) {
+        const Col water = mix(L.low, hsv(0.55f, 0.45f, 0.55f), 0.6f);
+        boxGradient(c, 0, street, w, h - street, water, darker(water, 0.35f));
+        for (float y = street + 6; y < h; y += 7 + (y - street) * 0.05f)
+            line(c, {w * r.f(0, 0.5f), y}, {w * r.f(0.5f, 1), y}, 1.5f, withAlpha(L.low, 0.35f));
+    } else {
+        boxGradient(c, 0, street, w, h - street, rgb(170, 160, 150), rgb(120, 112, 105));
+        for (float y = street + 8; y < h; y += 14)
+            for (float x = (static_cast<int>(y) / 14 % 2) * 10.f; x < w; x += 22)
+                box(c, x, y, 18, 9, withAlpha(rgb(200, 190, 178), 0.5f), 3);
+    }
+    // On the street a cat or a lamp post; on the canal a little boat.
     const bool cat = r.chance(0.5f);
-    if (cat) {
-        const V2 at{w * r.f(0.2f, 0.8f), street + (h - street) * 0.4f};
+    const float catX = r.f(0.2f, 0.8f);
+    if (cat && canal) {
+        const V2 o{w * catX, street + (h - street) * 0.5f};
+        const float s2 = w * 0.07f;
+        poly(c,
+             {{o.x - s2, o.y},
+              {o.x + s2, o.y},
+              {o.x + s2 * 0.75f, o.y + s2 * 0.3f},
+              {o.x - s2 * 0.75f, o.y + s2 * 0.3f}},
+             p.accent);
+        line(c, {o.x, o.y}, {o.x, o.y - s2 * 0.8f}, 3, rgb(90, 60, 40));
+    } else if (cat) {
+        const V2 at{w * catX, street + (h - street) * 0.4f};
         ellipse(c, at, w * 0.03f, w * 0.018f, rgb(40, 35, 35));
         circle(c, {at.x + w * 0.03f, at.y - w * 0.02f}, w * 0.014f, rgb(40, 35, 35));
         line(c, {at.x - w * 0.03f, at.y}, {at.x - w * 0.05f, at.y - w * 0.03f}, 3, rgb(40, 35, 35));
     }
+    const std::string front = foreground(c, r, p, L);
     const std::string colours = listed(walls);
-    describe(capitalised(countWord(houses)) + " town houses painted " + colours + " along a cobbled street" +
-             (clock ? ", one with a clock," : "") + " below green hills and " +
-             withArticle(colourName(p.skyTop)) + " sky" + (cat ? "; a black cat crosses the street." : "."));
+    std::string text =
+        capitalised(countWord(houses)) + (sizeBand > 0.14f ? " tall" : " small") + " town houses painted " +
+        colours + (canal ? " along a canal" : " along a cobbled street") +
+        (clock ? ", one with a clock," : "") + (hills ? " below green hills " : " ") + L.phrase;
+    if (trees) text += ", " + countWord(trees) + (trees == 1 ? " tree" : " trees") + " between them";
+    if (cat)
+        text += std::string(canal ? "; a little boat on the water" : "; a black cat crosses the street") +
+                (catX < 0.4f   ? " on the left"
+                 : catX > 0.6f ? " on the right"
+                               : "");
+    text += also(front);
+    describe(text + ".");
+    grade(c, L);
 }
 
-void desert(Canvas& c, Rng& r, const Palette&) {
+void desert(Canvas& c, Rng& r, const Palette& p) {
     const float w = W(c), h = H(c);
-    const float horizon = h * r.f(0.5f, 0.62f);
-    const bool night = r.chance(0.25f);
-    if (night)
-        skyGradient(c, hsv(0.65f, 0.6f, 0.18f), hsv(0.7f, 0.4f, 0.45f), horizon / h);
-    else
-        skyGradient(c, hsv(0.58f + r.f(-0.04f, 0.04f), 0.5f, 0.9f), hsv(0.1f, 0.35f, 0.98f), horizon / h);
-    if (night)
-        for (int i = 0; i < 120; ++i)
-            circle(c, {w * r.f(0, 1), horizon * r.f(0, 0.95f)}, r.f(0.6f, 1.6f),
-                   withAlpha(rgb(255, 255, 240), r.f(0.4f, 1)));
-    const V2 sunAt{w * r.f(0.15f, 0.85f), h * r.f(0.1f, 0.3f)};
-    sun(c, sunAt, w * r.f(0.05f, 0.08f), night ? rgb(245, 245, 225) : rgb(255, 225, 130));
+    const float horizon = h * r.f(0.35f, 0.7f);
+    const Light L = outdoorLight(r, p);
+    const bool night = L.night;
+    const V2 sunAt = paintSky(c, r, L, horizon / h, p.light);
     const char* side = sunAt.x < w * 0.4f ? " on the left" : sunAt.x > w * 0.6f ? " on the right" : "";
-    const char* height = sunAt.y < h * 0.2f ? "high" : "low";
-    const Col sand = hsv(r.f(0.07f, 0.11f), r.f(0.45f, 0.65f), night ? 0.45f : 0.9f);
-    for (int k = 0; k < 3; ++k)
-        ridge(c, horizon + (h - horizon) * 0.28f * k, h * r.f(0.03f, 0.07f), r.f(1, 2.5f), r.next() % 1000,
-              scaled(sand, 1 - 0.1f * k), darker(sand, 0.3f + 0.1f * k));
-    const bool pyramids = r.chance(0.4f);
-    if (pyramids)
-        for (int k = 0; k < 2; ++k) {
-            const float x = w * (0.25f + 0.22f * k) + r.f(-0.05f, 0.05f) * w, s2 = w * (0.12f - 0.04f * k);
+    const char* height = sunAt.y < horizon * 0.4f ? "high" : "low";
+    // On the horizon: pyramids, flat-topped red mesas, or an oasis with palms.
+    const int far = r.i(0, 3);
+    const Col sand = hsv(r.f(0.06f, 0.12f), r.f(0.4f, 0.7f), r.f(0.8f, 0.95f));
+    const float farX = r.f(0.2f, 0.8f);
+    if (far == 1) {
+        const int count = r.i(2, 3);
+        for (int k = 0; k < count; ++k) {
+            const float x = w * (farX + (k - (count - 1) / 2.f) * 0.2f), s2 = w * r.f(0.06f, 0.13f);
             poly(c, {{x - s2, horizon + 2}, {x, horizon - s2 * 0.9f}, {x + s2, horizon + 2}},
                  darker(sand, 0.1f));
             poly(c, {{x, horizon - s2 * 0.9f}, {x + s2, horizon + 2}, {x + s2 * 0.2f, horizon + 2}},
                  darker(sand, 0.3f));
         }
-    const auto cacti = spacedSpots(r, r.i(2, 5), w, h, 0.06f, 0.94f, 0.8f, 0.95f, 0.03f, 0.05f, 2.2f);
-    const Col green = hsv(0.33f, 0.5f, night ? 0.25f : 0.45f);
+    } else if (far == 2) {
+        for (int k = r.i(1, 3); k > 0; --k) {
+            const float x = w * r.f(0.1f, 0.9f), hw = w * r.f(0.06f, 0.14f), th = h * r.f(0.06f, 0.16f);
+            const Col rock = hsv(r.f(0.02f, 0.06f), 0.6f, 0.6f);
+            poly(c,
+                 {{x - hw * 1.4f, horizon + 2},
+                  {x - hw, horizon - th},
+                  {x + hw, horizon - th},
+                  {x + hw * 1.4f, horizon + 2}},
+                 rock);
+            poly(c,
+                 {{x + hw * 0.3f, horizon - th},
+                  {x + hw, horizon - th},
+                  {x + hw * 1.4f, horizon + 2},
+                  {x + hw * 0.5f, horizon + 2}},
+                 darker(rock, 0.25f));
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+        ridge(c, horizon + (h - horizon) * 0.28f * k, h * r.f(0.02f, 0.08f), r.f(1, 3), r.next() % 1000,
+              scaled(sand, 1 - 0.1f * k), darker(sand, 0.3f + 0.1f * k));
+    if (far == 3) {
+        const V2 o{w * farX, horizon + (h - horizon) * 0.12f};
+        ellipse(c, o, w * 0.12f, h * 0.025f, mix(L.top, hsv(0.52f, 0.6f, 0.7f), 0.5f));
+        for (int k = 0; k < 3; ++k) {
+            const V2 base{o.x + w * (k - 1) * 0.09f, o.y - h * 0.01f};
+            const V2 top{base.x + w * r.f(-0.02f, 0.02f), base.y - h * r.f(0.08f, 0.14f)};
+            line(c, base, top, w * 0.008f, rgb(120, 85, 50));
+            for (int leaf = 0; leaf < 6; ++leaf) {
+                const float a = -kPi + leaf * kPi / 5;
+                line(c, top, {top.x + std::cos(a) * w * 0.04f, top.y + std::sin(a) * w * 0.02f + w * 0.01f},
+                     w * 0.008f, hsv(0.3f, 0.7f, 0.45f));
+            }
+        }
+    }
+    const auto cacti = spacedSpots(r, r.i(0, 5), w, h, 0.06f, 0.94f, 0.8f, 0.95f, 0.025f, 0.06f, 2.2f);
+    const Col green = hsv(0.33f, 0.5f, 0.45f);
     for (const auto& ct : cacti) {
         const float t = ct.size * 4;
         line(c, ct.at, {ct.at.x, ct.at.y - t}, ct.size * 0.6f, green);
@@ -634,24 +995,32 @@ void desert(Canvas& c, Rng& r, const Palette&) {
         line(c, {ct.at.x + ct.size, ct.at.y - t * 0.62f}, {ct.at.x + ct.size, ct.at.y - t * 0.85f},
              ct.size * 0.35f, green);
     }
-    const bool camels = r.chance(0.5f);
+    // A camel train walks the middle dunes, away from the oasis.
+    const int camels = r.chance(0.55f) ? r.i(1, 5) : 0;
+    const float trainX = far == 3 ? (farX < 0.5f ? r.f(0.55f, 0.65f) : r.f(0.1f, 0.2f)) : r.f(0.1f, 0.6f);
+    const float s2 = w * r.f(0.014f, 0.03f);
+    const float trainY = horizon + (h - horizon) * r.f(0.2f, 0.4f);
+    for (int k = 0; k < camels; ++k) {
+        const V2 at{w * trainX + k * s2 * 4.5f, trainY};
+        ellipse(c, at, s2 * 1.6f, s2 * 0.7f, rgb(60, 45, 35));
+        circle(c, {at.x - s2 * 0.3f, at.y - s2 * 0.6f}, s2 * 0.6f, rgb(60, 45, 35));
+        line(c, {at.x + s2 * 1.4f, at.y}, {at.x + s2 * 2.2f, at.y - s2 * 1.4f}, s2 * 0.35f, rgb(60, 45, 35));
+        for (float lx : {-1.f, -0.4f, 0.5f, 1.1f})
+            line(c, {at.x + lx * s2, at.y}, {at.x + lx * s2, at.y + s2 * 1.6f}, s2 * 0.2f, rgb(60, 45, 35));
+    }
+    const std::string front = r.chance(0.5f) ? foreground(c, r, p, L) : "";
+    static const char* const kFar[] = {"", ", pyramids on the horizon", ", red mesas on the horizon",
+                                       ", a palm oasis by a pool"};
+    std::string text = "Sand dunes " + L.phrase + ", the " + (night ? "moon " : "sun ") + height + side;
+    if (L.overcast) text = "Sand dunes " + L.phrase;
+    text += ", " + countWord(static_cast<int>(cacti.size())) + (cacti.size() == 1 ? " cactus" : " cacti") +
+            " in front" + kFar[far];
     if (camels)
-        for (int k = 0; k < 3; ++k) {
-            const V2 at{w * (0.55f + 0.08f * k), horizon + (h - horizon) * 0.12f};
-            const float s2 = w * 0.018f;
-            ellipse(c, at, s2 * 1.6f, s2 * 0.7f, rgb(60, 45, 35));
-            circle(c, {at.x - s2 * 0.3f, at.y - s2 * 0.6f}, s2 * 0.6f, rgb(60, 45, 35));
-            line(c, {at.x + s2 * 1.4f, at.y}, {at.x + s2 * 2.2f, at.y - s2 * 1.4f}, s2 * 0.35f,
-                 rgb(60, 45, 35));
-            for (float lx : {-1.f, -0.4f, 0.5f, 1.1f})
-                line(c, {at.x + lx * s2, at.y}, {at.x + lx * s2, at.y + s2 * 1.6f}, s2 * 0.2f,
-                     rgb(60, 45, 35));
-        }
-    describe(std::string(night ? "Sand dunes " : "Golden sand dunes ") +
-             (night ? "under a starry night sky, the moon " : "under a hot sun ") + height + side + ", " +
-             countWord(static_cast<int>(cacti.size())) + " cacti in front" +
-             (pyramids ? ", two pyramids on the horizon" : "") +
-             (camels ? (pyramids ? " and" : ",") + std::string(" a camel train crossing the sand.") : "."));
+        text += (camels == 1 ? std::string("; a lone camel") : "; " + countWord(camels) + " camels") +
+                " crossing the sand";
+    text += also(front);
+    describe(text + ".");
+    grade(c, L);
 }
 
 void flower(Canvas& c, V2 at, float s, Col petal, Col centre, Rng& r) {
@@ -674,10 +1043,14 @@ void flower(Canvas& c, V2 at, float s, Col petal, Col centre, Rng& r) {
 
 void flowers(Canvas& c, Rng& r, const Palette& p) {
     const float w = W(c), h = H(c);
-    const float meadow = h * r.f(0.3f, 0.45f);
-    skyGradient(c, p.skyTop, p.skyLow, meadow / h);
-    const bool sunny = r.chance(0.5f);
-    if (sunny) sun(c, {w * r.f(0.1f, 0.9f), meadow * 0.4f}, w * 0.06f, rgb(255, 235, 150));
+    const float meadow = h * r.f(0.25f, 0.7f);
+    const Light L = outdoorLight(r, p, false);
+    paintSky(c, r, L, meadow / h, p.light);
+    // Far trees on the meadow's edge, or none.
+    const int farTrees = r.chance(0.5f) ? r.i(1, 5) : 0;
+    for (int i = 0; i < farTrees; ++i)
+        roundTree(c, {w * r.f(0.05f, 0.95f), meadow + h * 0.01f}, h * r.f(0.06f, 0.14f),
+                  hsv(r.f(0.25f, 0.4f), 0.5f, 0.45f));
     std::set<std::string> bloomColours;
     const Col g0 = hsv(r.f(0.22f, 0.36f), 0.6f, 0.75f), g1 = hsv(r.f(0.28f, 0.4f), 0.75f, 0.4f);
     ridge(c, meadow, h * 0.03f, 2, r.next() % 1000, g0, g1);
@@ -686,14 +1059,18 @@ void flowers(Canvas& c, Rng& r, const Palette& p) {
         line(c, {x, y}, {x + r.f(-4, 4), y - r.f(6, 16)}, 1.6f, withAlpha(mix(g0, g1, r.f(0, 1)), 0.8f));
     }
     std::vector<std::pair<float, V2>> blooms;
-    for (int i = 0; i < 26; ++i) {
+    // A close look at a few big blooms, or a wide field of many small ones.
+    const bool close = r.chance(0.35f);
+    const int bloomCount = close ? r.i(4, 9) : r.i(14, 40);
+    const float bloomSize = close ? r.f(2.f, 3.2f) : r.f(0.6f, 1.3f);
+    for (int i = 0; i < bloomCount; ++i) {
         const float y = meadow + (h - meadow) * r.f(0.05f, 1);
         blooms.push_back({y, {w * r.f(0, 1), y}});
     }
     std::sort(blooms.begin(), blooms.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [y, at] : blooms) {
         const float depth = (y - meadow) / (h - meadow);
-        const float s = w * (0.025f + 0.05f * depth) * r.f(0.7f, 1.3f);
+        const float s = w * (0.025f + 0.05f * depth) * r.f(0.7f, 1.3f) * bloomSize;
         line(c, at, {at.x + r.f(-5, 5), std::min(h, at.y + s * 3)}, std::max(1.5f, s * 0.12f), g1);
         ellipse(c, {at.x + s * 0.5f, at.y + s * 1.4f}, s * 0.4f, s * 0.15f, g0);
         const Col petal = p.extra[static_cast<size_t>(r.i(0, 5))];
@@ -712,9 +1089,17 @@ void flowers(Canvas& c, Rng& r, const Palette& p) {
         line(c, {b.x, b.y - s * 0.5f}, {b.x, b.y + s * 0.6f}, 2.5f, p.dark);
     }
     const std::string colours = listed(bloomColours);
-    describe("A meadow of " + colours + " flowers with " + countWord(butterflies) +
-             (butterflies == 1 ? " butterfly" : " butterflies") + " above the grass, under " +
-             withArticle(colourName(p.skyTop)) + (sunny ? " sky and a warm sun." : " sky."));
+    const std::string front = close ? "" : foreground(c, r, p, L);
+    std::string text =
+        close ? capitalised(countWord(static_cast<int>(blooms.size()))) + " big " + colours +
+                    " blooms seen close up"
+              : "A meadow of " + countWord(static_cast<int>(blooms.size())) + " " + colours + " flowers";
+    text += " with " + countWord(butterflies) + (butterflies == 1 ? " butterfly" : " butterflies") +
+            " above the grass " + L.phrase;
+    if (farTrees) text += ", " + countWord(farTrees) + (farTrees == 1 ? " tree" : " trees") + " far off";
+    text += also(front);
+    describe(text + ".");
+    grade(c, L);
 }
 
 void geometric(Canvas& c, Rng& r, const Palette& p) {
@@ -1031,18 +1416,34 @@ void balloon(Canvas& c, V2 o, float s, const std::vector<Col>& stripes) {
 
 void balloons(Canvas& c, Rng& r, const Palette& p) {
     const float w = W(c), h = H(c);
-    skyGradient(c, p.skyTop, p.skyLow, 0.9f);
-    for (int i = r.i(3, 6); i > 0; --i)
-        cloud(c, {w * r.f(0, 1), h * r.f(0.1f, 0.6f)}, w * r.f(0.05f, 0.1f), r,
-              withAlpha(rgb(255, 255, 255), 0.8f));
-    ridge(c, h * 0.8f, h * 0.05f, 2, r.next() % 1000, hsv(r.f(0.2f, 0.35f), 0.5f, 0.7f),
-          hsv(0.3f, 0.6f, 0.4f));
-    ridge(c, h * 0.9f, h * 0.03f, 3, r.next() % 1000, hsv(r.f(0.2f, 0.35f), 0.6f, 0.55f),
-          hsv(0.3f, 0.7f, 0.3f));
+    const float land = r.f(0.55f, 0.92f);
+    const Light L = outdoorLight(r, p, false);
+    paintSky(c, r, L, land, rgb(255, 255, 255));
+    // Below: rolling hills, a patchwork of fields, or a lake between hills.
+    const int ground = r.i(0, 2);
+    ridge(c, h * land, h * r.f(0.02f, 0.06f), r.f(1.5f, 3), r.next() % 1000,
+          hsv(r.f(0.2f, 0.35f), 0.5f, 0.7f), hsv(0.3f, 0.6f, 0.4f));
+    if (ground == 1) {
+        const float y0 = h * land + h * 0.04f;
+        for (float y = y0; y < h; y += (h - y0) / 3)
+            for (float x = -r.f(0, w * 0.1f); x < w;) {
+                const float fw = w * r.f(0.1f, 0.3f);
+                box(c, x, y, fw, (h - y0) / 3 + 1, hsv(r.f(0.12f, 0.36f), r.f(0.4f, 0.7f), r.f(0.5f, 0.85f)));
+                x += fw;
+            }
+    } else if (ground == 2) {
+        ellipse(c, {w * r.f(0.3f, 0.7f), (h * land + h) / 2 + h * 0.02f}, w * r.f(0.25f, 0.4f),
+                (h - h * land) * 0.3f, mix(L.top, hsv(0.55f, 0.5f, 0.7f), 0.4f));
+    } else {
+        ridge(c, (h * land + h) / 2, h * 0.03f, 3, r.next() % 1000, hsv(r.f(0.2f, 0.35f), 0.6f, 0.55f),
+              hsv(0.3f, 0.7f, 0.3f));
+    }
     std::vector<std::pair<float, V2>> list;
     std::set<std::string> stripeColours;
     // A balloon with its basket reaches about 1.8 radii below its centre; they keep clear of each other.
-    for (const auto& spot : spacedSpots(r, r.i(4, 8), w, h, 0.1f, 0.9f, 0.15f, 0.6f, 0.05f, 0.13f, 1.25f))
+    const bool one = r.chance(0.2f);
+    for (const auto& spot : spacedSpots(r, one ? 1 : r.i(2, 9), w, h, 0.1f, 0.9f, 0.12f, land - 0.22f,
+                                        one ? 0.14f : 0.04f, one ? 0.2f : 0.13f, 1.25f))
         list.push_back({spot.size, spot.at});
     std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [s, o] : list) {
@@ -1053,10 +1454,15 @@ void balloons(Canvas& c, Rng& r, const Palette& p) {
         stripeColours.insert(colourName(a));
         balloon(c, o, s, stripes);
     }
+    static const char* const kGround[] = {" over green hills", " over a patchwork of fields",
+                                          " over a lake between hills"};
     const std::string colours = listed(stripeColours);
-    describe(capitalised(countWord(static_cast<int>(list.size()))) + " hot-air balloons striped in " +
-             colours + " drifting over green hills through " + withArticle(colourName(p.skyTop)) +
-             " sky with white clouds.");
+    const int n = static_cast<int>(list.size());
+    describe((n == 1 ? std::string("A single big hot-air balloon")
+                     : capitalised(countWord(n)) + " hot-air balloons") +
+             " striped in " + colours + " drifting" + kGround[ground] + " " + L.phrase +
+             (land > 0.8f ? ", high above the land." : "."));
+    grade(c, L);
 }
 
 void quilt(Canvas& c, Rng& r, const Palette& p) {
@@ -1208,16 +1614,20 @@ bool drawMosaicPicture(Canvas& c, const ArtEntry& e, uint64_t seed, std::string*
     tDescription = nullptr;
     // A painted grain over the whole picture: even a stretch of plain sky or water then differs from piece
     // to piece, so every piece of a 10 x 10 cut has something of its own.
+    // Half the pictures are painted mirrored, so a family's habits (the sun on one side, the sheep on the
+    // other) do not line every picture up alike.
     const uint32_t grain = static_cast<uint32_t>(r.next());
+    const bool mirrored = r.chance(0.5f);
     const float gw = static_cast<float>(c.width()), gh = static_cast<float>(c.height());
+    Canvas out(c.width(), c.height());
     for (int y = 0; y < c.height(); ++y)
         for (int x = 0; x < c.width(); ++x) {
             const float n = fbm(x / gw * 7, y / gh * 7, grain, 3) - 0.5f;
             const float k = 1 + 0.16f * n;
-            const Col px = c.at(x, y);
-            c.blend(x, y, scaled(px, k), 1);
+            out.blend(x, y, scaled(c.at(mirrored ? c.width() - 1 - x : x, y), k), 1);
         }
-    if (description) *description = text;
+    c = std::move(out);
+    if (description) *description = mirrored ? mirroredWords(text) : text;
     return true;
 }
 

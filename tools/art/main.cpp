@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -88,16 +89,50 @@ const ArtEntry* landmarkView(const ArtManifest& m, int landmark) {
 
 // A mosaic picture's thumbnail edge in the review sheet.
 constexpr int kThumb = 128;
+// The colour layout: a thumbnail's mean colours in a 4 x 4 grid.
+constexpr int kLayout = 4;
 
 bool isMosaic(const ArtEntry& e) {
     return e.kind == ArtKind::Picture && e.landmark <= 0;
 }
 
+// The pieces of a 10 x 10 jigsaw cut, as the neighbour-piece test compares them.
+constexpr int kCut = 10;
+
+// Each piece of a 10 x 10 cut of `c` in the order of reading: its mean red, green and blue (0..255) and
+// its edge energy, the mean step in grey (0..255) to the pixel on the right and the one below.
+std::vector<float> pieceSignatures(const Canvas& c) {
+    const int w = c.width(), h = c.height();
+    std::vector<double> sum(kCut * kCut * 4, 0.0);
+    std::vector<float> grey(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Col p = c.at(x, y);
+            grey[static_cast<size_t>(y) * w + x] = 255 * (0.299f * p.r + 0.587f * p.g + 0.114f * p.b);
+            double* s = &sum[static_cast<size_t>((y * kCut / h) * kCut + x * kCut / w) * 4];
+            s[0] += 255 * p.r;
+            s[1] += 255 * p.g;
+            s[2] += 255 * p.b;
+        }
+    for (int y = 0; y + 1 < h; ++y)
+        for (int x = 0; x + 1 < w; ++x) {
+            const float g = grey[static_cast<size_t>(y) * w + x];
+            sum[static_cast<size_t>((y * kCut / h) * kCut + x * kCut / w) * 4 + 3] +=
+                std::fabs(grey[static_cast<size_t>(y) * w + x + 1] - g) +
+                std::fabs(grey[static_cast<size_t>(y + 1) * w + x] - g);
+        }
+    const double area = static_cast<double>(w) * h / (kCut * kCut);
+    std::vector<float> out(sum.size());
+    for (size_t i = 0; i < sum.size(); ++i)
+        out[i] = static_cast<float>(sum[i] / (i % 4 == 3 ? 2 * area : area));
+    return out;
+}
+
 // Draws and writes one entry; the files it made go into `made` (relative to --out). A mosaic picture also
 // leaves its thumbnail in `thumb`.
 bool build(const Options& o, const ArtManifest& m, const LandmarkMosaics& lms, const ArtEntry& e,
-           std::vector<std::string>& made, std::vector<uint8_t>& thumb, std::string& description,
-           std::string& error) {
+           std::vector<std::string>& made, std::vector<uint8_t>& thumb, std::vector<float>& pieces,
+           std::string& description, std::string& error) {
     const uint64_t seed = hashText(e.key, m.seed);
     const fs::path file = fileFor(o, e, artFileOf(e));
     auto record = [&](const fs::path& f) { made.push_back(f.lexically_relative(o.out).generic_string()); };
@@ -151,8 +186,10 @@ bool build(const Options& o, const ArtManifest& m, const LandmarkMosaics& lms, c
             }
             if (!drawn) return error = "unknown look '" + e.look + "'", false;
             if (!saveJpeg(c, file.string(), 88, &error)) return false;
-            if (isMosaic(e) && e.width >= kThumb && e.width % kThumb == 0)
+            if (isMosaic(e) && e.width >= kThumb && e.width % kThumb == 0) {
                 thumb = c.shrunk(e.width / kThumb).rgba8();  // 8-bit: 1,131 of them stay small
+                pieces = pieceSignatures(c);
+            }
             record(file);
             return true;
         }
@@ -203,9 +240,36 @@ uint64_t differenceHash(const Canvas& c) {
     return bits;
 }
 
-// The review files: every mosaic picture side by side, and the hashes the near-twin test reads.
+// A thumbnail's colour layout as hex: its mean red, green and blue (one byte each) in every cell of a
+// 4 x 4 grid, in the order of reading. Pictures alike at a glance have their colours in the same places.
+std::string colourLayout(const Canvas& c) {
+    double sum[kLayout * kLayout][3] = {};
+    const int w = c.width(), h = c.height();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Col p = c.at(x, y);
+            double* s = sum[(y * kLayout / h) * kLayout + x * kLayout / w];
+            s[0] += p.r;
+            s[1] += p.g;
+            s[2] += p.b;
+        }
+    const double area = static_cast<double>(w) * h / (kLayout * kLayout);
+    std::string out;
+    for (const auto& cell : sum)
+        for (double v : cell) {
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%02x",
+                          static_cast<int>(std::lround(std::clamp(v / area, 0.0, 1.0) * 255)));
+            out += hex;
+        }
+    return out;
+}
+
+// The review files: every mosaic picture side by side, the hashes the near-twin test reads and the piece
+// signatures the neighbour-piece test reads.
 bool writeReview(const Options& o, const std::vector<const ArtEntry*>& jobs,
                  const std::vector<std::vector<uint8_t>>& thumbs,
+                 const std::vector<std::vector<float>>& pieces,
                  const std::vector<std::string>& descriptions) {
     std::vector<size_t> shown;
     for (size_t i = 0; i < jobs.size(); ++i)
@@ -215,7 +279,11 @@ bool writeReview(const Options& o, const std::vector<const ArtEntry*>& jobs,
     const int columns = 40, rows = (static_cast<int>(shown.size()) + columns - 1) / columns;
     Canvas sheet(columns * kThumb, rows * kThumb);
     std::ofstream hashes(fs::path(o.review) / "picture-hashes.txt", std::ios::trunc);
-    hashes << "# mosaic picture key, 64-bit difference hash of its thumbnail\n";
+    hashes << "# mosaic picture key, 64-bit difference hash of its thumbnail, its 4 x 4 colour layout\n";
+    std::ofstream cuts(fs::path(o.review) / "piece-signatures.txt", std::ios::trunc);
+    cuts << "# mosaic picture key, then for each piece of a 10 x 10 cut in reading order: mean red, green "
+            "and\n"
+            "# blue (0-255) and the mean grey step to the next pixel right and down (0-255)\n";
     // What each picture shows, in the picture-description source's own form: Assets/Sources/MosDescDB.json
     // is a copy of it, and a test keeps the two alike.
     std::ofstream desc(fs::path(o.review) / "MosDescDB.json", std::ios::trunc);
@@ -231,7 +299,14 @@ bool writeReview(const Options& o, const std::vector<const ArtEntry*>& jobs,
         sheet.paste(t, static_cast<int>(k % columns) * kThumb, static_cast<int>(k / columns) * kThumb);
         char hex[17];
         std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(differenceHash(t)));
-        hashes << jobs[shown[k]]->key << " " << hex << "\n";
+        hashes << jobs[shown[k]]->key << " " << hex << " " << colourLayout(t) << "\n";
+        cuts << jobs[shown[k]]->key;
+        char number[16];
+        for (float v : pieces[shown[k]]) {
+            std::snprintf(number, sizeof number, " %.1f", static_cast<double>(v));
+            cuts << number;
+        }
+        cuts << "\n";
         const std::string& key = jobs[shown[k]]->key;
         const std::string id = fs::path(key).stem().string();
         std::string text;
@@ -240,7 +315,8 @@ bool writeReview(const Options& o, const std::vector<const ArtEntry*>& jobs,
     }
     desc << "\n  ]\n}\n";
     std::string error;
-    if (!hashes || !desc || !savePng(sheet, (fs::path(o.review) / "mosaics-sheet.png").string(), &error))
+    if (!hashes || !cuts || !desc ||
+        !savePng(sheet, (fs::path(o.review) / "mosaics-sheet.png").string(), &error))
         return std::fprintf(stderr, "vantoril_art: cannot write the review files in %s %s\n",
                             o.review.c_str(), error.c_str()),
                false;
@@ -339,13 +415,15 @@ int main(int argc, char** argv) {
     Failures failures;
     std::vector<std::vector<std::string>> made(jobs.size());
     std::vector<std::vector<uint8_t>> thumbs(jobs.size());
+    std::vector<std::vector<float>> pieces(jobs.size());
     std::vector<std::string> descriptions(jobs.size());
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < threads; ++t)
         pool.emplace_back([&] {
             for (size_t i = next++; i < jobs.size(); i = next++) {
                 std::string why;
-                if (!build(o, *manifest, landmarkMosaics, *jobs[i], made[i], thumbs[i], descriptions[i], why))
+                if (!build(o, *manifest, landmarkMosaics, *jobs[i], made[i], thumbs[i], pieces[i],
+                           descriptions[i], why))
                     failures.add(jobs[i]->key + ": " + why);
             }
         });
@@ -368,7 +446,7 @@ int main(int argc, char** argv) {
         if (!s) return std::fprintf(stderr, "vantoril_art: cannot write %s\n", o.stamp.c_str()), 1;
     }
     if (!o.sheet.empty() && !writeSheet(o, *manifest, jobs)) return 1;
-    if (!o.review.empty() && !writeReview(o, jobs, thumbs, descriptions)) return 1;
+    if (!o.review.empty() && !writeReview(o, jobs, thumbs, pieces, descriptions)) return 1;
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("vantoril_art: %zu entries, %zu files in %.1f s on %u threads\n", jobs.size(), files, secs,
                 threads);
