@@ -1227,16 +1227,27 @@ void fish(Canvas& c, V2 at, float s, Col body, Col fin, bool left) {
 
 void underwater(Canvas& c, Rng& r, const Palette& p) {
     const float w = W(c), h = H(c);
-    skyGradient(c, hsv(r.f(0.45f, 0.55f), 0.6f, 0.85f), hsv(r.f(0.58f, 0.66f), 0.85f, 0.3f), 1);
-    for (int i = 0; i < 6; ++i) {
+    // Sunlit shallows, deep blue water or a green kelp forest, with the sea floor high or low.
+    const int water = r.i(0, 2);
+    static const char* const kWater[] = {"sunlit shallows", "deep blue water", "a green kelp forest"};
+    const Col top = water == 0   ? hsv(r.f(0.45f, 0.52f), 0.55f, 0.92f)
+                    : water == 1 ? hsv(r.f(0.58f, 0.63f), 0.75f, 0.6f)
+                                 : hsv(r.f(0.36f, 0.44f), 0.6f, 0.7f);
+    const Col deep = water == 0   ? hsv(r.f(0.52f, 0.58f), 0.8f, 0.55f)
+                     : water == 1 ? hsv(r.f(0.63f, 0.68f), 0.9f, 0.18f)
+                                  : hsv(r.f(0.44f, 0.5f), 0.85f, 0.25f);
+    skyGradient(c, top, deep, 1);
+    for (int i = water == 1 ? 0 : r.i(2, 8); i > 0; --i) {
         const float x = w * r.f(0, 1), spread = w * r.f(0.04f, 0.1f);
         poly(c, {{x - spread * 0.3f, 0}, {x + spread * 0.3f, 0}, {x + spread * 2, h}, {x - spread, h}},
              withAlpha(rgb(255, 255, 255), 0.07f));
     }
-    ridge(c, h * 0.85f, h * 0.04f, 2, r.next() % 1000, rgb(230, 205, 150), rgb(190, 160, 110));
-    for (int i = r.i(4, 8); i > 0; --i) {
-        float x = w * r.f(0, 1), y = h * 0.9f;
-        const float tall = h * r.f(0.2f, 0.45f), ph = r.f(0, 6);
+    const float floor = h * r.f(0.62f, 0.9f);
+    const Col sandTop = water == 1 ? rgb(150, 140, 120) : rgb(230, 205, 150);
+    ridge(c, floor, h * r.f(0.02f, 0.08f), r.f(1.5f, 3.5f), r.next() % 1000, sandTop, darker(sandTop, 0.25f));
+    for (int i = water == 2 ? r.i(8, 14) : r.i(2, 7); i > 0; --i) {
+        float x = w * r.f(0, 1), y = floor + h * 0.05f;
+        const float tall = h * (water == 2 ? r.f(0.4f, 0.75f) : r.f(0.15f, 0.4f)), ph = r.f(0, 6);
         const Col weed = hsv(r.f(0.25f, 0.4f), 0.7f, r.f(0.4f, 0.7f));
         for (int k = 0; k < 12; ++k) {
             const float nx = x + std::sin(ph + k * 0.7f) * w * 0.015f, ny = y - tall / 12;
@@ -1245,9 +1256,14 @@ void underwater(Canvas& c, Rng& r, const Palette& p) {
             y = ny;
         }
     }
+    const int wreck = r.i(0, 3);
+    const float wx = w * r.f(0.2f, 0.8f), wy = floor + h * 0.04f;
     std::string coralColour;
-    for (int i = r.i(2, 4); i > 0; --i) {
-        const V2 base{w * r.f(0.1f, 0.9f), h * 0.9f};
+    int corals = 0;
+    for (int i = r.i(0, 5); i > 0; --i) {
+        const V2 base{w * r.f(0.1f, 0.9f), floor + h * 0.05f};
+        if (wreck && std::fabs(base.x - wx) < w * 0.3f) continue;
+        ++corals;
         const Col coral = p.extra[static_cast<size_t>(r.i(0, 5))];
         if (coralColour.empty()) coralColour = colourName(coral);
         std::function<void(V2, float, float, int)> branch = [&](V2 a, float ang, float l, int depth) {
@@ -1259,16 +1275,61 @@ void underwater(Canvas& c, Rng& r, const Palette& p) {
                 branch(b, ang + r.f(0.2f, 0.6f), l * 0.75f, depth + 1);
             }
         };
-        branch(base, -kPi / 2, h * 0.08f, 0);
+        branch(base, -kPi / 2, h * r.f(0.05f, 0.1f), 0);
     }
-    // Each fish keeps clear of the others (its tail reaches about 1.4 body lengths).
-    const auto fishes = spacedSpots(r, r.i(4, 9), w, h, 0.1f, 0.9f, 0.12f, 0.7f, 0.03f, 0.07f, 1.6f);
+    // On the floor: a sunken ship, a rock arch or a treasure chest, or nothing, where no coral grows.
+    if (wreck == 1) {
+        const float s2 = w * r.f(0.14f, 0.22f);
+        const Col wood = water == 1 ? rgb(70, 55, 45) : rgb(110, 80, 55);
+        poly(c,
+             {rotate({wx - s2, wy - s2 * 0.35f}, {wx, wy}, 0.15f),
+              rotate({wx + s2, wy - s2 * 0.45f}, {wx, wy}, 0.15f),
+              rotate({wx + s2 * 0.7f, wy + s2 * 0.1f}, {wx, wy}, 0.15f),
+              rotate({wx - s2 * 0.75f, wy + s2 * 0.1f}, {wx, wy}, 0.15f)},
+             wood);
+        line(c, {wx - s2 * 0.1f, wy - s2 * 0.35f}, {wx + s2 * 0.15f, wy - s2 * 1.3f}, s2 * 0.06f,
+             darker(wood, 0.2f));
+        for (int k = 0; k < 3; ++k)
+            circle(c, {wx - s2 * 0.5f + k * s2 * 0.45f, wy - s2 * 0.12f + k * s2 * 0.03f}, s2 * 0.06f,
+                   darker(wood, 0.5f));
+    } else if (wreck == 2) {
+        const float s2 = w * r.f(0.12f, 0.2f);
+        const Col rock = mix(rgb(100, 95, 90), deep, 0.3f);
+        c.fillSolid(
+            wx - s2 * 1.2f, wy - s2 * 1.2f, wx + s2 * 1.2f, wy + 2,
+            [&](V2 q) {
+                return std::max({sd::ellipse(q, {wx, wy}, s2 * 1.15f, s2 * 1.1f),
+                                 -sd::ellipse(q, {wx, wy}, s2 * 0.55f, s2 * 0.6f), q.y - wy});
+            },
+            rock);
+    } else if (wreck == 3) {
+        const float s2 = w * r.f(0.05f, 0.08f);
+        box(c, wx - s2, wy - s2 * 0.9f, s2 * 2, s2 * 0.9f, rgb(140, 90, 45), s2 * 0.1f);
+        c.fillSolid(
+            wx - s2, wy - s2 * 1.5f, wx + s2, wy - s2 * 0.85f,
+            [&](V2 q) {
+                return std::max(sd::ellipse(q, {wx, wy - s2 * 0.9f}, s2, s2 * 0.55f), q.y - (wy - s2 * 0.9f));
+            },
+            rgb(160, 105, 55));
+        box(c, wx - s2 * 0.15f, wy - s2 * 1.0f, s2 * 0.3f, s2 * 0.35f, rgb(240, 200, 60));
+        for (int k = 0; k < 5; ++k)
+            circle(c, {wx - s2 * 1.4f + k * s2 * 0.7f, wy + s2 * 0.1f}, s2 * 0.15f, rgb(250, 210, 70));
+    }
+    // A shoal of many small fish, or a few big ones; each keeps clear of the others (its tail reaches about
+    // 1.4 body lengths).
+    const bool big = r.chance(0.35f);
+    const auto fishes =
+        spacedSpots(r, big ? r.i(2, 4) : r.i(5, 14), w, h, 0.1f, 0.9f, 0.1f,
+                    std::max(0.2f, floor / h - 0.15f), big ? 0.06f : 0.02f, big ? 0.1f : 0.045f, 1.6f);
     const int shoal = static_cast<int>(fishes.size());
     for (const auto& f : fishes)
         fish(c, f.at, f.size, p.extra[static_cast<size_t>(r.i(0, 5))], p.accent, r.chance(0.5f));
     const bool starfish = r.chance(0.6f);
     if (starfish)
-        poly(c, starPoints({w * r.f(0.1f, 0.9f), h * 0.92f}, w * 0.05f, w * 0.02f, 5), rgb(240, 120, 70));
+        poly(c,
+             starPoints({w * r.f(0.1f, 0.9f), std::min(h * 0.96f, floor + h * 0.08f)}, w * 0.05f, w * 0.02f,
+                        5),
+             rgb(240, 120, 70));
     // A turtle or a jellyfish in the open water above, where no fish swims.
     const int visitor = r.i(0, 2);
     std::string visitorText;
@@ -1300,10 +1361,16 @@ void underwater(Canvas& c, Rng& r, const Palette& p) {
             visitorText = ", a pale jellyfish drifting above.";
         }
     }
-    describe(capitalised(countWord(shoal)) + " fish with " + colourName(p.accent) + " fins swimming over " +
-             coralColour + " coral and swaying seaweed on a sandy sea floor" +
-             (starfish ? ", an orange starfish on the sand" : ", bubbles rising in the light") +
-             (visitorText.empty() ? "." : visitorText));
+    static const char* const kWreck[] = {"", ", a sunken ship on the sand", ", a rock arch on the sand",
+                                         ", a treasure chest spilling gold on the sand"};
+    std::string text = capitalised(countWord(shoal)) + (big ? " big fish" : " little fish") + " with " +
+                       colourName(p.accent) + " fins swimming in " + kWater[water];
+    text += corals ? " over " + countWord(corals) + " " + coralColour + (corals == 1 ? " coral" : " corals")
+                   : " over swaying seaweed";
+    text += kWreck[wreck];
+    text += starfish ? ", an orange starfish on the floor" : "";
+    text += visitorText.empty() ? "." : visitorText;
+    describe(text);
     for (int i = 0; i < 25; ++i)
         ringShape(c, {w * r.f(0, 1), h * r.f(0, 0.8f)}, r.f(2, 7), 1.5f, withAlpha(rgb(230, 250, 255), 0.6f));
 }
@@ -1358,23 +1425,68 @@ void space(Canvas& c, Rng& r, const Palette& p) {
     const int planets = r.i(1, 3);
     std::string bigPlanet;
     bool bigRings = false;
+    V2 bigAt{0, 0};
+    std::vector<Spot> placed;
     for (int i = 0; i < planets; ++i) {
         const float rad = w * (i == 0 ? r.f(0.16f, 0.26f) : r.f(0.05f, 0.1f));
-        const V2 at{w * r.f(0.2f, 0.8f), h * r.f(0.2f, 0.8f)};
+        // Moons keep clear of the planets already there, rings included.
+        V2 at{w * r.f(0.15f, 0.85f), h * r.f(0.15f, 0.85f)};
+        for (int attempt = 0; attempt < 30; ++attempt) {
+            if (std::all_of(placed.begin(), placed.end(),
+                            [&](const Spot& o) { return len(o.at - at) > (o.size + rad) * 2.1f; }))
+                break;
+            at = {w * r.f(0.1f, 0.9f), h * r.f(0.1f, 0.9f)};
+        }
+        placed.push_back({at, rad});
         const Col a = p.extra[static_cast<size_t>(r.i(0, 5))], b = p.extra[static_cast<size_t>(r.i(0, 5))];
         const bool rings = r.chance(0.5f);
         if (i == 0) {
             bigPlanet = colourName(a);
             bigRings = rings;
+            bigAt = at;
         }
         planet(c, at, rad, a, b, rings, seed + static_cast<uint32_t>(i));
     }
     const bool comet = r.chance(0.5f);
+    // In front: the grey, cratered ground of a moon, or a rocket flying past on the side away from the big
+    // planet, or nothing.
+    const int near = r.i(0, 2);
+    std::string nearText;
+    if (near == 1) {
+        const float g = h * r.f(0.74f, 0.9f);
+        const Col dust = hsv(r.f(0, 1), 0.08f, r.f(0.45f, 0.65f));
+        ridge(c, g, h * r.f(0.02f, 0.05f), r.f(1, 3), r.next() % 1000, lighter(dust, 0.1f),
+              darker(dust, 0.4f));
+        const int craters = r.i(2, 6);
+        for (int k = 0; k < craters; ++k) {
+            const V2 o{w * r.f(0.05f, 0.95f), g + (h - g) * r.f(0.35f, 0.8f)};
+            const float cr = w * r.f(0.025f, 0.07f);
+            ellipse(c, o, cr, cr * 0.35f, darker(dust, 0.35f));
+            ellipse(c, {o.x, o.y + cr * 0.06f}, cr * 0.8f, cr * 0.25f, darker(dust, 0.2f));
+        }
+        nearText = ", " + countWord(craters) + " craters on the grey moon ground in front";
+    } else if (near == 2) {
+        const bool bigLeft = bigAt.x < w / 2;
+        const V2 o{w * (bigLeft ? r.f(0.72f, 0.85f) : r.f(0.15f, 0.28f)),
+                   h * (bigAt.y < h / 2 ? r.f(0.7f, 0.82f) : r.f(0.18f, 0.3f))};
+        const float s2 = w * r.f(0.05f, 0.08f), turn = r.f(-0.6f, 0.6f);
+        auto at = [&](float x, float y) { return rotate({o.x + x * s2, o.y + y * s2}, o, turn); };
+        poly(c, {at(-0.3f, 1.2f), at(0, 1.9f), at(0.3f, 1.2f)}, withAlpha(rgb(255, 180, 60), 0.9f));
+        poly(c, {at(-0.35f, 0.5f), at(-0.7f, 1.2f), at(-0.3f, 1.1f)}, rgb(210, 50, 50));
+        poly(c, {at(0.35f, 0.5f), at(0.7f, 1.2f), at(0.3f, 1.1f)}, rgb(210, 50, 50));
+        poly(c, {at(-0.35f, 1.15f), at(-0.35f, -0.4f), at(0, -1.2f), at(0.35f, -0.4f), at(0.35f, 1.15f)},
+             rgb(235, 235, 240));
+        circle(c, at(0, -0.1f), s2 * 0.17f, rgb(90, 170, 220));
+        nearText = ", a rocket flying past";
+    }
     describe(std::string(bigRings ? "A ringed " : "A banded ") + bigPlanet + " planet" +
              (planets > 1 ? " and " + countWord(planets - 1) + (planets == 2 ? " small moon" : " small moons")
                           : "") +
              " among the stars of " + withArticle(colourName(n1)) + " and " + colourName(n2) + " nebula" +
-             (comet ? ", a comet streaking past." : "."));
+             (bigAt.x < w * 0.4f   ? " on the left"
+              : bigAt.x > w * 0.6f ? " on the right"
+                                   : "") +
+             nearText + (comet ? ", a comet streaking past." : "."));
     if (comet) {
         const V2 a{w * r.f(0.1f, 0.5f), h * r.f(0.1f, 0.4f)}, b{a.x + w * 0.3f, a.y + h * 0.12f};
         c.fill(
