@@ -1,6 +1,7 @@
 // The art tool: the same manifest and seed make the same bytes; bad looks fail; stale files are removed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -118,32 +119,132 @@ TEST_F(ArtToolTest, AWholeRunRemovesWhatThePreviousRunMadeAndThisOneDoesNot) {
 
 namespace {
 
-// The built mosaic pictures as the review files of the build describe them.
-std::vector<std::pair<std::string, uint64_t>> pictureHashes() {
-    std::vector<std::pair<std::string, uint64_t>> out;
-    std::ifstream in(fs::path(VANTORIL_BUILD_ROOT) / "content-review" / "picture-hashes.txt");
+// Near-twin limits: hashes this few bits apart are the same shape whatever the colours; colour layouts this
+// close are the same picture whatever the shapes; and a close shape with close colours is alike too.
+constexpr int kSameShapeBits = 6;
+constexpr double kSameColours = 9;
+constexpr int kAlikeShapeBits = 12;
+constexpr double kAlikeColours = 20;
+// Neighbouring pieces: the mean colour distance (0-255 a channel) between their matching cells.
+constexpr double kNeighbourDistance = 4;
+
+fs::path reviewFile(const char* name) {
+    return fs::path(VANTORIL_BUILD_ROOT) / "content-review" / name;
+}
+
+// A built mosaic picture as the review files describe it: its difference hash and its colour layout (mean
+// red, green and blue of each cell of a 4 x 4 grid, 0-255).
+struct PictureLook {
+    std::string key;
+    uint64_t hash = 0;
+    std::vector<int> layout;
+};
+
+std::vector<PictureLook> pictureLooks() {
+    std::vector<PictureLook> out;
+    std::ifstream in(reviewFile("picture-hashes.txt"));
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#') continue;
         std::istringstream fields(line);
-        std::string key, hex;
-        fields >> key >> hex;
-        out.emplace_back(key, std::stoull(hex, nullptr, 16));
+        std::string hex, layout;
+        PictureLook look;
+        fields >> look.key >> hex >> layout;
+        look.hash = std::stoull(hex, nullptr, 16);
+        for (size_t i = 0; i + 1 < layout.size(); i += 2)
+            look.layout.push_back(std::stoi(layout.substr(i, 2), nullptr, 16));
+        out.push_back(look);
     }
     return out;
 }
 
+// How far apart two colour layouts are: the mean distance between the colours of matching cells.
+double layoutDistance(const std::vector<int>& a, const std::vector<int>& b) {
+    double sum = 0;
+    for (size_t c = 0; c + 2 < a.size() && c + 2 < b.size(); c += 3)
+        sum += std::sqrt(std::pow(a[c] - b[c], 2) + std::pow(a[c + 1] - b[c + 1], 2) +
+                         std::pow(a[c + 2] - b[c + 2], 2));
+    return sum / (static_cast<double>(a.size()) / 3);
+}
+
+// Two pictures look alike at a glance when their light and dark sit in nearly the same places and their
+// colours too; or when either alone is all but the same.
+bool nearTwins(const PictureLook& a, const PictureLook& b) {
+    const int bits = __builtin_popcountll(a.hash ^ b.hash);
+    const double colours = layoutDistance(a.layout, b.layout);
+    return bits <= kSameShapeBits || colours < kSameColours ||
+           (bits <= kAlikeShapeBits && colours < kAlikeColours);
+}
+
 TEST(MosaicPictureSetTest, NoTwoPicturesAreAlikeAtAGlance) {
-    const auto hashes = pictureHashes();
-    ASSERT_EQ(hashes.size(), 1131u) << "the build writes a hash for every mosaic picture";
-    // Difference hashes of thumbnails: three bits or fewer apart out of 64 is the same picture to the eye.
+    const auto looks = pictureLooks();
+    ASSERT_EQ(looks.size(), 1131u) << "the build writes a hash for every mosaic picture";
+    ASSERT_EQ(looks.front().layout.size(), 48u) << "and its 4 x 4 colour layout";
     std::vector<std::string> twins;
-    for (size_t i = 0; i < hashes.size(); ++i)
-        for (size_t j = i + 1; j < hashes.size(); ++j)
-            if (__builtin_popcountll(hashes[i].second ^ hashes[j].second) <= 3)
-                twins.push_back(hashes[i].first + " ~ " + hashes[j].first);
+    for (size_t i = 0; i < looks.size(); ++i)
+        for (size_t j = i + 1; j < looks.size(); ++j)
+            if (nearTwins(looks[i], looks[j])) twins.push_back(looks[i].key + " ~ " + looks[j].key);
     EXPECT_TRUE(twins.empty()) << twins.size() << " near-twins, first " << twins.front();
     // The contact sheet is there for a person to look over.
-    EXPECT_TRUE(fs::exists(fs::path(VANTORIL_BUILD_ROOT) / "content-review" / "mosaics-sheet.png"));
+    EXPECT_TRUE(fs::exists(reviewFile("mosaics-sheet.png")));
+}
+
+TEST(MosaicPictureSetTest, TheNearTwinMeasureTellsAlikeFromUnlike) {
+    PictureLook base{"a", 0x0123456789abcdefull, std::vector<int>(48, 100)};
+    auto changed = [&](int bits, int shift) {
+        PictureLook other = base;
+        for (int b = 0; b < bits; ++b) other.hash ^= 1ull << (b * 5 % 64);
+        for (auto& v : other.layout) v += shift;
+        return other;
+    };
+    const struct {
+        int bits, shift;
+        bool alike;
+    } cases[] = {{0, 0, true},    {kSameShapeBits, 60, true},      {kAlikeShapeBits, 8, true},
+                 {30, 2, true},   {kAlikeShapeBits + 1, 8, false}, {kSameShapeBits + 1, 40, false},
+                 {30, 40, false}, {kAlikeShapeBits, 20, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(nearTwins(base, changed(c.bits, c.shift)), c.alike)
+            << c.bits << " bits, colours +" << c.shift;
+}
+
+// Every piece of a 10 x 10 cut against the piece on its right and the one below, as the full-size pictures
+// were drawn: each piece as the mean colours of a 4 x 4 grid over it, two pieces as far apart as the mean
+// distance between the colours of their matching cells.
+TEST(MosaicPictureSetTest, EveryPieceOfATenByTenCutDiffersFromItsNeighbours) {
+    std::ifstream in(reviewFile("piece-signatures.txt"));
+    ASSERT_TRUE(in) << "the build writes the piece signatures";
+    size_t pictures = 0;
+    std::vector<std::string> alike;
+    double closest = 1e9;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string key;
+        fields >> key;
+        std::vector<std::vector<int>> pieces;
+        for (std::string hex; fields >> hex;) {
+            std::vector<int> cells;
+            for (size_t i = 0; i + 1 < hex.size(); i += 2)
+                cells.push_back(std::stoi(hex.substr(i, 2), nullptr, 16));
+            pieces.push_back(cells);
+        }
+        ASSERT_EQ(pieces.size(), 100u) << key;
+        ++pictures;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                for (const auto& [nx, ny] : {std::pair{x + 1, y}, std::pair{x, y + 1}}) {
+                    if (nx >= 10 || ny >= 10) continue;
+                    const double d = layoutDistance(pieces[static_cast<size_t>(y * 10 + x)],
+                                                    pieces[static_cast<size_t>(ny * 10 + nx)]);
+                    closest = std::min(closest, d);
+                    if (d < kNeighbourDistance)
+                        alike.push_back(key + " piece " + std::to_string(y * 10 + x) + " ~ " +
+                                        std::to_string(ny * 10 + nx));
+                }
+    }
+    EXPECT_EQ(pictures, 1131u);
+    EXPECT_TRUE(alike.empty()) << alike.size() << " neighbouring pieces nearly identical (closest " << closest
+                               << "), first " << alike.front();
 }
 
 TEST(MosaicPictureSetTest, PicturesAreSharpAtPhoneWidthAndFoundByTheirKeys) {
@@ -169,6 +270,12 @@ TEST(MosaicPictureSetTest, EveryDescriptionSaysWhatItsPictureShows) {
     const auto drawn = read(fs::path(VANTORIL_BUILD_ROOT) / "content-review" / "MosDescDB.json");
     const auto shipped = read(fs::path(VANTORIL_CONTENT_SOURCES) / "MosDescDB.json");
     ASSERT_EQ(drawn.size(), 1131u);
+    // Each says what its own picture shows, so no two say the same.
+    std::map<std::string, std::string> firstWith;
+    for (const auto& [id, desc] : drawn) {
+        const auto [it, fresh] = firstWith.emplace(desc, id);
+        EXPECT_TRUE(fresh) << id << " and " << it->second << " both read \"" << desc << "\"";
+    }
     for (const auto& [id, desc] : drawn) {
         auto it = shipped.find(id);
         ASSERT_NE(it, shipped.end()) << id;

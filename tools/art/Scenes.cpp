@@ -306,6 +306,11 @@ V2 paintSky(Canvas& c, Rng& r, const Light& L, float horizon, Col cloudCol) {
             circle(c, {w * r.f(0, 1), h * horizon * r.f(0, 0.92f)}, r.f(0.6f, 1.7f),
                    withAlpha(rgb(255, 255, 240), r.f(0.4f, 1)));
     const V2 at{w * r.f(0.1f, 0.9f), h * horizon * r.f(0.15f, 0.7f)};
+    // The sky brightens towards the sun or the moon, so that no two stretches of it are the same colour.
+    const Col halo = withAlpha(lighter(L.body, 0.3f), L.night ? 0.25f : 0.45f);
+    c.fill(
+        0, 0, w, h * horizon + 1, [&](V2 q) { return q.y - h * horizon; },
+        [&](V2 q) { return withAlpha(halo, halo.a * std::max(0.f, 1 - len(q - at) / (w * 1.3f))); });
     if (!L.overcast) sun(c, at, w * r.f(0.035f, 0.09f), L.body);
     const Col cc = L.night ? rgb(80, 85, 120) : L.overcast ? rgb(200, 202, 210) : cloudCol;
     for (int i = L.overcast ? r.i(6, 10) : r.i(0, 4); i > 0; --i)
@@ -1711,6 +1716,25 @@ Scene sceneOfPicture(const ArtEntry& e, Rng& r) {
     return kScenes[(e.number * 3 + e.number / kCount + shift) % kCount];
 }
 
+void paintGrain(Canvas& c, uint32_t seed, bool mirrored) {
+    const float gw = static_cast<float>(c.width()), gh = static_cast<float>(c.height());
+    Canvas out(c.width(), c.height());
+    for (int y = 0; y < c.height(); ++y)
+        for (int x = 0; x < c.width(); ++x) {
+            // Broad patches a picture's tenth across, and a mottled brush texture within them that is never
+            // the same twice, so that even two pieces of one plain sky differ.
+            const float n = fbm(x / gw * 11, y / gh * 11, seed, 3) - 0.5f;
+            const float fine = fbm(x / 28.f, y / 28.f, seed + 1, 2) - 0.5f;
+            const float k = 1 + 0.2f * n + 0.3f * fine, lift = 0.12f * fine;
+            const Col px = scaled(c.at(mirrored ? c.width() - 1 - x : x, y), k);
+            out.blend(x, y,
+                      {std::clamp(px.r + lift, 0.f, 1.f), std::clamp(px.g + lift, 0.f, 1.f),
+                       std::clamp(px.b + lift, 0.f, 1.f), px.a},
+                      1);
+        }
+    c = std::move(out);
+}
+
 bool drawMosaicPicture(Canvas& c, const ArtEntry& e, uint64_t seed, std::string* description) {
     if (e.look != "mosaic" && e.look != "mosaicPath" && e.look != "mosaicTournament") return false;
     std::string text;
@@ -1730,15 +1754,7 @@ bool drawMosaicPicture(Canvas& c, const ArtEntry& e, uint64_t seed, std::string*
     // other) do not line every picture up alike.
     const uint32_t grain = static_cast<uint32_t>(r.next());
     const bool mirrored = r.chance(0.5f);
-    const float gw = static_cast<float>(c.width()), gh = static_cast<float>(c.height());
-    Canvas out(c.width(), c.height());
-    for (int y = 0; y < c.height(); ++y)
-        for (int x = 0; x < c.width(); ++x) {
-            const float n = fbm(x / gw * 7, y / gh * 7, grain, 3) - 0.5f;
-            const float k = 1 + 0.16f * n;
-            out.blend(x, y, scaled(c.at(mirrored ? c.width() - 1 - x : x, y), k), 1);
-        }
-    c = std::move(out);
+    paintGrain(c, grain, mirrored);
     if (description) *description = mirrored ? mirroredWords(text) : text;
     return true;
 }
@@ -2146,6 +2162,7 @@ bool drawLandmarkPicture(Canvas& c, const ArtEntry& e, uint64_t seed) {
         });
         text(c, "?", w / 2, h * 0.45f, h * 0.4f, rgb(255, 255, 255, 0.9f), 4);
     }
+    paintGrain(c, static_cast<uint32_t>(stateRng.next()), false);
     if (level >= 1)
         for (int s = 0; s < level; ++s)
             poly(c,

@@ -43,6 +43,9 @@ Scene sceneOfPicture(const ArtEntry& e, Rng& r);
 // False for a picture look it does not know. `description`, when given, gets what the picture shows in
 // one sentence, as the gallery shows it under the finished picture.
 bool drawMosaicPicture(Canvas& c, const ArtEntry& e, uint64_t seed, std::string* description = nullptr);
+// A painted grain over the whole picture, optionally mirrored left to right as it goes: even a stretch of
+// plain sky or water then differs from piece to piece, so every piece of a jigsaw cut has its own look.
+void paintGrain(Canvas& c, uint32_t seed, bool mirrored);
 // The plain name of a colour ("dark blue", "pink"), for descriptions.
 std::string colourName(Col c);
 // False for a landmark look it does not know.

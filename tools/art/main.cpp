@@ -99,39 +99,38 @@ bool isMosaic(const ArtEntry& e) {
 // The pieces of a 10 x 10 jigsaw cut, as the neighbour-piece test compares them.
 constexpr int kCut = 10;
 
-// Each piece of a 10 x 10 cut of `c` in the order of reading: its mean red, green and blue (0..255) and
-// its edge energy, the mean step in grey (0..255) to the pixel on the right and the one below.
-std::vector<float> pieceSignatures(const Canvas& c) {
-    const int w = c.width(), h = c.height();
-    std::vector<double> sum(kCut * kCut * 4, 0.0);
-    std::vector<float> grey(static_cast<size_t>(w) * h);
+// The sub-grid each piece is described by: its mean colours in a 4 x 4 grid.
+constexpr int kPieceGrid = 4;
+
+// Each piece of a 10 x 10 cut of `c` in the order of reading, as the mean red, green and blue (a byte each)
+// of every cell of a 4 x 4 grid over the piece, in the order of reading: what a player compares when
+// telling one piece from the next.
+std::vector<uint8_t> pieceSignatures(const Canvas& c) {
+    const int w = c.width(), h = c.height(), n = kCut * kPieceGrid;
+    std::vector<double> sum(static_cast<size_t>(n) * n * 3, 0.0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const Col p = c.at(x, y);
-            grey[static_cast<size_t>(y) * w + x] = 255 * (0.299f * p.r + 0.587f * p.g + 0.114f * p.b);
-            double* s = &sum[static_cast<size_t>((y * kCut / h) * kCut + x * kCut / w) * 4];
-            s[0] += 255 * p.r;
-            s[1] += 255 * p.g;
-            s[2] += 255 * p.b;
+            const int gy = y * n / h, gx = x * n / w;
+            // Cells in the order piece by piece, then cell by cell within the piece.
+            const int piece = (gy / kPieceGrid) * kCut + gx / kPieceGrid;
+            const int cell = (gy % kPieceGrid) * kPieceGrid + gx % kPieceGrid;
+            double* s = &sum[(static_cast<size_t>(piece) * kPieceGrid * kPieceGrid + cell) * 3];
+            s[0] += p.r;
+            s[1] += p.g;
+            s[2] += p.b;
         }
-    for (int y = 0; y + 1 < h; ++y)
-        for (int x = 0; x + 1 < w; ++x) {
-            const float g = grey[static_cast<size_t>(y) * w + x];
-            sum[static_cast<size_t>((y * kCut / h) * kCut + x * kCut / w) * 4 + 3] +=
-                std::fabs(grey[static_cast<size_t>(y) * w + x + 1] - g) +
-                std::fabs(grey[static_cast<size_t>(y + 1) * w + x] - g);
-        }
-    const double area = static_cast<double>(w) * h / (kCut * kCut);
-    std::vector<float> out(sum.size());
+    const double area = static_cast<double>(w) * h / (static_cast<double>(n) * n);
+    std::vector<uint8_t> out(sum.size());
     for (size_t i = 0; i < sum.size(); ++i)
-        out[i] = static_cast<float>(sum[i] / (i % 4 == 3 ? 2 * area : area));
+        out[i] = static_cast<uint8_t>(std::lround(std::clamp(sum[i] / area, 0.0, 1.0) * 255));
     return out;
 }
 
 // Draws and writes one entry; the files it made go into `made` (relative to --out). A mosaic picture also
 // leaves its thumbnail in `thumb`.
 bool build(const Options& o, const ArtManifest& m, const LandmarkMosaics& lms, const ArtEntry& e,
-           std::vector<std::string>& made, std::vector<uint8_t>& thumb, std::vector<float>& pieces,
+           std::vector<std::string>& made, std::vector<uint8_t>& thumb, std::vector<uint8_t>& pieces,
            std::string& description, std::string& error) {
     const uint64_t seed = hashText(e.key, m.seed);
     const fs::path file = fileFor(o, e, artFileOf(e));
@@ -269,7 +268,7 @@ std::string colourLayout(const Canvas& c) {
 // signatures the neighbour-piece test reads.
 bool writeReview(const Options& o, const std::vector<const ArtEntry*>& jobs,
                  const std::vector<std::vector<uint8_t>>& thumbs,
-                 const std::vector<std::vector<float>>& pieces,
+                 const std::vector<std::vector<uint8_t>>& pieces,
                  const std::vector<std::string>& descriptions) {
     std::vector<size_t> shown;
     for (size_t i = 0; i < jobs.size(); ++i)
@@ -281,9 +280,9 @@ bool writeReview(const Options& o, const std::vector<const ArtEntry*>& jobs,
     std::ofstream hashes(fs::path(o.review) / "picture-hashes.txt", std::ios::trunc);
     hashes << "# mosaic picture key, 64-bit difference hash of its thumbnail, its 4 x 4 colour layout\n";
     std::ofstream cuts(fs::path(o.review) / "piece-signatures.txt", std::ios::trunc);
-    cuts << "# mosaic picture key, then for each piece of a 10 x 10 cut in reading order: mean red, green "
-            "and\n"
-            "# blue (0-255) and the mean grey step to the next pixel right and down (0-255)\n";
+    cuts
+        << "# mosaic picture key, then for each piece of a 10 x 10 cut in reading order the mean red, green\n"
+           "# and blue of each cell of a 4 x 4 grid over it, in reading order, as hex bytes\n";
     // What each picture shows, in the picture-description source's own form: Assets/Sources/MosDescDB.json
     // is a copy of it, and a test keeps the two alike.
     std::ofstream desc(fs::path(o.review) / "MosDescDB.json", std::ios::trunc);
@@ -301,10 +300,11 @@ bool writeReview(const Options& o, const std::vector<const ArtEntry*>& jobs,
         std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(differenceHash(t)));
         hashes << jobs[shown[k]]->key << " " << hex << " " << colourLayout(t) << "\n";
         cuts << jobs[shown[k]]->key;
-        char number[16];
-        for (float v : pieces[shown[k]]) {
-            std::snprintf(number, sizeof number, " %.1f", static_cast<double>(v));
-            cuts << number;
+        const std::vector<uint8_t>& cut = pieces[shown[k]];
+        for (size_t i = 0; i < cut.size(); ++i) {
+            char byte[4];
+            std::snprintf(byte, sizeof byte, "%02x", cut[i]);
+            cuts << (i % (kPieceGrid * kPieceGrid * 3) == 0 ? " " : "") << byte;
         }
         cuts << "\n";
         const std::string& key = jobs[shown[k]]->key;
@@ -415,7 +415,7 @@ int main(int argc, char** argv) {
     Failures failures;
     std::vector<std::vector<std::string>> made(jobs.size());
     std::vector<std::vector<uint8_t>> thumbs(jobs.size());
-    std::vector<std::vector<float>> pieces(jobs.size());
+    std::vector<std::vector<uint8_t>> pieces(jobs.size());
     std::vector<std::string> descriptions(jobs.size());
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < threads; ++t)
