@@ -121,8 +121,8 @@ namespace {
 
 // Near-twin limits: hashes this few bits apart are the same shape whatever the colours; colour layouts this
 // close are the same picture whatever the shapes; and a close shape with close colours is alike too.
-constexpr int kSameShapeBits = 6;
-constexpr double kSameColours = 9;
+constexpr int kSameShapeBits = 8;
+constexpr double kSameColours = 7;
 constexpr int kAlikeShapeBits = 12;
 constexpr double kAlikeColours = 20;
 // Neighbouring pieces: the mean colour distance (0-255 a channel) between their matching cells.

@@ -639,7 +639,8 @@ void seascape(Canvas& c, Rng& r, const Palette& p) {
         poly(c, {{x - 2, y - s2 * 1.3f}, {x - 2, y - s2 * 0.15f}, {x - s2 * 0.7f, y - s2 * 0.15f}},
              lighter(p.second, 0.4f));
     }
-    for (int i = r.i(3, 7); i > 0; --i) {
+    const int gulls = r.i(3, 7);
+    for (int i = gulls; i > 0; --i) {
         const V2 b{w * r.f(0.05f, 0.95f), h * r.f(0.1f, 0.35f)};
         const float s2 = w * r.f(0.015f, 0.03f);
         line(c, {b.x - s2, b.y - s2 * 0.5f}, b, 2, p.dark);
@@ -650,7 +651,9 @@ void seascape(Canvas& c, Rng& r, const Palette& p) {
                                    : " sailing boats with " + colourName(p.accent)) +
                        (boats == 1 ? " hull on " : " hulls on ") +
                        (night ? std::string("a moonlit") : withArticle(colourName(sea0))) + " sea" +
-                       (night ? " under the stars" : " at sunset, gulls overhead");
+                       (night ? " under the stars" : " at sunset, " + countWord(gulls) + " gulls overhead") +
+                       (night ? ", the moon " : ", the sun ") +
+                       (s.x < w * 0.5f ? "on the left" : "on the right");
     if (lighthouse) text += ", a red and white lighthouse on its rock";
     if (island) text += std::string(lighthouse ? " and" : ",") + " a palm island on the horizon";
     if (rocks) text += "; dark rocks in front";
@@ -700,11 +703,14 @@ void city(Canvas& c, Rng& r, const Palette& p) {
     }
     boxGradient(c, 0, water, w, h - water, darker(low, 0.4f), darker(top, 0.2f));
     std::string text =
-        "A city of about " + std::to_string((towers + 5) / 10 * 10) + " towers" +
+        "A city of " + std::to_string(towers) + " towers" +
         (spires ? ", " + std::to_string(spires) + " with pointed roofs," : "") +
         (day ? " glinting in the sun of " + withArticle(colourName(top)) + " day sky above a calm harbour"
              : " lit window by window against " + withArticle(colourName(low)) +
                    " evening sky, the moon above and the lights shining in the harbour");
+    text +=
+        std::string(day ? ", the sun" : ", the moon") + (moon.x < w / 2 ? " on the left" : " on the right");
+    if (water < h * 0.76f) text += ", the harbour wide";
     for (int i = 0; i < (day ? 0 : 40); ++i) {
         const float x = w * r.f(0, 1), y = water + (h - water) * r.f(0.05f, 1);
         line(c, {x - r.f(3, 12), y}, {x + r.f(3, 12), y}, 2,
@@ -942,8 +948,10 @@ void desert(Canvas& c, Rng& r, const Palette& p) {
     const int far = r.i(0, 3);
     const Col sand = hsv(r.f(0.06f, 0.12f), r.f(0.4f, 0.7f), r.f(0.8f, 0.95f));
     const float farX = r.f(0.2f, 0.8f);
+    int farCount = 0;
     if (far == 1) {
-        const int count = r.i(2, 3);
+        farCount = r.i(2, 3);
+        const int count = farCount;
         for (int k = 0; k < count; ++k) {
             const float x = w * (farX + (k - (count - 1) / 2.f) * 0.2f), s2 = w * r.f(0.06f, 0.13f);
             poly(c, {{x - s2, horizon + 2}, {x, horizon - s2 * 0.9f}, {x + s2, horizon + 2}},
@@ -952,7 +960,7 @@ void desert(Canvas& c, Rng& r, const Palette& p) {
                  darker(sand, 0.3f));
         }
     } else if (far == 2) {
-        for (int k = r.i(1, 3); k > 0; --k) {
+        for (int k = farCount = r.i(1, 3); k > 0; --k) {
             const float x = w * r.f(0.1f, 0.9f), hw = w * r.f(0.06f, 0.14f), th = h * r.f(0.06f, 0.16f);
             const Col rock = hsv(r.f(0.02f, 0.06f), 0.6f, 0.6f);
             poly(c,
@@ -1014,12 +1022,16 @@ void desert(Canvas& c, Rng& r, const Palette& p) {
             line(c, {at.x + lx * s2, at.y}, {at.x + lx * s2, at.y + s2 * 1.6f}, s2 * 0.2f, rgb(60, 45, 35));
     }
     const std::string front = r.chance(0.5f) ? foreground(c, r, p, L) : "";
-    static const char* const kFar[] = {"", ", pyramids on the horizon", ", red mesas on the horizon",
-                                       ", a palm oasis by a pool"};
+    const std::string farText =
+        far == 1   ? ", " + countWord(farCount) + " pyramids on the horizon"
+        : far == 2 ? (farCount == 1 ? std::string(", a red mesa on the horizon")
+                                    : ", " + countWord(farCount) + " red mesas on the horizon")
+        : far == 3 ? std::string(", a palm oasis by a pool")
+                   : std::string();
     std::string text = "Sand dunes " + L.phrase + ", the " + (night ? "moon " : "sun ") + height + side;
     if (L.overcast) text = "Sand dunes " + L.phrase;
     text += ", " + countWord(static_cast<int>(cacti.size())) + (cacti.size() == 1 ? " cactus" : " cacti") +
-            " in front" + kFar[far];
+            " in front" + farText;
     if (camels)
         text += (camels == 1 ? std::string("; a lone camel") : "; " + countWord(camels) + " camels") +
                 " crossing the sand";
@@ -1373,6 +1385,7 @@ void underwater(Canvas& c, Rng& r, const Palette& p) {
     text += corals ? " over " + countWord(corals) + " " + coralColour + (corals == 1 ? " coral" : " corals")
                    : " over swaying seaweed";
     text += kWreck[wreck];
+    if (wreck) text += wx < w / 2 ? " on the left" : " on the right";
     text += starfish ? ", an orange starfish on the floor" : "";
     text += visitorText.empty() ? "." : visitorText;
     describe(text);
@@ -1491,6 +1504,9 @@ void space(Canvas& c, Rng& r, const Palette& p) {
              (bigAt.x < w * 0.4f   ? " on the left"
               : bigAt.x > w * 0.6f ? " on the right"
                                    : "") +
+             (bigAt.y < h * 0.4f   ? " high up"
+              : bigAt.y > h * 0.6f ? " low down"
+                                   : "") +
              nearText + (comet ? ", a comet streaking past." : "."));
     if (comet) {
         const V2 a{w * r.f(0.1f, 0.5f), h * r.f(0.1f, 0.4f)}, b{a.x + w * 0.3f, a.y + h * 0.12f};
@@ -1575,10 +1591,15 @@ void balloons(Canvas& c, Rng& r, const Palette& p) {
                                           " over a lake between hills"};
     const std::string colours = listed(stripeColours);
     const int n = static_cast<int>(list.size());
+    const float biggest = list.empty() ? w / 2 : list.back().second.x;
+    const std::string where = std::string(biggest < w * 0.4f   ? " on the left"
+                                          : biggest > w * 0.6f ? " on the right"
+                                                               : " in the middle") +
+                              (!list.empty() && list.back().second.y < h * 0.3f ? " high up" : "");
     describe((n == 1 ? std::string("A single big hot-air balloon")
                      : capitalised(countWord(n)) + " hot-air balloons") +
-             " striped in " + colours + " drifting" + kGround[ground] + " " + L.phrase +
-             (land > 0.8f ? ", high above the land." : "."));
+             " striped in " + colours + (n > 1 ? ", the biggest" + where + "," : where) + " drifting" +
+             kGround[ground] + " " + L.phrase + (land > 0.8f ? ", high above the land." : "."));
     grade(c, L);
 }
 
