@@ -117,11 +117,11 @@ engine::AnimationCurve line(float from, float to) {
 
 bool DailyProgressController::readFields(engine::ComponentFields& f) {
     std::string shader;
-    const bool ok = f.ref("dailyProgressPane", &dailyProgressPane) &&
-                    f.ref("leaderboardButton", &leaderboardButton) && f.ref("goldIndicator", &goldIndicator) &&
-                    f.ref("checkRevealPS", &checkRevealPS) && f.ref("avatarRevealPS", &avatarRevealPS) &&
-                    f.ref("cardRevealPS", &cardRevealPS) && f.get("disabledMaterial", shader) &&
-                    f.get("avatarAnimatorTemplate", avatarAnimatorTemplate);
+    const bool ok =
+        f.ref("dailyProgressPane", &dailyProgressPane) && f.ref("leaderboardButton", &leaderboardButton) &&
+        f.ref("goldIndicator", &goldIndicator) && f.ref("checkRevealPS", &checkRevealPS) &&
+        f.ref("avatarRevealPS", &avatarRevealPS) && f.ref("cardRevealPS", &cardRevealPS) &&
+        f.get("disabledMaterial", shader) && f.get("avatarAnimatorTemplate", avatarAnimatorTemplate);
     if (!shader.empty()) disabledMaterial.shader = shader;
     return ok;
 }
@@ -247,7 +247,8 @@ void DailyProgressController::setupDailyProgressPane(int32_t solves, bool comple
             const char* ringSprites[3] = {"RewardsWheel", "RewardsWheelL2", "RewardsWheelL3"};
             for (size_t r = 0; r < wheelParts.size(); ++r) {
                 setSkinSprite(wheelParts[r], ringSprites[r]);
-                setMaterial(wheelParts[r], solves < kSeriesEnds[j] ? disabledMaterial : engine::MaterialParams{});
+                setMaterial(wheelParts[r],
+                            solves < kSeriesEnds[j] ? disabledMaterial : engine::MaterialParams{});
             }
         }
         if (j > a) {
@@ -349,9 +350,11 @@ engine::Routine DailyProgressController::dailyAvatarDrop(float delay, int32_t se
     const float u = neighbours::kCanvasUnitsPerWorldUnit;
     engine::AnimationClip clip("AvatarDrop");
     clip.setCurve("", "localPosition.x", line(A.x, L.x));
-    clip.setCurve("", "localPosition.y", engine::AnimationCurve{{0, A.y}, {0.4f, A.y + 1.5f * u, 0, 0}, {1, L.y - 0.4f * u}});
+    clip.setCurve("", "localPosition.y",
+                  engine::AnimationCurve{{0, A.y}, {0.4f, A.y + 1.5f * u, 0, 0}, {1, L.y - 0.4f * u}});
     clip.setCurve("", "localPosition.z", line(0, 0));
-    for (const char* axis : {"localScale.x", "localScale.y", "localScale.z"}) clip.setCurve("", axis, line(0.75f, 0));
+    for (const char* axis : {"localScale.x", "localScale.y", "localScale.z"})
+        clip.setCurve("", axis, line(0.75f, 0));
     auto* anim = fly->getComponent<engine::Animation>();
     anim->addClip(std::move(clip), "AvatarDrop");
     anim->play("AvatarDrop");
@@ -384,8 +387,13 @@ engine::Routine DailyProgressController::dailyItemRewardAnimate(std::string item
     if (!paneShowing()) co_return;
     engine::GameObject* item = part(itemPath);
     engine::Image* icon = imageOf(item);
-    engine::GameObject* fly = makeFlyIn(icon ? icon->spriteAsset : nullptr, icon ? icon->sprite : "");
+    engine::GameObject* fly = makeFlyIn(nullptr, "");
     if (!fly) co_return;
+    // The fly-in shows the icon's own sprite, by name until the drawer has looked it up.
+    if (engine::Image* shown = imageOf(fly); shown && icon) {
+        shown->sprite = icon->sprite;
+        shown->spriteAsset = icon->spriteAsset;
+    }
     if (auto* a = fly->getComponent<engine::AudioSource>()) {
         a->setClip(GameModel::rnd.range(0, 2) == 1 ? "SFX/ChestOut" : "SFX/ChestClose");
         a->setVolume(0.3f);
@@ -400,7 +408,8 @@ engine::Routine DailyProgressController::dailyItemRewardAnimate(std::string item
     clip.setCurve("", "localPosition.x", line(I.x, G.x + 1.0f * u));
     clip.setCurve("", "localPosition.y", engine::AnimationCurve{{0, I.y}, {0.85f, G.y + 0.5f * u}, {1, G.y}});
     clip.setCurve("", "localPosition.z", line(0, 0));
-    for (const char* axis : {"localScale.x", "localScale.y", "localScale.z"}) clip.setCurve("", axis, line(0.35f, 0.2f));
+    for (const char* axis : {"localScale.x", "localScale.y", "localScale.z"})
+        clip.setCurve("", axis, line(0.35f, 0.2f));
     auto* anim = fly->getComponent<engine::Animation>();
     anim->addClip(std::move(clip), "ItemFlyIn");
     anim->play("ItemFlyIn");

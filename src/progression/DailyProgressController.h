@@ -65,7 +65,8 @@ class DailyProgressController : public engine::Behaviour<DailyProgressController
     bool avatarSeries(int32_t series) const;
     void playPaneAudio(size_t index);
     // A fly-in object showing `sprite` (nullptr when the template is missing).
-    engine::GameObject* makeFlyIn(const std::shared_ptr<const engine::Sprite>& sprite, const std::string& name);
+    engine::GameObject* makeFlyIn(const std::shared_ptr<const engine::Sprite>& sprite,
+                                  const std::string& name);
     engine::Routine refreshUIMaterial();
     engine::Routine dailyCheckReveal(float delay, int32_t series, int32_t i);
     engine::Routine dailyAvatarReveal(float delay, int32_t series);

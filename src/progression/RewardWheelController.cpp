@@ -414,7 +414,8 @@ void RewardWheelController::dismissRewardWheel() {
             // A day without ads has no count, and a code that is no prize shows none either.
             auto* quant = clone->findQuiet("Quant");
             if (auto* text = quant ? quant->getComponent<engine::Text>() : nullptr)
-                text->text = item != 39 && !rewardItemName(item, 0).empty() ? "x" + std::to_string(p->ddQuant) : "";
+                text->text =
+                    item != 39 && !rewardItemName(item, 0).empty() ? "x" + std::to_string(p->ddQuant) : "";
             if (engine::Animator* a = animatorOf(clone)) {
                 a->setEnabled(true);
                 a->setBool(GameModel::deviceType == 1 ? "Present" : "PresentLarge", true);
@@ -456,7 +457,8 @@ engine::Routine RewardWheelController::postRewardWheelCollectReward() {
         dismissAfter = 1.5f;
     } else if (prize == 32) {
         GameModel::awardMT(true, quant, AwardSource::WheelPrize, true);
-        if (auto* mt = mosaicTokenIndicator ? mosaicTokenIndicator->getComponent<CurrencyController>() : nullptr)
+        if (auto* mt =
+                mosaicTokenIndicator ? mosaicTokenIndicator->getComponent<CurrencyController>() : nullptr)
             mt->rewardAnimation(quant, from.x, from.y, from.z, false, 0, GameModel::myMTokens);
         dismissAfter = 1.5f;
     } else if (prize == 39) {
