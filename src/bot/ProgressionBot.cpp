@@ -57,7 +57,10 @@ bool ProgressionBot::daily(int32_t uiState) {
         if (GameModel::goingToPlay || GameModel::startingGame || GameModel::inUIStateChange ||
             bot_.now_ - bot_.lastPlayAsk_ < 1.0)
             return true;
-        // The daily button shows once today's puzzle is built.
+        // Today's puzzle is built by the day loop a moment after the main screen comes up; the daily
+        // button plays it (or, once solved, opens the calendar).
+        const Prefs* p = GameModel::gamePrefs.get();
+        if (!p || (p->dpBrd.empty() && p->dpFlg != 3)) return true;
         if (bot_.tapIfShown(ui->playDailyButton)) bot_.lastPlayAsk_ = bot_.now_;
         return true;
     }
