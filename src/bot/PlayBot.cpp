@@ -199,7 +199,10 @@ std::string PlayBot::stuckState() const {
 }
 
 void PlayBot::decide() {
-    if (!game_) return;
+    if (!game_) {
+        if (progression_.active()) progression_.firstScene();
+        return;
+    }
     const int32_t ui = GameModel::theUIState;
     const int32_t done = static_cast<int32_t>(results_.size());
     if (ui == UIController::UI_IN_CROSSWORD && crossword_ &&

@@ -7,6 +7,10 @@
 
 #include "bot/PlayBot.h"
 #include "model/GameModel.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/InputSystem.h"
+#include "platform/Time.h"
 #include "platform/Camera.h"
 #include "progression/RewardWheelController.h"
 #include "storage/Prefs.h"
@@ -17,7 +21,9 @@ namespace {
 constexpr double kRevealWatch = 8.5;
 // How long the finger that starts the spin stays down, and how long the wheel turns before the stop.
 constexpr int kHoldFrames = 30;
-constexpr double kSpinBeforeStop = 1.5;
+constexpr double kSpinBeforeStop = 3.0;
+// A player looks at the wheel a moment before touching it.
+constexpr double kLookBeforeSpin = 3.0;
 }  // namespace
 
 ProgressionBot::Errand ProgressionBot::parse(const std::string& name) {
@@ -35,6 +41,29 @@ bool ProgressionBot::decide(int32_t uiState) {
         default:
             return false;
     }
+}
+
+void ProgressionBot::firstScene() {
+    engine::Engine* engine = bot_.engine_;
+    if (!engine || bot_.now_ - bot_.lastPlayAsk_ < 1.0) return;
+    engine::GameObject* pane = engine->findQuiet("Canvas/LostProfilePane");
+    if (!pane || !pane->activeInHierarchy()) return;
+    engine::GameObject* button = pane->findRecursive("ContinueButton");
+    if (button && bot_.tapIfShown(button)) bot_.lastPlayAsk_ = bot_.now_;
+}
+
+void ProgressionBot::sayPoints(const std::string& title, engine::GameObject* root,
+                               std::initializer_list<const char*> paths) {
+    std::string line = title;
+    for (const char* path : paths) {
+        engine::GameObject* go = root ? root->findQuiet(path) : nullptr;
+        const auto p = go ? engine::InputSystem::screenPointOf(*go) : std::nullopt;
+        if (!p) continue;
+        char buf[96];
+        std::snprintf(buf, sizeof buf, " %s@%.0f,%.0f", path, p->x, p->y);
+        line += buf;
+    }
+    bot_.say(line);
 }
 
 void ProgressionBot::finish(const std::string& line) {
@@ -66,6 +95,13 @@ bool ProgressionBot::daily(int32_t uiState) {
     }
     if (uiState != UIController::UI_IN_DAILYPROGRESS) return false;
     if (screenSince_ < 0) screenSince_ = bot_.now_;
+    if (!pointsSaid_ && bot_.now_ - screenSince_ > 1.0) {
+        // Once the pane has come up.
+        pointsSaid_ = true;
+        sayPoints("Calendar on screen:", ui->dailyProgressPane,
+                  {"Series0/Check0", "Series2/Check11", "Series2/Check12", "Series3/Check25", "Series0/Avatar",
+                   "Series2/Avatar", "Series2/Wheel", "Month"});
+    }
     if (bot_.now_ - screenSince_ < kRevealWatch || bot_.now_ - bot_.lastPlayAsk_ < 1.0) return true;
     revealWatched = true;
     if (bot_.tapIfShown(ui->backButton)) {
@@ -97,10 +133,16 @@ bool ProgressionBot::wheel(int32_t uiState) {
         return true;
     }
     if (uiState != UIController::UI_IN_REWARDWHEEL) return false;
+    if (!left_) {
+        char title[64];
+        std::snprintf(title, sizeof title, "Wheel on screen at %.2f s:", engine::Time::realtimeSinceStartup());
+        sayPoints(title, ui->rewardWheel, {"WheelMech/Arrow", "WheelMech/Items", "WheelMech/Wheel"});
+        screenSince_ = bot_.now_;
+    }
     left_ = true;
     const engine::Vec2 centre{static_cast<float>(engine::Screen::width()) / 2,
                               static_cast<float>(engine::Screen::height()) / 2};
-    if (step_ == 0 && ws == RewardWheelController::RW_READY) {
+    if (step_ == 0 && ws == RewardWheelController::RW_READY && bot_.now_ - screenSince_ > kLookBeforeSpin) {
         // Touch to spin, keep the finger down a moment, lift.
         bot_.steps_.push_back({PlayBot::Step::Press, centre});
         for (int i = 0; i < kHoldFrames; ++i) bot_.steps_.push_back({PlayBot::Step::Wait, centre});

@@ -4,9 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 class PlayBot;
+namespace engine {
+class GameObject;
+}
 
 class ProgressionBot {
   public:
@@ -18,6 +22,9 @@ class ProgressionBot {
     bool active() const { return errand_ != Errand::None; }
     // Takes the frame's decision on the screens of the errand; false leaves it to the rest of the bot.
     bool decide(int32_t uiState);
+    // On the first scene: a returning player whose login the device does not keep goes on past the
+    // lost-profile notice, as the notice's button lets a player do.
+    void firstScene();
 
     // What the errand saw, for its report and for tests.
     bool revealWatched = false;     // the calendar was up until its reveal had played
@@ -29,10 +36,13 @@ class ProgressionBot {
     bool daily(int32_t uiState);
     bool wheel(int32_t uiState);
     void finish(const std::string& line);
+    // Prints the screen points (pixels from the lower-left) of objects under `root`.
+    void sayPoints(const std::string& title, engine::GameObject* root, std::initializer_list<const char*> paths);
 
     PlayBot& bot_;
     Errand errand_;
     double screenSince_ = -1;  // when the bot first saw the errand's screen
     int32_t step_ = 0;
     bool left_ = false;        // the errand's screen was left
+    bool pointsSaid_ = false;
 };

@@ -152,6 +152,12 @@ void RewardWheelController::onEnable() {
     if (auto* arrow = mech("Arrow")) arrow->setActive(true);
     if (auto* prompt = mech("Wheel/SpinMe")) prompt->setActive(true);
     for (int32_t r = 1; r <= 3; ++r) setRotation(ring(r), ringRestAngle(r));
+    // The pop-ups wait hidden in the middle of the wheel; whatever moved them meanwhile is undone.
+    for (int32_t k = 0; k < kSlots; ++k)
+        if (engine::GameObject* item = popup(k)) {
+            item->transform().localPosition = {0, 0, 0};
+            item->transform().localScale = {0, 0, 1};
+        }
 }
 
 void RewardWheelController::onDisable() {
