@@ -7,11 +7,11 @@
 
 #include "bot/PlayBot.h"
 #include "model/GameModel.h"
+#include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/InputSystem.h"
 #include "platform/Time.h"
-#include "platform/Camera.h"
 #include "progression/RewardWheelController.h"
 #include "storage/Prefs.h"
 #include "ui/UIController.h"
@@ -99,8 +99,8 @@ bool ProgressionBot::daily(int32_t uiState) {
         // Once the pane has come up.
         pointsSaid_ = true;
         sayPoints("Calendar on screen:", ui->dailyProgressPane,
-                  {"Series0/Check0", "Series2/Check11", "Series2/Check12", "Series3/Check25", "Series0/Avatar",
-                   "Series2/Avatar", "Series2/Wheel", "Month"});
+                  {"Series0/Check0", "Series2/Check11", "Series2/Check12", "Series3/Check25",
+                   "Series0/Avatar", "Series2/Avatar", "Series2/Wheel", "Month"});
     }
     if (bot_.now_ - screenSince_ < kRevealWatch || bot_.now_ - bot_.lastPlayAsk_ < 1.0) return true;
     revealWatched = true;
@@ -119,8 +119,8 @@ bool ProgressionBot::wheel(int32_t uiState) {
         if (left_ && ws == RewardWheelController::RW_CLOSED) {
             const Prefs* p = GameModel::gamePrefs.get();
             char line[160];
-            std::snprintf(line, sizeof line, "Reward wheel: prize %d credited, gold %d -> %d, prize now %d", prizeCode,
-                          goldBefore, GameModel::myGold, p ? p->ddItem : -1);
+            std::snprintf(line, sizeof line, "Reward wheel: prize %d credited, gold %d -> %d, prize now %d",
+                          prizeCode, goldBefore, GameModel::myGold, p ? p->ddItem : -1);
             finish(line);
             return true;
         }
@@ -135,7 +135,8 @@ bool ProgressionBot::wheel(int32_t uiState) {
     if (uiState != UIController::UI_IN_REWARDWHEEL) return false;
     if (!left_) {
         char title[64];
-        std::snprintf(title, sizeof title, "Wheel on screen at %.2f s:", engine::Time::realtimeSinceStartup());
+        std::snprintf(title, sizeof title,
+                      "Wheel on screen at %.2f s:", engine::Time::realtimeSinceStartup());
         sayPoints(title, ui->rewardWheel, {"WheelMech/Arrow", "WheelMech/Items", "WheelMech/Wheel"});
         screenSince_ = bot_.now_;
     }

@@ -27,22 +27,23 @@ class ProgressionBot {
     void firstScene();
 
     // What the errand saw, for its report and for tests.
-    bool revealWatched = false;     // the calendar was up until its reveal had played
-    bool wheelSpun = false;         // the wheel was touched to spin, then touched to stop
-    int32_t goldBefore = -1;        // the gold balance when the wheel opened
-    int32_t prizeCode = -1;         // the prize the wheel held when it opened
+    bool revealWatched = false;  // the calendar was up until its reveal had played
+    bool wheelSpun = false;      // the wheel was touched to spin, then touched to stop
+    int32_t goldBefore = -1;     // the gold balance when the wheel opened
+    int32_t prizeCode = -1;      // the prize the wheel held when it opened
 
   private:
     bool daily(int32_t uiState);
     bool wheel(int32_t uiState);
     void finish(const std::string& line);
     // Prints the screen points (pixels from the lower-left) of objects under `root`.
-    void sayPoints(const std::string& title, engine::GameObject* root, std::initializer_list<const char*> paths);
+    void sayPoints(const std::string& title, engine::GameObject* root,
+                   std::initializer_list<const char*> paths);
 
     PlayBot& bot_;
     Errand errand_;
     double screenSince_ = -1;  // when the bot first saw the errand's screen
     int32_t step_ = 0;
-    bool left_ = false;        // the errand's screen was left
+    bool left_ = false;  // the errand's screen was left
     bool pointsSaid_ = false;
 };

@@ -20,6 +20,7 @@
 #include "progression/SceneLookup.h"
 #include "storage/Prefs.h"
 #include "ui/CurrencyController.h"
+#include "ui/TouchLatch.h"
 #include "ui/UIController.h"
 
 namespace {
@@ -217,32 +218,7 @@ int32_t RewardWheelController::prizePosForIndex(int32_t prizeIdx) {
 
 void RewardWheelController::updateTouchInput() {
     if (GameModel::rewardWheelState == RW_CLOSED) return;
-    const auto& touches = engine::Input::touches();
-    if (touches.empty()) {
-        curTouches.clear();
-        if (actTouchID == -1) {
-            if (engine::Input::getMouseButtonDown(0)) touchDown = true;
-            if (engine::Input::getMouseButtonUp(0)) touchUp = true;
-        } else {
-            touchUp = true;
-            actTouchID = -1;
-        }
-        return;
-    }
-    if (actTouchID == -1) {
-        for (const engine::Touch& t : touches) {
-            if (curTouches.count(t.fingerId)) continue;
-            touchDown = true;
-            actTouchID = t.fingerId;
-        }
-        return;
-    }
-    const bool stillDown = std::any_of(touches.begin(), touches.end(),
-                                       [&](const engine::Touch& t) { return t.fingerId == actTouchID; });
-    if (!stillDown) {
-        touchUp = true;
-        actTouchID = -1;
-    }
+    touchlatch::update(curTouches, actTouchID, touchDown, touchUp);
 }
 
 void RewardWheelController::rewardWheelTouch() {

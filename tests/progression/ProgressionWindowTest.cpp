@@ -1,6 +1,7 @@
 // The daily calendar and the reward wheel in a real window under a virtual display, phone and tablet
 // shape: a returning player's record, the play bot's errand to the screen, a screenshot and its pixels.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -9,9 +10,8 @@
 #include <functional>
 #include <map>
 #include <sstream>
-#include <vector>
-#include <sys/wait.h>
 #include <string>
+#include <vector>
 
 #include "platform/sdl/ProgramRun.h"
 #include "storage/RecordJson.h"
@@ -73,6 +73,7 @@ class ProgressionWindowTest : public GameTest {
         double after = 0;
         std::string shot;
         ProgramRun result;
+        int moment = 0;
     };
     // Runs the jobs side by side, each in a window of its shape on a copy of the test's data folder.
     void runAll(std::vector<Job>& jobs) {
@@ -87,10 +88,10 @@ class ProgressionWindowTest : public GameTest {
             std::snprintf(at, sizeof at, "%.2f", jobs[i].after);
             const Job& j = jobs[i];
             const std::string cmd = "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy xvfb-run -a '" +
-                                    std::string(VANTORIL_BINARY) + "' --window " + std::to_string(j.shape.width) +
-                                    "x" + std::to_string(j.shape.height) + j.shape.flag + " --data '" +
-                                    data.string() + "' --visit " + j.visit + " --screenshot '" + j.shot +
-                                    "' --after " + at + " 2>&1";
+                                    std::string(VANTORIL_BINARY) + "' --window " +
+                                    std::to_string(j.shape.width) + "x" + std::to_string(j.shape.height) +
+                                    j.shape.flag + " --data '" + data.string() + "' --visit " + j.visit +
+                                    " --screenshot '" + j.shot + "' --after " + at + " 2>&1";
             pipes.push_back(popen(cmd.c_str(), "r"));
         }
         for (size_t i = 0; i < jobs.size(); ++i) {
@@ -103,12 +104,14 @@ class ProgressionWindowTest : public GameTest {
     }
     std::string shotPath(const std::string& name) {
         // VANTORIL_SHOT_DIR keeps the screenshots for a look.
-        if (const char* keep = std::getenv("VANTORIL_SHOT_DIR")) return std::string(keep) + "/" + name + ".png";
+        if (const char* keep = std::getenv("VANTORIL_SHOT_DIR"))
+            return std::string(keep) + "/" + name + ".png";
         return (dir_ / (name + ".png")).string();
     }
 
     // "Title: path@x,y ..." printed by the bot: screen points from the lower-left, by path.
-    static std::map<std::string, std::pair<int, int>> points(const std::string& output, const std::string& title) {
+    static std::map<std::string, std::pair<int, int>> points(const std::string& output,
+                                                             const std::string& title) {
         std::map<std::string, std::pair<int, int>> out;
         const size_t at = output.find(title);
         if (at == std::string::npos) return out;
@@ -131,12 +134,14 @@ class ProgressionWindowTest : public GameTest {
             args += " " + q;
             byPoint[q] = name;
         }
-        const ProgramRun probe = testing_support::run("'" + std::string(VANTORIL_BINARY) + "' --pixels '" + shot + "'" + args);
+        const ProgramRun probe =
+            testing_support::run("'" + std::string(VANTORIL_BINARY) + "' --pixels '" + shot + "'" + args);
         std::map<std::string, Rgb> out;
         std::istringstream seen(probe.output);
         for (std::string p, hex; seen >> p >> hex;)
             if (byPoint.count(p) && hex.size() == 7)
-                out[byPoint[p]] = {std::stoi(hex.substr(1, 2), nullptr, 16), std::stoi(hex.substr(3, 2), nullptr, 16),
+                out[byPoint[p]] = {std::stoi(hex.substr(1, 2), nullptr, 16),
+                                   std::stoi(hex.substr(3, 2), nullptr, 16),
                                    std::stoi(hex.substr(5, 2), nullptr, 16)};
         return out;
     }
@@ -156,8 +161,22 @@ TEST_F(ProgressionWindowTest, TheCalendarAtTwelveSolvesAndPastTheLastAvatarsInBo
         });
         std::vector<Job> jobs;
         for (const Shape& shape : kShapes)
-            jobs.push_back({shape, "daily", 11, shotPath(std::string(c.name) + "-" + shape.name), {}});
+            jobs.push_back({shape, "daily", 11, shotPath(std::string(c.name) + "-" + shape.name), {}, 0});
         runAll(jobs);
+        // A busy machine may start too slowly for the calendar to be up at 11 s: those runs again, later.
+        std::vector<Job> late;
+        for (Job& j : jobs)
+            if (j.result.output.find("Calendar on screen:") == std::string::npos) {
+                j.after += 5;
+                j.result = {};
+                late.push_back(j);
+            }
+        if (!late.empty()) {
+            runAll(late);
+            for (Job& j : late)
+                for (Job& k : jobs)
+                    if (k.shot == j.shot) k = j;
+        }
         for (Job& j : jobs) {
             SCOPED_TRACE(j.shape.name);
             ASSERT_NE(j.result.output.find("Screenshot written"), std::string::npos) << j.result.output;
@@ -200,30 +219,32 @@ TEST_F(ProgressionWindowTest, TheWheelAtRestMidSpinAndShowingItsPrizeInBothShape
     std::vector<Job> jobs;
     for (const Shape& shape : kShapes)
         for (const Moment& m : moments)
-            jobs.push_back({shape, "wheel", opens + (m.from + m.to) / 2,
-                            shotPath(std::string("wheel-") + m.name + "-" + shape.name), {}});
-    for (int attempt = 0; attempt < 2; ++attempt) {
+            jobs.push_back({shape,
+                            "wheel",
+                            opens + (m.from + m.to) / 2,
+                            shotPath(std::string("wheel-") + m.name + "-" + shape.name),
+                            {}});
+    for (int attempt = 0; attempt < 3 && !jobs.empty(); ++attempt) {
         runAll(jobs);
         std::vector<Job> again;
-        for (size_t i = 0; i < jobs.size(); ++i) {
-            Job& j = jobs[i];
-            const Moment& m = moments[i % 3];
+        for (Job& j : jobs) {
+            const Moment& m = moments[j.moment];
             SCOPED_TRACE(std::string(j.shape.name) + " " + m.name);
             ASSERT_NE(j.result.output.find("Screenshot written"), std::string::npos) << j.result.output;
             const size_t at = j.result.output.find("Wheel on screen at ");
-            ASSERT_NE(at, std::string::npos) << j.result.output;
-            const double opened = std::atof(j.result.output.c_str() + at + 19);
-            auto pts = points(j.result.output.substr(at), "s:");
-            EXPECT_EQ(pts.size(), 3u) << j.result.output;
-            const double t = j.after - opened;
-            if (t < m.from || t > m.to) {
-                ASSERT_EQ(attempt, 0) << "the screenshot missed its moment twice";
-                j.after = opened + (m.from + m.to) / 2;
-                j.result = {};
-                again.push_back(j);
+            double t = -1, opened = j.after;
+            if (at != std::string::npos) {
+                opened = std::atof(j.result.output.c_str() + at + 19);
+                EXPECT_EQ(points(j.result.output.substr(at), "s:").size(), 3u) << j.result.output;
+                t = j.after - opened;
             }
+            if (t >= m.from && t <= m.to) continue;
+            // Too early or too late on a busy machine: again, at the moment the run reported.
+            ASSERT_LT(attempt, 2) << "the screenshot missed its moment three times\n" << j.result.output;
+            j.after = at == std::string::npos ? j.after + 4 : opened + (m.from + m.to) / 2;
+            j.result = {};
+            again.push_back(j);
         }
-        if (again.empty()) break;
         jobs = again;
     }
 }

@@ -72,12 +72,6 @@ class RewardWheelControllerTest : public InterfaceTest {
         for (const auto& e : analytics().events()) n += e.name == "daily_reward_collected";
         return n;
     }
-    static Prefs savedPrefs() {
-        std::string why;
-        auto p = recordjson::fromJsonText<Prefs>(opened(readFile(GameModel::kPrefsV2File)), why);
-        EXPECT_TRUE(p) << why;
-        return p.value_or(Prefs{});
-    }
 
     RewardWheelController* wheel = nullptr;
     double elapsed_ = 0;

@@ -35,12 +35,6 @@ class ProgressionScenarioTest : public ScenarioTest {
         writeFile(GameModel::kPrefsV2File, sealed(recordjson::toJsonText(p)));
         writeFile(GameModel::kScoresV2File, sealed(recordjson::toJsonText(s)));
     }
-    static Prefs savedPrefs() {
-        std::string why;
-        auto p = recordjson::fromJsonText<Prefs>(opened(readFile(GameModel::kPrefsV2File)), why);
-        EXPECT_TRUE(p) << why;
-        return p.value_or(Prefs{});
-    }
     static int32_t today() { return GameModel::localDayNumber(); }
     static int32_t thisMonth() {
         const std::time_t local = static_cast<std::time_t>(engine::WallClock::current().localSeconds());
@@ -74,7 +68,8 @@ TEST_F(ProgressionScenarioTest, TheFifthDailyPuzzleOfTheMonthRevealsItsSeriesAnd
             if (c->name() == "DailyFlyIn")
                 if (auto* img = c->getComponent<engine::Image>(); img && !flewAt.count(img->sprite))
                     flewAt[img->sprite] = now - openedAt;
-        auto* gold = play_->driver().engine().find("Canvas/GoldIndicator")->getComponent<CurrencyController>();
+        auto* gold =
+            play_->driver().engine().find("Canvas/GoldIndicator")->getComponent<CurrencyController>();
         if (gold->lastBalance != shownGold) {
             if (shownGold >= 0 && goldAt < 0) goldAt = now - openedAt;
             shownGold = gold->lastBalance;
