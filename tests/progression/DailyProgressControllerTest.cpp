@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "content/SkinsDB.h"
+#include "platform/DrawList.h"
 #include "platform/Particles.h"
 #include "platform/Resources.h"
 #include "progression/DailyProgressController.h"
@@ -137,6 +138,23 @@ TEST_F(DailyProgressControllerTest, AvatarsAndWheelsOfTheSeriesAtTheStartAndAtTh
     EXPECT_EQ(sprite("Series2/Avatar"), "4203");
     EXPECT_TRUE(greyed("Series2/Avatar"));
     EXPECT_EQ(sprite("Series3/Avatar"), "4204D");
+    {
+        // The grey material draws the picture greyed; an earned avatar in its own colours.
+        ui_->hitButtonForced("back");
+        ui_->externalShowDailyProgressPane(false);
+        driver_->advanceFrames(10);
+        daily->setupDailyProgressPane(12, false);
+        driver_->advanceFrames(1);
+        engine::SceneDrawer drawer;
+        engine::DrawList list;
+        drawer.build(driver_->engine(), list);
+        std::map<std::string, bool> grey;
+        for (const auto& item : list.items)
+            if (item.object && item.object->name() == "Avatar")
+                grey[item.object->parent()->name()] = item.grey;
+        EXPECT_TRUE(grey["Series2"]);
+        EXPECT_FALSE(grey["Series0"]);
+    }
     EXPECT_FALSE(pane->findQuiet("Series3/Wheel")->activeSelf());
     EXPECT_EQ(sprite("Series1/Reward/Icon"), "GoldCoin");
     EXPECT_EQ(sprite("EDReward/Icon"), "GoldCoin");
