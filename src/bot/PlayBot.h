@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bot/BoardSolver.h"
+#include "bot/LandmarkBot.h"
 #include "bot/ProgressionBot.h"
 #include "platform/Math.h"
 #include "platform/Random.h"
@@ -51,6 +52,8 @@ struct PlayBotOptions {
     // An errand instead of levels: "daily" (solve the daily puzzle, watch the calendar, leave it) or
     // "wheel" (spin the reward wheel and collect its prize).
     std::string visit;
+    // The landmark card and pane work.
+    LandmarkBotOptions landmarks;
     // Where progress lines go (stdout when empty).
     std::function<void(const std::string&)> print;
 };
@@ -97,6 +100,8 @@ class PlayBot {
     bool boardReady() const { return boardReady_; }
     // The words found on the board in play, as the board records them.
     int32_t wordsFoundNow() const;
+    // The bot's work on landmark cards and in the landmarks pane.
+    LandmarkBot& landmarks() { return landmarks_; }
     // The summary line of the run so far.
     std::string summary(double wallSeconds) const;
 
@@ -110,6 +115,7 @@ class PlayBot {
 
   private:
     friend class ProgressionBot;
+    friend class LandmarkBot;
     struct Step {
         // NoteItemPress looks whether the item button `item` took the press just made.
         enum Kind { Press, Move, Release, Wait, NoteItemPress } kind = Wait;
@@ -173,4 +179,5 @@ class PlayBot {
     std::map<int32_t, int32_t> clueOf_;
     std::map<int32_t, std::string> checked_;
     ProgressionBot progression_{*this, ProgressionBot::parse(options_.visit)};
+    LandmarkBot landmarks_{*this};
 };
