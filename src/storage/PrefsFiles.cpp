@@ -1,7 +1,9 @@
 // Saving and loading the player record, the word-use file and the other files of the data folder.
 #include <algorithm>
+#include <charconv>
 #include <nlohmann/json.hpp>
 
+#include "content/WordLibrary.h"
 #include "model/GameModel.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -42,6 +44,28 @@ GameModel::FileLoad loadPrefsForm(const char* name, bool legacy) {
     }
     GameModel::reportFailure("corrupt_prefs", std::to_string(file.code) + " - " + file.message);
     return GameModel::FileLoad::Failed;
+}
+
+// Counts for ids that name no word of the library can never be used, and a damaged or hostile file
+// could hold millions of them; the file stays no larger than the library. Without a library there is
+// nothing to compare with and every count is kept.
+void dropWordsOutsideLibrary(gamemodel::CountsByText& counts) {
+    const auto& library = GameModel::theWordLibrary;
+    if (!library || library->words.empty()) return;
+    size_t dropped = 0;
+    for (auto it = counts.begin(); it != counts.end();) {
+        int32_t id = 0;
+        const std::string& key = it->first;
+        const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), id);
+        if (ec == std::errc() && end == key.data() + key.size() && library->words.count(id)) {
+            ++it;
+            continue;
+        }
+        it = counts.erase(it);
+        ++dropped;
+    }
+    if (dropped > 0)
+        Log::info("Word use: " + std::to_string(dropped) + " entries for no library word dropped");
 }
 
 std::string rawFileOrZero(const char* current, const char* legacy) {
@@ -153,6 +177,7 @@ void GameModel::loadWordFreq() {
             }
         }
     }
+    dropWordsOutsideLibrary(counts);
     int32_t low = 999999, high = 0;
     for (const auto& [id, c] : counts) {
         low = std::min(low, c);
