@@ -159,7 +159,10 @@ void CrosswordController::checkBoardComplete() {
     // The resume marker lets the reward sequence run again after an interruption.
     p.wcr = n;
     p.wcrMd = GameModel::inTournament ? 2 : GameModel::playingDaily ? 1 : 0;
-    GameModel::SaveScores();
+    // The finish commits with the score record, written now whatever was saved this second; the
+    // board's key in it lets the next start settle a finish whose player record did not land.
+    GameModel::gameScores->lbc = board.bundle().key();
+    GameModel::SaveScoresNow();
     GameModel::SavePrefs(true, true);
     GameModel::freezeReported = false;
 

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -189,6 +190,33 @@ std::optional<PlayboardBundle> PlayboardBundle::read(std::string_view text, std:
         b.playWords.push_back(std::move(w));
     }
     return b;
+}
+
+std::string PlayboardBundle::key() const {
+    // FNV-1a over the fields that stay the same while the board is played.
+    uint64_t h = 14695981039346656037ull;
+    auto mix = [&h](std::string_view bytes) {
+        for (const char c : bytes) {
+            h ^= static_cast<unsigned char>(c);
+            h *= 1099511628211ull;
+        }
+        h ^= 0xff;
+        h *= 1099511628211ull;
+    };
+    mix(std::to_string(sX));
+    for (const PlayWord& w : playWords) {
+        mix(w.w);
+        mix(std::to_string(w.id) + "," + std::to_string(w.sX) + "," + std::to_string(w.sY) + "," +
+            std::to_string(w.d));
+    }
+    char out[17];
+    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+    return out;
+}
+
+std::string PlayboardBundle::keyOf(std::string_view text) {
+    const auto b = read(text);
+    return b ? b->key() : std::string();
 }
 
 PlayboardBundle Playboard::bundle() const {

@@ -14,7 +14,9 @@ namespace {
 using engine::DataFolder;
 using engine::Log;
 
-GameModel::FileLoad loadPrefsForm(const char* name, bool legacy) {
+constexpr const char* kPrefsKind = "Prefs";
+
+GameModel::FileLoad loadPrefsForm(const std::string& name, bool legacy) {
     GameModel::determineDeviceType();
     GameModel::gamePrefs = std::make_shared<Prefs>();
     savefiles::ReadOutcome file = savefiles::readSaveFile(name, legacy);
@@ -22,7 +24,9 @@ GameModel::FileLoad loadPrefsForm(const char* name, bool legacy) {
     if (file.code == 0) {
         std::string why;
         recordjson::ReadReport report;
-        std::optional<Prefs> record = recordjson::fromJsonText<Prefs>(file.text, why, &report);
+        std::optional<Prefs> record;
+        if (savefiles::ofKind<Prefs>(file.text, kPrefsKind, why))
+            record = recordjson::fromJsonText<Prefs>(file.text, why, &report);
         if (record) {
             for (const auto& line : report.rejected) Log::info("Prefs value ignored, default kept - " + line);
             GameModel::gamePrefs = std::make_shared<Prefs>(std::move(*record));
@@ -99,16 +103,16 @@ void GameModel::SavePrefsV2(bool, bool) {
     gamePrefs->prV = prefsVersion;
     std::string json;
     try {
-        json = recordjson::toJsonText(*gamePrefs);
+        json = savefiles::textWithKind(*gamePrefs, kPrefsKind);
     } catch (const std::exception& e) {
         const std::string message = savefiles::failureMessage(e.what());
         Log::error("SavePrefs - Issue serializing - " + message);
         reportFailureIfReady("fail_psserial", message);
         return;
     }
-    auto [code, bytes] = EncryptDataV2(json);
-    if (code != 0) return;
-    if (!DataFolder::write(kPrefsV2File, bytes)) {
+    const int written = savefiles::writeSaveFile(kPrefsV2File, json);
+    if (written > 0) return;
+    if (written < 0) {
         const std::string description = "IOException: Cannot replace " + DataFolder::pathOf(kPrefsV2File);
         Log::error("SavePrefs - Issue saving - " + description);
         reportFailureIfReady("fail_pswrite", description);
@@ -126,16 +130,24 @@ GameModel::FileLoad GameModel::LoadPrefsV1() {
 }
 
 void GameModel::LoadPrefs() {
+    const std::string previous = savefiles::previousOf(kPrefsV2File);
+    for (const std::string& name : {std::string(kPrefsV2File), previous, std::string(kPrefsFile)})
+        savefiles::clearObstacle(name);
     FileLoad result = LoadPrefsV2();
     // An unreadable file is kept aside, so that saving the defaults cannot destroy the progress
-    // it may still hold; the legacy file, when one is left, is the next best record.
+    // it may still hold; the previous generation, then the legacy file, is the next best record.
     if (result == FileLoad::Failed) savefiles::keepAside(kPrefsV2File);
+    if (result != FileLoad::Loaded && DataFolder::exists(previous)) {
+        result = loadPrefsForm(previous, false);
+        if (result == FileLoad::Loaded) Log::info("Prefs loaded from the previous save");
+        if (result == FileLoad::Failed) savefiles::keepAside(previous);
+    }
     if (result != FileLoad::Loaded && DataFolder::exists(kPrefsFile)) {
         result = LoadPrefsV1();
         if (result == FileLoad::Failed) savefiles::keepAside(kPrefsFile);
     }
-    const bool isNew =
-        result != FileLoad::Loaded && !DataFolder::exists(kPrefsV2File) && !DataFolder::exists(kPrefsFile);
+    const bool isNew = result != FileLoad::Loaded && !DataFolder::exists(kPrefsV2File) &&
+                       !DataFolder::exists(previous) && !DataFolder::exists(kPrefsFile);
     if (gamePrefs->repairAfterLoad(itemInvInit)) prefsChanged = true;
     if (isNew) SavePrefs(false, true);
 }
@@ -145,8 +157,20 @@ std::string GameModel::getPrefsFile() {
 }
 
 void GameModel::DeleteLocalFiles() {
-    for (const char* name : {kPrefsFile, kPrefsV2File, kScoresFile, kScoresV2File, kWordFreqFile})
+    // The previous generations and the damaged copies kept aside go too: nothing of the deleted
+    // account may come back at the next start.
+    std::vector<std::string> names;
+    for (const char* name : {kPrefsFile, kPrefsV2File, kScoresFile, kScoresV2File, kWordFreqFile}) {
+        names.push_back(name);
+        names.push_back(savefiles::previousOf(name));
+    }
+    const std::vector<std::string> inFolder = DataFolder::list();
+    for (const std::string& name : names) {
         if (DataFolder::exists(name)) DataFolder::remove(name);
+        const std::string base = name.substr(1) + ".damaged";
+        for (const std::string& entry : inFolder)
+            if (entry.rfind(base, 0) == 0) DataFolder::removeAll(entry);
+    }
     nextPlayboard.clear();
 }
 
