@@ -176,9 +176,8 @@ TEST_F(DictionaryServiceTest, OtherMethodsAreNotAllowedAndOversizedBodiesAreRefu
     httplib::Client other(service_->address());
     other.set_read_timeout(5);
     const auto res = other.Get(path, {{"Content-Length", std::to_string(big.size())}});
-    if (res) {
-        EXPECT_EQ(res->status, 413);
-    }
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 413);
     const auto posted = other.Post(path, big, "text/plain");
     if (posted) {
         EXPECT_NE(posted->status, 200);
