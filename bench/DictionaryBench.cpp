@@ -1,7 +1,7 @@
 // Benchmarks of the dictionary: opening the WordNet files, looking a word up, and a whole request over
 // loopback as the definition pane makes it.
-#include <benchmark/benchmark.h>
 #include <arpa/inet.h>
+#include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -9,12 +9,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/HttpTuning.h"
-
 #include "dictionary/DictionaryIndex.h"
 #include "dictionary/DictionaryService.h"
 
@@ -39,17 +39,30 @@ BENCHMARK_CAPTURE(BM_DictionaryLookup, gleam, "gleam")->Unit(benchmark::kMicrose
 BENCHMARK_CAPTURE(BM_DictionaryLookup, run, "run")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_DictionaryLookup, miss, "zzzxq")->Unit(benchmark::kMicrosecond);
 
-static void BM_DictionaryRequest(benchmark::State& state) {
+// The WordNet index and the service over it on a free loopback port; false, with the benchmark
+// skipped, when either is missing.
+struct LocalDictionary {
     backend::DictionaryIndex index;
-    if (index.open(backend::DictionaryIndex::defaultWordNetDir())) {
-        state.SkipWithError("no WordNet database");
-        return;
+    std::unique_ptr<backend::DictionaryService> service;
+    bool start(benchmark::State& state) {
+        if (index.open(backend::DictionaryIndex::defaultWordNetDir())) {
+            state.SkipWithError("no WordNet database");
+            return false;
+        }
+        service = std::make_unique<backend::DictionaryService>(
+            [this](const std::string& w) { return index.lookup(w); });
+        if (service->start()) {
+            state.SkipWithError("the dictionary cannot start");
+            return false;
+        }
+        return true;
     }
-    backend::DictionaryService service([&index](const std::string& w) { return index.lookup(w); });
-    if (service.start()) {
-        state.SkipWithError("the dictionary cannot start");
-        return;
-    }
+};
+
+static void BM_DictionaryRequest(benchmark::State& state) {
+    LocalDictionary local;
+    if (!local.start(state)) return;
+    backend::DictionaryService& service = *local.service;
     httplib::Client client(service.address());
     for (auto _ : state) {
         auto res = client.Get("/api/v1/entries/en/run");
@@ -63,16 +76,9 @@ BENCHMARK(BM_DictionaryRequest)->Unit(benchmark::kMicrosecond);
 // Lookups a second over kept-alive connections: range(0) clients asking at once, each on its own
 // connection, while range(1) slow clients hold connections open by trickling their request headers.
 static void BM_DictionaryKeptAlive(benchmark::State& state) {
-    backend::DictionaryIndex index;
-    if (index.open(backend::DictionaryIndex::defaultWordNetDir())) {
-        state.SkipWithError("no WordNet database");
-        return;
-    }
-    backend::DictionaryService service([&index](const std::string& w) { return index.lookup(w); });
-    if (service.start()) {
-        state.SkipWithError("the dictionary cannot start");
-        return;
-    }
+    LocalDictionary local;
+    if (!local.start(state)) return;
+    backend::DictionaryService& service = *local.service;
     const int clients = static_cast<int>(state.range(0));
     const int slowClients = static_cast<int>(state.range(1));
     sockaddr_in addr{};
