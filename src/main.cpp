@@ -146,12 +146,12 @@ int playHeadless(const PlayBotOptions& options) {
 
 }  // namespace
 
-// Ends the backend client and the in-process service before the program's statics go, on every way out
-// of main: the service first, so that a request under way fails at once instead of waiting its timeout.
+// Ends the backend client and then the in-process service before the program's statics go, on every way
+// out of main: the client first, so that the service is not left waiting on its kept-alive connection.
 struct BackendShutdown {
     ~BackendShutdown() {
-        engine::EmbeddedBackend::stop();
         engine::Services::setBackend(nullptr);
+        engine::EmbeddedBackend::stop();
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include <httplib.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <mutex>
@@ -32,7 +33,13 @@ void tuneServer(httplib::Server& server) {
     server.set_read_timeout(2, 0);
     server.set_write_timeout(5, 0);
     server.set_keep_alive_timeout(5);
+    // The library's default closes a kept-alive connection after 5 requests.
+    server.set_keep_alive_max_count(1000);
     server.set_payload_max_length(kMaxPayloadBytes);
+}
+
+void raiseListenBacklog(int listeningSocket) {
+    if (listeningSocket >= 0) ::listen(listeningSocket, kListenBacklog);
 }
 
 void tuneClient(httplib::Client& client) {

@@ -11,9 +11,11 @@ namespace backend {
 // TCP_NODELAY (a kept-alive client otherwise waits for the delayed acknowledgement of every reply), a
 // worker pool sized to the machine, a short read timeout so that slow clients cannot hold the workers,
 // the payload limit of kMaxPayloadBytes and SIGPIPE ignored (a client that hangs up mid-reply must not
-// end the process). The listen backlog is raised for every program at build time
-// (CPPHTTPLIB_LISTEN_BACKLOG, set on the cpp-httplib target).
+// end the process). The listen backlog is the library's (5) until raiseListenBacklog after binding.
 void tuneServer(httplib::Server& server);
+// Listens again with a backlog of kListenBacklog on a bound socket (Linux takes a second listen()).
+void raiseListenBacklog(int listeningSocket);
+constexpr int kListenBacklog = 1024;
 // TCP_NODELAY and SIGPIPE ignored; timeouts stay the caller's.
 void tuneClient(httplib::Client& client);
 

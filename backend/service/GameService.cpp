@@ -534,9 +534,11 @@ std::optional<std::string> GameService::start(int port) {
     auto server = std::make_unique<httplib::Server>();
     tuneServer(*server);
     // Address reuse only, not port sharing: a second service on a taken port must fail to start.
-    server->set_socket_options([](socket_t sock) {
+    auto listening = std::make_shared<socket_t>(INVALID_SOCKET);
+    server->set_socket_options([listening](socket_t sock) {
         int yes = 1;
         ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        *listening = sock;
     });
     server->Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
         std::string token = req.get_header_value("Authorization");
@@ -575,6 +577,7 @@ std::optional<std::string> GameService::start(int port) {
         port == 0 ? server->bind_to_any_port(kHost) : (server->bind_to_port(kHost, port) ? port : -1);
     if (bound <= 0)
         return std::string("The backend service cannot listen on ") + kHost + ":" + std::to_string(port);
+    raiseListenBacklog(*listening);
     auto finished = std::make_shared<std::atomic<bool>>(false);
     httplib::Server* raw = server.get();
     thread_ = std::thread([raw, finished] {
