@@ -5,6 +5,7 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -181,7 +182,13 @@ struct GameService::Impl {
     // ---- tokens ----
 
     // The profile a login token acts for, refreshing its last use; 40304 when missing, unknown or expired.
-    std::string profileOf(SqlSession& s, const std::string& token, int64_t t) {
+    // Its row is taken first, which puts every request of one profile in line behind the others.
+    struct Signed {
+        std::string profile;
+        int64_t gold = 0, tokens = 0;
+        std::optional<std::string> lastUpdateHash, lastUpdateReply;
+    };
+    Signed profileOf(SqlSession& s, const std::string& token, int64_t t) {
         if (token.empty()) refuse(403, kNoLogin, "Not logged in");
         const std::string hash = secrets::sha256Hex(token);
         const auto rows =
@@ -191,23 +198,38 @@ struct GameService::Impl {
         if (t - lastUsed > kLoginTokenSeconds) refuse(403, kNoLogin, "The login has expired");
         if (t - lastUsed >= kTouchSeconds)
             s.execute("UPDATE login_tokens SET last_used = $2 WHERE token_hash = $1", {hash, t});
-        // Taking the profile's row first puts every request of one profile in line behind the others.
-        if (s.execute("UPDATE profiles SET gold = gold WHERE profile_id = $1", {*rows[0][0]}) == 0)
-            refuse(403, kNoLogin, "Not logged in");
-        return *rows[0][0];
+        const auto p = s.query(
+            "UPDATE profiles SET gold = gold WHERE profile_id = $1 "
+            "RETURNING gold, tokens, last_update_hash, last_update_reply",
+            {*rows[0][0]});
+        if (p.empty()) refuse(403, kNoLogin, "Not logged in");
+        return {*rows[0][0], columnInt(p[0][0]), columnInt(p[0][1]), p[0][2], p[0][3]};
     }
 
-    // A fresh login token and reconnect token for the profile; only their hashes are kept.
+    // A fresh login token and reconnect token for the profile; only their hashes are kept. Expired ones
+    // go, and a profile keeps its newest few of each (one per device it is played on), so repeated logins
+    // cannot grow the tables without bound.
     std::pair<std::string, std::string> issueTokens(SqlSession& s, const std::string& profile, int64_t t) {
-        s.execute("DELETE FROM login_tokens WHERE profile_id = $1 AND last_used < $2",
-                  {profile, t - kLoginTokenSeconds});
-        s.execute("DELETE FROM reconnect_tokens WHERE profile_id = $1 AND expires_at < $2", {profile, t});
         std::string login = secrets::randomToken(kTokenBytes);
         std::string reconnect = secrets::randomToken(kTokenBytes);
+        const std::string loginHash = secrets::sha256Hex(login),
+                          reconnectHash = secrets::sha256Hex(reconnect);
         s.execute("INSERT INTO login_tokens (token_hash, profile_id, last_used) VALUES ($1, $2, $3)",
-                  {secrets::sha256Hex(login), profile, t});
+                  {loginHash, profile, t});
         s.execute("INSERT INTO reconnect_tokens (token_hash, profile_id, expires_at) VALUES ($1, $2, $3)",
-                  {secrets::sha256Hex(reconnect), profile, t + kReconnectTokenSeconds});
+                  {reconnectHash, profile, t + kReconnectTokenSeconds});
+        s.execute(
+            "DELETE FROM login_tokens WHERE profile_id = $1 AND token_hash <> $3 AND (last_used < $4 OR "
+            "token_hash NOT IN (SELECT token_hash FROM login_tokens WHERE profile_id = $1 AND token_hash <> "
+            "$3 "
+            "ORDER BY last_used DESC LIMIT $2))",
+            {profile, kTokensPerProfile - 1, loginHash, t - kLoginTokenSeconds});
+        s.execute(
+            "DELETE FROM reconnect_tokens WHERE profile_id = $1 AND token_hash <> $3 AND (expires_at < $4 OR "
+            "token_hash NOT IN (SELECT token_hash FROM reconnect_tokens WHERE profile_id = $1 AND token_hash "
+            "<> $3 "
+            "ORDER BY expires_at DESC LIMIT $2))",
+            {profile, kTokensPerProfile - 1, reconnectHash, t});
         return {std::move(login), std::move(reconnect)};
     }
 
@@ -222,17 +244,21 @@ struct GameService::Impl {
 
     // ---- the login payload ----
 
-    Json loginPayload(SqlSession& s, const std::string& profile, const std::string& anonymousId, bool created,
-                      const Locale& locale, int64_t t) {
+    // The login reply's text. The stored records are our own JSON and go in as they stand.
+    std::string loginPayload(SqlSession& s, const std::string& profile, const std::string& anonymousId,
+                             bool created, const Locale& locale, int64_t t) {
         if (locale.country || locale.zone)
             s.execute(
                 "UPDATE profiles SET country_code = COALESCE($2, country_code), "
                 "time_zone_offset = COALESCE($3, time_zone_offset) WHERE profile_id = $1",
                 {profile, locale.country ? SqlParam(*locale.country) : SqlParam(nullptr),
                  locale.zone ? SqlParam(*locale.zone) : SqlParam(nullptr)});
-        const auto p =
-            s.query("SELECT gold, tokens, country_code, time_zone_offset FROM profiles WHERE profile_id = $1",
-                    {profile});
+        const auto p = s.query(
+            "SELECT p.gold, p.tokens, p.country_code, p.time_zone_offset, r.data, e.data FROM profiles p "
+            "LEFT JOIN score_records r ON r.profile_id = p.profile_id "
+            "LEFT JOIN entities e ON e.profile_id = p.profile_id AND e.entity_type = $2 WHERE p.profile_id = "
+            "$1",
+            {profile, "settings"});
         if (p.empty()) refuse(403, kUnknownIds, "No such profile");
         const auto [login, reconnect] = issueTokens(s, profile, t);
         Json d;
@@ -240,11 +266,6 @@ struct GameService::Impl {
         if (!anonymousId.empty()) d["anonymousId"] = anonymousId;
         d["newUser"] = created ? "true" : "false";
         d["currency"] = balances(columnInt(p[0][0]), columnInt(p[0][1]));
-        const auto scores = s.query("SELECT data FROM score_records WHERE profile_id = $1", {profile});
-        if (!scores.empty() && scores[0][0]) d["scores"] = Json::parse(*scores[0][0], nullptr, false);
-        const auto prefs = s.query("SELECT data FROM entities WHERE profile_id = $1 AND entity_type = $2",
-                                   {profile, "settings"});
-        if (!prefs.empty() && prefs[0][0]) d["prefs"] = Json::parse(*prefs[0][0], nullptr, false);
         d["rewards"]["rewardDetails"]["tournaments"] = Json::array();
         d["mess"] = Json::array();
         d["countryCode"] = p[0][2] ? Json(*p[0][2]) : Json(nullptr);
@@ -252,12 +273,18 @@ struct GameService::Impl {
         d["loginToken"] = login;
         d["reconnectToken"] = reconnect;
         d["loginTokenSeconds"] = kLoginTokenSeconds;
-        return d;
+        std::string text = dataBody(std::move(d));
+        // text ends with "}}": the records go in before them.
+        std::string records;
+        if (p[0][4]) records += ",\"scores\":" + *p[0][4];
+        if (p[0][5]) records += ",\"prefs\":" + *p[0][5];
+        text.insert(text.size() - 2, records);
+        return text;
     }
 
     // ---- requests ----
 
-    Json authenticateAnonymous(SqlSession& s, const Json& body, int64_t t) {
+    std::string authenticateAnonymous(SqlSession& s, const Json& body, int64_t t) {
         checkVersion(body);
         const Locale locale = readLocale(body);
         std::string anonymousId = optionalText(body, "anonymousId", 128);
@@ -281,7 +308,7 @@ struct GameService::Impl {
         return loginPayload(s, profile, anonymousId, created, locale, t);
     }
 
-    Json reconnect(SqlSession& s, const Json& body, int64_t t) {
+    std::string reconnect(SqlSession& s, const Json& body, int64_t t) {
         checkVersion(body);
         const Locale locale = readLocale(body);
         const std::string profileId = optionalText(body, "profileId", 64);
@@ -341,24 +368,21 @@ struct GameService::Impl {
     }
 
     // Applies one score upload; the text of its reply (stored, so that a retry gets it again).
-    std::string updateUser(SqlSession& s, const std::string& profile, const Json& body,
-                           const std::string& raw, int64_t t) {
+    std::string updateUser(SqlSession& s, const Signed& who, const Json& body, const std::string& raw,
+                           int64_t t) {
+        const std::string& profile = who.profile;
         const std::string hash = secrets::sha256Hex(raw);
-        const auto last = s.query(
-            "SELECT last_update_hash, last_update_reply FROM profiles WHERE profile_id = $1", {profile});
-        if (!last.empty() && last[0][0] && *last[0][0] == hash && last[0][1]) return *last[0][1];
+        if (who.lastUpdateHash && *who.lastUpdateHash == hash && who.lastUpdateReply)
+            return *who.lastUpdateReply;
 
         const Json& prefs = requiredObject(body, "prefs");
         const Json& scores = requiredObject(body, "scores");
         const ScoreCounters c = checkScores(scores);
-        const auto moved = s.query(
-            "UPDATE profiles SET "
-            "gold = CASE WHEN gold + $2 < 0 THEN 0 WHEN gold + $2 > 2147483647 THEN 2147483647 ELSE gold + "
-            "$2 END, "
-            "tokens = CASE WHEN tokens + $3 < 0 THEN 0 WHEN tokens + $3 > 2147483647 THEN 2147483647 "
-            "ELSE tokens + $3 END WHERE profile_id = $1 RETURNING gold, tokens",
-            {profile, c.gps - c.gpc, c.mts - c.mtc});
-        if (moved.empty()) refuse(403, kNoLogin, "Not logged in");
+        // The row is held since the login check, so these are the balances to move.
+        const auto moved = [](int64_t balance, int64_t by) {
+            return std::clamp<int64_t>(balance + by, 0, kInt32Max);
+        };
+        const int64_t gold = moved(who.gold, c.gps - c.gpc), tokens = moved(who.tokens, c.mts - c.mtc);
 
         // Leaderboard values: "TWF" codes are totals (the newest wins), the others add up.
         const Json* ldb = find(scores, "ldb");
@@ -398,10 +422,12 @@ struct GameService::Impl {
             {profile, "settings", prefs.dump(-1, ' ', false, Json::error_handler_t::replace), t});
 
         Json d;
-        d["response"]["currency"] = balances(columnInt(moved[0][0]), columnInt(moved[0][1]));
+        d["response"]["currency"] = balances(gold, tokens);
         std::string reply = dataBody(std::move(d));
-        s.execute("UPDATE profiles SET last_update_hash = $2, last_update_reply = $3 WHERE profile_id = $1",
-                  {profile, hash, reply});
+        s.execute(
+            "UPDATE profiles SET gold = $2, tokens = $3, last_update_hash = $4, last_update_reply = $5 "
+            "WHERE profile_id = $1",
+            {profile, gold, tokens, hash, reply});
         return reply;
     }
 
@@ -443,33 +469,31 @@ struct GameService::Impl {
         bool scoreUpload = false;
         if (request == "/authenticateAnonymous")
             handler = [this](SqlSession& s, const Json& b, int64_t t) {
-                return dataBody(authenticateAnonymous(s, b, t));
+                return authenticateAnonymous(s, b, t);
             };
         else if (request == "/reconnect")
-            handler = [this](SqlSession& s, const Json& b, int64_t t) {
-                return dataBody(reconnect(s, b, t));
-            };
+            handler = [this](SqlSession& s, const Json& b, int64_t t) { return reconnect(s, b, t); };
         else if (request == "/updateEntitySingleton")
-            handler = withLogin([this](SqlSession& s, const std::string& p, const Json& b, int64_t t) {
-                return dataBody(updateEntitySingleton(s, p, b, t));
+            handler = withLogin([this](SqlSession& s, const Signed& p, const Json& b, int64_t t) {
+                return dataBody(updateEntitySingleton(s, p.profile, b, t));
             });
         else if (request == "/getEntitySingleton")
-            handler = withLogin([this](SqlSession& s, const std::string& p, const Json& b, int64_t) {
-                return dataBody(getEntitySingleton(s, p, b));
+            handler = withLogin([this](SqlSession& s, const Signed& p, const Json& b, int64_t) {
+                return dataBody(getEntitySingleton(s, p.profile, b));
             });
         else if (request == "/deleteUser")
-            handler = withLogin([this](SqlSession& s, const std::string& p, const Json&, int64_t) {
-                deleteUser(s, p);
+            handler = withLogin([this](SqlSession& s, const Signed& p, const Json&, int64_t) {
+                deleteUser(s, p.profile);
                 return dataBody(Json::object());
             });
         else if (request == "/script/UpdateUser") {
             scoreUpload = true;
-            handler = withLogin([this, &raw](SqlSession& s, const std::string& p, const Json& b, int64_t t) {
+            handler = withLogin([this, &raw](SqlSession& s, const Signed& p, const Json& b, int64_t t) {
                 return updateUser(s, p, b, raw, t);
             });
         } else
-            handler = withLogin([this](SqlSession& s, const std::string& p, const Json& b, int64_t) {
-                return dataBody(consumeVC(s, p, b));
+            handler = withLogin([this](SqlSession& s, const Signed& p, const Json& b, int64_t) {
+                return dataBody(consumeVC(s, p.profile, b));
             });
 
         const int64_t t = now();

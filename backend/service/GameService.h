@@ -35,6 +35,8 @@ class GameService {
     static constexpr int64_t kReconnectTokenSeconds = 90 * 86400;  // from issue; replaced at use
     // A login token's last use is written again only when this old, so reads stay reads.
     static constexpr int64_t kTouchSeconds = 60;
+    // Tokens of each kind a profile keeps (its newest); older ones stop working.
+    static constexpr int64_t kTokensPerProfile = 8;
 
     // Reason codes of the failures (backend/README.md).
     enum Reason : int {

@@ -97,8 +97,8 @@ class SqliteStorage : public Storage {
             return false;
         }
         sqlite3_busy_timeout(db_, 5000);
-        for (const char* pragma :
-             {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON"}) {
+        for (const char* pragma : {"PRAGMA locking_mode=EXCLUSIVE", "PRAGMA journal_mode=WAL",
+                                   "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON"}) {
             char* message = nullptr;
             if (sqlite3_exec(db_, pragma, nullptr, nullptr, &message) != SQLITE_OK) {
                 error = "SQLite " + std::string(pragma) + ": " + (message ? message : "failed");

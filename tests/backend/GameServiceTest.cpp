@@ -62,6 +62,7 @@ class BackendRoundTrip : public ::testing::TestWithParam<std::string> {
     void startService(std::string minAppVersion = "") {
         if (service_) service_->stop();
         service_.reset();
+        storage_.reset();
         std::string error;
         storage_ = backend::openStorage(address_, error);
         ASSERT_TRUE(storage_) << error;
@@ -183,6 +184,11 @@ TEST_P(BackendRoundTrip, ALoginMakesAProfileThatTheNextRunReconnectsToWithANewTo
     const Reply again = login(second);
     ASSERT_TRUE(again.body);
     EXPECT_EQ(again.data().at("profileId"), profile);
+    // Logging in over and over keeps a few tokens of each kind, the newest of which works.
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(login(second).body);
+    EXPECT_EQ(rows("login_tokens"), GameService::kTokensPerProfile);
+    EXPECT_EQ(rows("reconnect_tokens"), GameService::kTokensPerProfile);
+    EXPECT_TRUE(reconnect(second).body);
 }
 
 TEST_P(BackendRoundTrip, LoginsWithIdsTheServiceDoesNotHoldAndReconnectsWithoutATokenAreRefused) {
