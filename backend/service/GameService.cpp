@@ -19,7 +19,6 @@ namespace backend {
 namespace {
 
 using Json = nlohmann::ordered_json;
-constexpr const char* kHost = "127.0.0.1";
 constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 constexpr size_t kTokenBytes = 32;
 constexpr size_t kAnonymousIdBytes = 20;  // 160 random bits
@@ -549,21 +548,12 @@ GameService::Answer GameService::handle(const std::string& request, const std::s
 }
 
 std::string GameService::address() const {
-    return std::string("http://") + kHost + ":" + std::to_string(port_);
+    return http_.address();
 }
 
 std::optional<std::string> GameService::start(int port) {
-    if (server_) return "The backend service already runs on " + address();
-    if (port < 0 || port > 65535) return "Not a port: " + std::to_string(port);
     auto server = std::make_unique<httplib::Server>();
     tuneServer(*server);
-    // Address reuse only, not port sharing: a second service on a taken port must fail to start.
-    auto listening = std::make_shared<socket_t>(INVALID_SOCKET);
-    server->set_socket_options([listening](socket_t sock) {
-        int yes = 1;
-        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        *listening = sock;
-    });
     server->Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
         std::string token = req.get_header_value("Authorization");
         token = token.rfind("Bearer ", 0) == 0 ? token.substr(7) : "";
@@ -597,36 +587,11 @@ std::optional<std::string> GameService::start(int port) {
             res.set_content(errorBody(500, kStorage, "The service failed"), "application/json");
         });
 
-    const int bound =
-        port == 0 ? server->bind_to_any_port(kHost) : (server->bind_to_port(kHost, port) ? port : -1);
-    if (bound <= 0)
-        return std::string("The backend service cannot listen on ") + kHost + ":" + std::to_string(port);
-    raiseListenBacklog(*listening);
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    httplib::Server* raw = server.get();
-    thread_ = std::thread([raw, finished] {
-        raw->listen_after_bind();
-        finished->store(true);
-    });
-    while (!raw->is_running() && !finished->load())
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    if (finished->load()) {
-        thread_.join();
-        return "The backend service stopped as it started";
-    }
-    server_ = std::move(server);
-    finished_ = std::move(finished);
-    port_ = bound;
-    return std::nullopt;
+    return http_.start(std::move(server), port, "backend service");
 }
 
 void GameService::stop() {
-    if (!server_) return;
-    if (!finished_->load()) server_->stop();
-    if (thread_.joinable()) thread_.join();
-    server_.reset();
-    finished_.reset();
-    port_ = 0;
+    http_.stop();
 }
 
 }  // namespace backend

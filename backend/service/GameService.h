@@ -10,11 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "common/LoopbackServer.h"
 #include "service/Storage.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace backend {
 
@@ -69,8 +66,8 @@ class GameService {
     // Binds 127.0.0.1 on `port` (0: any free port) and serves until stop(); an error text when it cannot.
     std::optional<std::string> start(int port = 0);
     void stop();
-    bool running() const { return server_ != nullptr; }
-    int port() const { return port_; }
+    bool running() const { return http_.running(); }
+    int port() const { return http_.port(); }
     std::string address() const;
 
     // Dotted version texts compared part by part as numbers ("1.10" is newer than "1.9").
@@ -79,10 +76,7 @@ class GameService {
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
-    std::shared_ptr<std::atomic<bool>> finished_;
-    int port_ = 0;
+    LoopbackServer http_;
 };
 
 }  // namespace backend

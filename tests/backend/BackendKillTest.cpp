@@ -18,22 +18,11 @@
 #include "common/HttpTuning.h"
 #include "platform/AsyncTestSupport.h"
 #include "service/Storage.h"
+#include "support/PostgresServer.h"
 
 namespace {
 
 using Json = nlohmann::json;
-
-int freePort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
 
 pid_t startService(const std::string& db, int port) {
     const pid_t pid = ::fork();
@@ -112,7 +101,7 @@ TEST(BackendKill, EveryAcknowledgedUploadSurvivesFiftyKillsAndNoneIsHalfWritten)
     int sent = 0, acknowledged = 0, total = 0;
     const auto started = std::chrono::steady_clock::now();
     for (int round = 0; round < 50; ++round) {
-        const int port = freePort();
+        const int port = testsupport::freeLoopbackPort();
         Child child;
         child.pid = startService(db, port);
         ASSERT_GT(child.pid, 0);

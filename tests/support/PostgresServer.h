@@ -13,6 +13,19 @@
 
 namespace testsupport {
 
+// A loopback port nothing listens on at the moment of asking.
+inline int freeLoopbackPort() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
 class PostgresServer {
   public:
     // One server per process, started on first use and stopped at exit.
@@ -59,7 +72,7 @@ class PostgresServer {
             why_ = "initdb failed (see " + dir_ + "/initdb.log)";
             return;
         }
-        const int port = freePort();
+        const int port = freeLoopbackPort();
         const std::string options = "-p " + std::to_string(port) + " -k " + dir_ +
                                     " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200";
         if (run(ctl_ + " -D " + dir_ + "/data -o '" + options + "' -w -t 20 -l " + dir_ +
@@ -77,17 +90,6 @@ class PostgresServer {
             if (std::filesystem::exists(entry.path() / "bin" / "initdb"))
                 return (entry.path() / "bin").string();
         return "";
-    }
-    static int freePort() {
-        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t n = sizeof a;
-        ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-        ::close(s);
-        return ntohs(a.sin_port);
     }
     int run(const std::string& command) const {
         const std::string line = asPostgres_ && command.rfind("chown", 0) != 0
