@@ -27,11 +27,7 @@ Embedded& embedded() {
 }  // namespace
 
 std::string EmbeddedBackend::serviceAddress() {
-    std::string base = Settings::getString(kBaseUrlSetting, "");
-    if (!base.empty()) {
-        while (base.size() > 1 && base.back() == '/') base.pop_back();
-        return base;
-    }
+    if (std::string base = Settings::getServiceAddress(kBaseUrlSetting); !base.empty()) return base;
     auto& e = embedded();
     std::lock_guard lock(e.mutex);
     if (e.service) return e.service->address();
