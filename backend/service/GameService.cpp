@@ -155,6 +155,30 @@ ScoreCounters checkScores(const Json& scores) {
     return c;
 }
 
+// How deeply arrays and objects nest in a JSON text (strings skipped). Records nest a few levels; a body
+// nested thousands deep would exhaust a thread's stack when it is written back out.
+int nestingDepth(const std::string& text) {
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+constexpr int kMaxNesting = 32;
+
 Json balances(int64_t gold, int64_t tokens) {
     Json c;
     c["GP"]["balance"] = gold;
@@ -460,6 +484,8 @@ struct GameService::Impl {
         for (const char* r : kRequests) known = known || request == r;
         if (!known) return {404, errorBody(404, kUnknownRequest, "No such request")};
 
+        if (nestingDepth(raw) > kMaxNesting)
+            return {400, errorBody(400, kMalformed, "The request body nests too deeply")};
         const Json body = Json::parse(raw, nullptr, false);
         if (body.is_discarded() || !body.is_object())
             return {400, errorBody(400, kMalformed, "The request body must be a JSON object")};
