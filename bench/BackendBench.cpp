@@ -12,7 +12,9 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,13 +74,35 @@ bool startStandalone(Standalone& s, const std::string& db) {
     return false;
 }
 
+// CPU seconds the process has used (user and system), from /proc.
+double cpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string f;
+    double utime = 0, stime = 0;
+    for (int i = 3; fields >> f; ++i) {
+        if (i == 14) utime = std::stod(f);
+        if (i == 15) {
+            stime = std::stod(f);
+            break;
+        }
+    }
+    return (utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 struct Device {
     std::string anonymousId, profileId, token;
 };
 
 // Runs `request` from kClients threads (cores 1 to 8) for kSeconds; reports requests a second, p50, p99.
+// On a shared machine the service's one core is not all its own: requests per CPU second of the service
+// ("req_per_core_s") is what one dedicated core would answer.
 template <class Request>
-void load(benchmark::State& state, int port, std::vector<Device>& devices, Request request) {
+void load(benchmark::State& state, pid_t service, int port, std::vector<Device>& devices, Request request) {
+    const double cpuBefore = cpuSeconds(service);
     std::vector<std::vector<double>> latencies(kClients);
     std::atomic<long> failures{0};
     const auto end = Clock::now() + std::chrono::duration<double>(kSeconds);
@@ -104,6 +128,8 @@ void load(benchmark::State& state, int port, std::vector<Device>& devices, Reque
     state.counters["p50_us"] = all.empty() ? 0 : all[all.size() / 2];
     state.counters["p99_us"] = all.empty() ? 0 : all[all.size() * 99 / 100];
     state.counters["failures"] = static_cast<double>(failures.load());
+    const double cpu = cpuSeconds(service) - cpuBefore;
+    state.counters["req_per_core_s"] = cpu > 0 ? static_cast<double>(all.size()) / cpu : 0;
 }
 
 std::vector<Device> makeDevices(int port) {
@@ -154,13 +180,13 @@ void run(benchmark::State& state, const std::string& kind, bool uploads) {
     }
     for (auto _ : state) {
         if (uploads)
-            load(state, s.port, devices, [](httplib::Client& c, Device& d, long n) {
+            load(state, s.pid, s.port, devices, [](httplib::Client& c, Device& d, long n) {
                 const auto r = c.Post("/script/UpdateUser", {{"Authorization", "Bearer " + d.token}},
                                       uploadBody(n + 1), "application/json");
                 return r && r->status == 200;
             });
         else
-            load(state, s.port, devices, [](httplib::Client& c, Device& d, long) {
+            load(state, s.pid, s.port, devices, [](httplib::Client& c, Device& d, long) {
                 const Json body = {
                     {"anonymousId", d.anonymousId}, {"profileId", d.profileId}, {"appVersion", "1.0.0"}};
                 const auto r = c.Post("/authenticateAnonymous", body.dump(), "application/json");
