@@ -11,6 +11,7 @@
 #include "bot/HeadlessPlay.h"
 #include "bot/PlayBot.h"
 #include "content/ContentCheck.h"
+#include "online/GameCore.h"
 #include "platform/AssetDelivery.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -24,10 +25,13 @@
 #include "platform/WallClock.h"
 #include "platform/headless/HeadlessDriver.h"
 #include "platform/headless/HeadlessServices.h"
+#include "platform/net/EmbeddedBackend.h"
+#include "platform/net/HttpBackend.h"
 #include "platform/sdl/SdlBackend.h"
 #include "startup/GameComponents.h"
 #include "startup/SplashScreenController.h"
 #include "startup/TournamentAuthoring.h"
+#include "storage/CustCrypto.h"
 
 namespace {
 
@@ -96,13 +100,18 @@ bool prepareGameRun(const std::string& dataDir) {
     engine::Resources::setRoot(std::string(VANTORIL_BUILD_ASSETS) + "/Resources");
     engine::AssetDelivery::setRoot(std::filesystem::path(VANTORIL_BUILD_ASSETS).parent_path().string());
     engine::Services::installHeadless();
-    // No backend service runs with this build yet: logins are answered as unreachable, so the game
-    // goes on with its local records.
-    auto& backend = engine::Services::headless<engine::HeadlessBackend>();
-    backend.setAutoReply([](const engine::HeadlessBackend::Call&) {
-        return std::optional<engine::HeadlessBackend::Reply>(
-            engine::BackendError{503, 0, "No backend service"});
-    });
+    // The game's own backend service: standalone at the setting's address, or started in-process on
+    // first use with backend.db in the data folder.
+    engine::HttpBackend::Options backend;
+    backend.resolveBaseUrl = [] { return engine::EmbeddedBackend::serviceAddress(); };
+    backend.seal = [](const std::string& plain) { return CustCrypto::EncryptString(GameCore::ek(), plain); };
+    backend.open = [](const std::string& sealed) {
+        return CustCrypto::DecryptString(GameCore::ek(), sealed);
+    };
+    backend.appVersion = VANTORIL_VERSION;
+    backend.countryCode = engine::HttpBackend::deviceCountryCode();
+    backend.timeZoneOffset = engine::HttpBackend::deviceUtcOffsetHours();
+    engine::Services::setBackend(std::make_shared<engine::HttpBackend>(std::move(backend)));
     registerGameComponents();
     return true;
 }
@@ -146,7 +155,17 @@ int playHeadless(const PlayBotOptions& options) {
 
 }  // namespace
 
+// Ends the backend client and then the in-process service before the program's statics go, on every way
+// out of main: the client first, so that the service is not left waiting on its kept-alive connection.
+struct BackendShutdown {
+    ~BackendShutdown() {
+        engine::Services::setBackend(nullptr);
+        engine::EmbeddedBackend::stop();
+    }
+};
+
 int main(int argc, char** argv) {
+    BackendShutdown backendShutdown;
     bool headless = false;
     double seconds = 1;
     std::string scene = "Startup";

@@ -2,15 +2,11 @@
 #include "common/HttpTuning.h"
 
 #include <httplib.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <signal.h>
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,7 +14,6 @@
 namespace backend {
 namespace {
 
-constexpr int kListenBacklog = 1024;
 // A request's headers must come within this of each other; a client that trickles them frees its
 // worker soon after it stalls.
 constexpr time_t kReadTimeoutSeconds = 2;
@@ -47,21 +42,7 @@ size_t serverThreads() {
 
 void tuneServer(httplib::Server& server, size_t payloadLimit) {
     ignoreSigpipe();
-    // The library's listen uses a fixed backlog of 5; the socket seen here is listened on again with
-    // a larger one once bound, when the server asks for its task queue at the start of its accept loop.
-    auto listening = std::make_shared<std::atomic<int>>(-1);
-    server.set_socket_options([listening](socket_t sock) {
-        int yes = 1;
-        // Address reuse only, not port sharing: a second service on a taken port must fail to start
-        // rather than silently split the requests with the first.
-        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-        listening->store(sock);
-    });
-    server.new_task_queue = [listening] {
-        if (const int sock = listening->load(); sock >= 0) ::listen(sock, kListenBacklog);
-        return new httplib::ThreadPool(serverThreads());
-    };
+    server.new_task_queue = [] { return new httplib::ThreadPool(serverThreads()); };
     server.set_tcp_nodelay(true);
     server.set_read_timeout(kReadTimeoutSeconds, 0);
     server.set_write_timeout(kWriteTimeoutSeconds, 0);
@@ -78,6 +59,10 @@ void tuneServer(httplib::Server& server, size_t payloadLimit) {
         res.set_header("Connection", "close");
         return httplib::Server::HandlerResponse::Handled;
     });
+}
+
+void raiseListenBacklog(int listeningSocket) {
+    if (listeningSocket >= 0) ::listen(listeningSocket, kListenBacklog);
 }
 
 void tuneClient(httplib::Client& client) {

@@ -86,13 +86,10 @@ nlohmann::ordered_json DictionaryService::toJson(const DictionaryWord& word) {
 }
 
 std::string DictionaryService::address() const {
-    return std::string("http://") + kHost + ":" + std::to_string(port_);
+    return http_.address();
 }
 
 std::optional<std::string> DictionaryService::start(int port) {
-    if (server_) return "The dictionary service already runs on " + address();
-    if (port < 0 || port > 65535) return "Not a port: " + std::to_string(port);
-
     auto server = std::make_unique<httplib::Server>();
     tuneServer(*server);
     // Short keep-alive so that stop() is not held up by an idle client connection.
@@ -148,38 +145,11 @@ std::optional<std::string> DictionaryService::start(int port) {
     };
     server->set_error_handler(answerError);
 
-    const int bound =
-        port == 0 ? server->bind_to_any_port(kHost) : (server->bind_to_port(kHost, port) ? port : -1);
-    if (bound <= 0)
-        return std::string("The dictionary service cannot listen on ") + kHost + ":" + std::to_string(port);
-
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    httplib::Server* raw = server.get();
-    thread_ = std::thread([raw, finished] {
-        raw->listen_after_bind();
-        finished->store(true);
-    });
-    // stop() only takes effect once the accept loop runs, so start() returns no earlier than that.
-    while (!raw->is_running() && !finished->load())
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    if (finished->load()) {
-        thread_.join();
-        return std::string("The dictionary service stopped as it started on ") + kHost + ":" +
-               std::to_string(bound);
-    }
-    server_ = std::move(server);
-    finished_ = std::move(finished);
-    port_ = bound;
-    return std::nullopt;
+    return http_.start(std::move(server), port, "dictionary service");
 }
 
 void DictionaryService::stop() {
-    if (!server_) return;
-    if (!finished_->load()) server_->stop();
-    if (thread_.joinable()) thread_.join();
-    server_.reset();
-    finished_.reset();
-    port_ = 0;
+    http_.stop();
 }
 
 }  // namespace backend
