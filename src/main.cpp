@@ -11,6 +11,7 @@
 #include "bot/HeadlessPlay.h"
 #include "bot/PlayBot.h"
 #include "content/ContentCheck.h"
+#include "online/GameCore.h"
 #include "platform/AssetDelivery.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -24,10 +25,13 @@
 #include "platform/WallClock.h"
 #include "platform/headless/HeadlessDriver.h"
 #include "platform/headless/HeadlessServices.h"
+#include "platform/net/EmbeddedBackend.h"
+#include "platform/net/HttpBackend.h"
 #include "platform/sdl/SdlBackend.h"
 #include "startup/GameComponents.h"
 #include "startup/SplashScreenController.h"
 #include "startup/TournamentAuthoring.h"
+#include "storage/CustCrypto.h"
 
 namespace {
 
@@ -35,6 +39,7 @@ const char* kUsage =
     "usage: vantoril [--headless] [--seconds N] [--scene NAME] [--data DIR] [window options]\n"
     "       vantoril --author-tournament SCHEDULE.json [--data DIR]\n"
     "       vantoril [--headless] --play N [--seed S] [--landmarks] [--hold card|pane] [--data DIR]\n"
+    "       vantoril [--headless] --visit daily|wheel [--data DIR]\n"
     "       vantoril --check-content\n"
     "  --headless        run with no window at a fixed 1/60 s time step, as fast as possible\n"
     "  --seconds N       how long to run: seconds of game time headless (default 1); in a window,\n"
@@ -52,6 +57,9 @@ const char* kUsage =
     "                    exit status 1 when a level cannot be solved or the game stops making progress.\n"
     "                    --play 0 stops once a board is on screen and prints its cells' screen points\n"
     "  --seed S          the play bot's seed (default 1)\n"
+    "  --visit daily|wheel  the play bot's errand instead of levels: solve the daily puzzle from the\n"
+    "                    daily button, watch the calendar and leave it; or spin the reward wheel from\n"
+    "                    its button (touch, lift, touch to stop) and wait for the prize\n"
     "  --landmarks       after its levels the play bot opens the landmarks pane, collects one\n"
     "                    landmark's coins, unveils or upgrades one its gold pays for, collects all\n"
     "  --hold card|pane  the play bot stays on the first landmark update card, or in the landmarks\n"
@@ -92,13 +100,18 @@ bool prepareGameRun(const std::string& dataDir) {
     engine::Resources::setRoot(std::string(VANTORIL_BUILD_ASSETS) + "/Resources");
     engine::AssetDelivery::setRoot(std::filesystem::path(VANTORIL_BUILD_ASSETS).parent_path().string());
     engine::Services::installHeadless();
-    // No backend service runs with this build yet: logins are answered as unreachable, so the game
-    // goes on with its local records.
-    auto& backend = engine::Services::headless<engine::HeadlessBackend>();
-    backend.setAutoReply([](const engine::HeadlessBackend::Call&) {
-        return std::optional<engine::HeadlessBackend::Reply>(
-            engine::BackendError{503, 0, "No backend service"});
-    });
+    // The game's own backend service: standalone at the setting's address, or started in-process on
+    // first use with backend.db in the data folder.
+    engine::HttpBackend::Options backend;
+    backend.resolveBaseUrl = [] { return engine::EmbeddedBackend::serviceAddress(); };
+    backend.seal = [](const std::string& plain) { return CustCrypto::EncryptString(GameCore::ek(), plain); };
+    backend.open = [](const std::string& sealed) {
+        return CustCrypto::DecryptString(GameCore::ek(), sealed);
+    };
+    backend.appVersion = VANTORIL_VERSION;
+    backend.countryCode = engine::HttpBackend::deviceCountryCode();
+    backend.timeZoneOffset = engine::HttpBackend::deviceUtcOffsetHours();
+    engine::Services::setBackend(std::make_shared<engine::HttpBackend>(std::move(backend)));
     registerGameComponents();
     return true;
 }
@@ -142,7 +155,17 @@ int playHeadless(const PlayBotOptions& options) {
 
 }  // namespace
 
+// Ends the backend client and then the in-process service before the program's statics go, on every way
+// out of main: the client first, so that the service is not left waiting on its kept-alive connection.
+struct BackendShutdown {
+    ~BackendShutdown() {
+        engine::Services::setBackend(nullptr);
+        engine::EmbeddedBackend::stop();
+    }
+};
+
 int main(int argc, char** argv) {
+    BackendShutdown backendShutdown;
     bool headless = false;
     double seconds = 1;
     std::string scene = "Startup";
@@ -171,6 +194,12 @@ int main(int argc, char** argv) {
             headless = true;
         } else if (engine::parseWindowArgument(argc, argv, i, window, error)) {
             if (!error.empty()) return usageError(error);
+        } else if (arg == "--visit") {
+            if (i + 1 >= argc) return usageError(arg + " needs daily or wheel");
+            botOptions.visit = argv[++i];
+            if (ProgressionBot::parse(botOptions.visit) == ProgressionBot::Errand::None)
+                return usageError("--visit needs daily or wheel");
+            if (playLevels < 0) playLevels = 0;
         } else if (arg == "--play" || arg == "--seed") {
             if (i + 1 >= argc) return usageError(arg + " needs a value");
             double n = 0;
