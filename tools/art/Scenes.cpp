@@ -676,7 +676,7 @@ void city(Canvas& c, Rng& r, const Palette& p) {
     sun(c, moon, w * r.f(0.03f, 0.07f), day ? rgb(255, 245, 200) : rgb(250, 245, 220));
     const float water = h * r.f(0.62f, 0.9f);
     const float tall = r.f(0.6f, 1.5f);
-    int towers = 0, spires = 0;
+    int towers = 0, spires = 0, masts = 0;
     for (int layer = 0; layer < 3; ++layer) {
         const Col body =
             day ? mix(hsv(p.hue + 0.55f, 0.15f, 0.8f - 0.15f * layer), p.second, 0.2f)
@@ -690,7 +690,10 @@ void city(Canvas& c, Rng& r, const Palette& p) {
                 poly(c, {{x, y}, {x + bw, y}, {x + bw / 2, y - bw * 0.6f}}, body);
                 ++spires;
             }
-            if (r.chance(0.2f)) line(c, {x + bw / 2, y}, {x + bw / 2, y - h * 0.06f}, 2, body);
+            if (r.chance(0.2f)) {
+                line(c, {x + bw / 2, y}, {x + bw / 2, y - h * 0.06f}, 2, body);
+                ++masts;
+            }
             const float ww = std::max(2.f, bw / 7);
             for (float wy = y + ww; wy < water - ww * 2; wy += ww * 2.2f)
                 for (float wx = x + ww * 0.8f; wx < x + bw - ww; wx += ww * 1.8f)
@@ -711,6 +714,7 @@ void city(Canvas& c, Rng& r, const Palette& p) {
     text +=
         std::string(day ? ", the sun" : ", the moon") + (moon.x < w / 2 ? " on the left" : " on the right");
     if (water < h * 0.76f) text += ", the harbour wide";
+    if (masts) text += ", " + countWord(masts) + (masts == 1 ? " mast" : " masts") + " on the roofs";
     for (int i = 0; i < (day ? 0 : 40); ++i) {
         const float x = w * r.f(0, 1), y = water + (h - water) * r.f(0.05f, 1);
         line(c, {x - r.f(3, 12), y}, {x + r.f(3, 12), y}, 2,
@@ -1445,6 +1449,7 @@ void space(Canvas& c, Rng& r, const Palette& p) {
     bool bigRings = false;
     V2 bigAt{0, 0};
     std::vector<Spot> placed;
+    std::string moonColour;
     for (int i = 0; i < planets; ++i) {
         const float rad = w * (i == 0 ? r.f(0.16f, 0.26f) : r.f(0.05f, 0.1f));
         // Moons keep clear of the planets already there, rings included.
@@ -1458,6 +1463,7 @@ void space(Canvas& c, Rng& r, const Palette& p) {
         placed.push_back({at, rad});
         const Col a = p.extra[static_cast<size_t>(r.i(0, 5))], b = p.extra[static_cast<size_t>(r.i(0, 5))];
         const bool rings = r.chance(0.5f);
+        if (i == 1) moonColour = colourName(a);
         if (i == 0) {
             bigPlanet = colourName(a);
             bigRings = rings;
@@ -1498,7 +1504,9 @@ void space(Canvas& c, Rng& r, const Palette& p) {
         nearText = ", a rocket flying past";
     }
     describe(std::string(bigRings ? "A ringed " : "A banded ") + bigPlanet + " planet" +
-             (planets > 1 ? " and " + countWord(planets - 1) + (planets == 2 ? " small moon" : " small moons")
+             (planets > 1 ? " and " + countWord(planets - 1) +
+                                (planets == 2 ? " small " + moonColour + " moon"
+                                              : " small moons, one " + moonColour + ",")
                           : "") +
              " among the stars of " + withArticle(colourName(n1)) + " and " + colourName(n2) + " nebula" +
              (bigAt.x < w * 0.4f   ? " on the left"
@@ -1585,6 +1593,7 @@ void balloons(Canvas& c, Rng& r, const Palette& p) {
                   b = r.chance(0.5f) ? p.light : p.extra[static_cast<size_t>(r.i(0, 5))];
         for (int k = 0; k < 7; ++k) stripes.push_back(k % 2 ? a : b);
         stripeColours.insert(colourName(a));
+        stripeColours.insert(colourName(b));
         balloon(c, o, s, stripes);
     }
     static const char* const kGround[] = {" over green hills", " over a patchwork of fields",
@@ -1909,16 +1918,17 @@ void structure(const std::string& kind, const Frame& f, const Palette& p, int le
         }
         f.rect(-0.65f, 0, -0.35f, 0.22f, stoneDark);
         f.rect(0.35f, 0, 0.65f, 0.22f, stoneDark);
-    } else if (kind == "lighthouse") {
-        f.poly({{-0.5f, 0}, {0.5f, 0}, {0.35f, 0.08f}, {-0.35f, 0.08f}}, rgb(110, 105, 100));
-        for (int k = 0; k < 6; ++k) {
-            const float y0 = 0.08f + k * 0.11f, y1 = y0 + 0.11f, w0 = 0.2f - y0 * 0.1f, w1 = 0.2f - y1 * 0.1f;
-            f.poly({{-w0, y0}, {w0, y0}, {w1, y1}, {-w1, y1}}, k % 2 ? rgb(245, 245, 240) : rgb(205, 40, 45));
-        }
-        f.rect(-0.16f, 0.74f, 0.16f, 0.77f, rgb(60, 60, 70));
-        f.rect(-0.11f, 0.77f, 0.11f, 0.88f, level >= 2 ? rgb(255, 235, 140) : rgb(150, 200, 220));
-        f.poly({{-0.14f, 0.88f}, {0.14f, 0.88f}, {0, 0.99f}}, rgb(60, 60, 70));
-        f.archway(0, 0.08f, 0.04f, 0.12f, rgb(80, 50, 40));
+    } else if (kind == "needle") {
+        // A slender needle tower: a tapering shaft, the round observation pod, then a mast to the top.
+        const Col concrete = rgb(225, 225, 220), shade = rgb(185, 185, 185);
+        f.poly({{-0.13f, 0}, {0.13f, 0}, {0.045f, 0.58f}, {-0.045f, 0.58f}}, concrete);
+        f.poly({{0.02f, 0}, {0.13f, 0}, {0.045f, 0.58f}, {0.01f, 0.58f}}, shade);
+        f.rect(-0.17f, 0.58f, 0.17f, 0.62f, shade, 0.02f);
+        f.rect(-0.15f, 0.62f, 0.15f, 0.69f, concrete, 0.03f);
+        for (float x = -0.12f; x < 0.12f; x += 0.045f) f.rect(x, 0.635f, x + 0.028f, 0.675f, window);
+        f.rect(-0.11f, 0.69f, 0.11f, 0.72f, shade, 0.02f);
+        f.poly({{-0.035f, 0.72f}, {0.035f, 0.72f}, {0.008f, 0.99f}, {-0.008f, 0.99f}}, concrete);
+        f.disc(0, 0.99f, 0.012f, level >= 2 ? rgb(255, 80, 80) : rgb(200, 60, 60));
     } else if (kind == "castle") {
         const Col wall = rgb(190, 185, 175);
         f.rect(-0.75f, 0, 0.75f, 0.4f, wall);
@@ -1942,40 +1952,40 @@ void structure(const std::string& kind, const Frame& f, const Palette& p, int le
         f.rect(-0.85f, 0.57f, 0.85f, 0.66f, stone);
         f.poly({{-0.88f, 0.66f}, {0.88f, 0.66f}, {0, 0.88f}}, lighter(stone, 0.1f));
         f.poly({{-0.7f, 0.68f}, {0.7f, 0.68f}, {0, 0.83f}}, stoneDark);
-    } else if (kind == "windmill") {
-        f.poly({{-0.3f, 0}, {0.3f, 0}, {0.17f, 0.62f}, {-0.17f, 0.62f}}, rgb(230, 220, 200));
-        f.poly({{-0.2f, 0.62f}, {0.2f, 0.62f}, {0, 0.78f}}, rgb(150, 60, 50));
-        f.archway(0, 0, 0.07f, 0.18f, rgb(100, 70, 45));
-        f.rect(-0.05f, 0.35f, 0.05f, 0.43f, window);
-        const float turn = 0.3f + level * 0.2f;
+    } else if (kind == "palace") {
+        // A white fairy-tale castle on a rocky hill: a long hall and slender round towers with pointed
+        // slate-blue roofs of different heights.
+        const Col wall = rgb(238, 234, 226), wallShade = rgb(205, 200, 192), slate = rgb(70, 90, 125);
+        f.poly({{-0.95f, 0}, {0.95f, 0}, {0.6f, 0.18f}, {-0.7f, 0.2f}}, rgb(110, 100, 90));
+        f.rect(-0.5f, 0.18f, 0.38f, 0.52f, wall);
+        f.poly({{-0.54f, 0.52f}, {0.42f, 0.52f}, {0.3f, 0.62f}, {-0.42f, 0.62f}}, slate);
+        for (float x = -0.4f; x < 0.3f; x += 0.12f) f.archway(x, 0.3f, 0.025f, 0.12f, window);
+        const float xs[] = {-0.6f, -0.2f, 0.12f, 0.48f};
+        const float tops[] = {0.62f, 0.8f, 0.9f, 0.58f};
         for (int k = 0; k < 4; ++k) {
-            const float a = turn + k * kPi / 2;
-            const float cx = 0, cy = 0.6f, l = 0.58f;
-            const float ex = cx + std::cos(a) * l, ey = cy + std::sin(a) * l;
-            f.seg(cx, cy, ex, ey, 0.025f, rgb(110, 80, 55));
-            const float nx = -std::sin(a) * 0.09f, ny = std::cos(a) * 0.09f;
-            f.poly({{cx + std::cos(a) * 0.12f, cy + std::sin(a) * 0.12f},
-                    {ex, ey},
-                    {ex + nx, ey + ny},
-                    {cx + std::cos(a) * 0.12f + nx, cy + std::sin(a) * 0.12f + ny}},
-                   withAlpha(rgb(240, 235, 220), 0.95f));
+            const float x = xs[k], top = tops[k], hw = k == 2 ? 0.07f : 0.055f;
+            f.rect(x - hw, 0.18f, x + hw, top, k % 2 ? wall : wallShade);
+            f.poly({{x - hw * 1.3f, top}, {x + hw * 1.3f, top}, {x, top + 0.2f}}, slate);
+            f.rect(x - 0.015f, top - 0.1f, x + 0.015f, top - 0.04f, window);
         }
-        f.disc(0, 0.6f, 0.04f, rgb(80, 60, 45));
-    } else if (kind == "pagoda") {
-        const Col wall = rgb(200, 60, 45), roof = rgb(50, 70, 60);
-        for (int k = 0; k < 5; ++k) {
-            const float y0 = k * 0.16f, hw = 0.36f - k * 0.055f;
-            f.rect(-hw, y0, hw, y0 + 0.12f, wall);
-            f.rect(-hw * 0.3f, y0, hw * 0.3f, y0 + 0.09f, window);
-            f.poly({{-hw - 0.16f, y0 + 0.12f},
-                    {hw + 0.16f, y0 + 0.12f},
-                    {hw + 0.04f, y0 + 0.17f},
-                    {-hw - 0.04f, y0 + 0.17f}},
-                   roof);
-            f.poly({{-hw - 0.16f, y0 + 0.12f}, {-hw - 0.2f, y0 + 0.15f}, {-hw - 0.1f, y0 + 0.13f}}, roof);
-            f.poly({{hw + 0.16f, y0 + 0.12f}, {hw + 0.2f, y0 + 0.15f}, {hw + 0.1f, y0 + 0.13f}}, roof);
+    } else if (kind == "basilica") {
+        // A basilica of many tall, pierced spires: four on the front, a taller cluster behind, each with a
+        // coloured finial.
+        const Col sand = rgb(205, 180, 140), sandDark = rgb(165, 140, 105);
+        f.rect(-0.62f, 0, 0.62f, 0.34f, sand);
+        f.poly({{-0.62f, 0.34f}, {0.62f, 0.34f}, {0, 0.5f}}, sandDark);
+        f.archway(0, 0, 0.12f, 0.26f, rgb(90, 70, 55));
+        f.disc(0, 0.4f, 0.05f, window);
+        const float xs[] = {-0.45f, -0.2f, 0.2f, 0.45f, -0.08f, 0.08f, 0};
+        const float tops[] = {0.78f, 0.88f, 0.88f, 0.78f, 0.93f, 0.93f, 1.0f};
+        for (int k = 6; k >= 0; --k) {
+            const float x = xs[k], top = tops[k], base = k < 4 ? 0.3f : 0.45f, hw = k < 4 ? 0.07f : 0.06f;
+            f.poly({{x - hw, base}, {x + hw, base}, {x + hw * 0.25f, top}, {x - hw * 0.25f, top}},
+                   k < 4 ? sand : sandDark);
+            for (float y = base + 0.06f; y < top - 0.08f; y += 0.07f)
+                f.rect(x - 0.012f, y, x + 0.012f, y + 0.035f, rgb(80, 65, 50));
+            f.disc(x, top + 0.015f, 0.022f, k % 2 ? p.accent : rgb(230, 190, 60));
         }
-        f.seg(0, 0.8f, 0, 0.98f, 0.02f, rgb(200, 170, 60));
     } else if (kind == "dome") {
         const Col wall = rgb(235, 230, 220);
         for (float x : {-0.78f, 0.78f}) {
@@ -1997,29 +2007,36 @@ void structure(const std::string& kind, const Frame& f, const Palette& p, int le
             });
         f.seg(0, 0.78f, 0, 0.92f, 0.02f, rgb(210, 180, 80));
         for (int k = -2; k <= 2; ++k) f.archway(k * 0.22f, 0, 0.06f, 0.2f, k == 0 ? rgb(90, 70, 60) : window);
-    } else if (kind == "arch") {
-        f.rect(-0.65f, 0, 0.65f, 0.68f, stone);
-        f.rect(-0.7f, 0.68f, 0.7f, 0.8f, lighter(stone, 0.1f));
-        f.rect(-0.6f, 0.8f, 0.6f, 0.86f, stoneDark);
-        f.archway(0, 0, 0.22f, 0.52f, p.skyLow);
-        f.archway(-0.47f, 0, 0.07f, 0.3f, p.skyLow);
-        f.archway(0.47f, 0, 0.07f, 0.3f, p.skyLow);
-        for (float x : {-0.32f, 0.32f}) f.rect(x - 0.025f, 0.05f, x + 0.025f, 0.66f, stoneDark);
-    } else if (kind == "wheel") {
-        const V2 hub{0, 0.5f};
-        f.seg(-0.35f, 0, hub.x, hub.y, 0.035f, metal);
-        f.seg(0.35f, 0, hub.x, hub.y, 0.035f, metal);
-        f.ringAt(hub.x, hub.y, 0.45f, 0.025f, rgb(230, 230, 235));
-        f.ringAt(hub.x, hub.y, 0.4f, 0.01f, rgb(200, 200, 210));
-        for (int k = 0; k < 12; ++k) {
-            const float a = k * kPi / 6 + level * 0.1f;
-            f.seg(hub.x, hub.y, hub.x + std::cos(a) * 0.45f, hub.y + std::sin(a) * 0.45f, 0.008f,
-                  rgb(210, 210, 220));
-            f.rect(hub.x + std::cos(a) * 0.45f - 0.04f, hub.y + std::sin(a) * 0.45f - 0.07f,
-                   hub.x + std::cos(a) * 0.45f + 0.04f, hub.y + std::sin(a) * 0.45f - 0.005f,
-                   p.extra[static_cast<size_t>(k % 6)], 0.015f);
+    } else if (kind == "sails") {
+        // White shell roofs like sails, rising in overlapping rows from a long stone platform by the water.
+        f.rect(-0.98f, 0, 0.98f, 0.1f, stoneDark);
+        f.rect(-0.9f, 0.1f, 0.9f, 0.14f, stone);
+        const float xs[] = {-0.85f, -0.55f, -0.3f, 0.05f, 0.3f, 0.55f};
+        const float hs[] = {0.42f, 0.6f, 0.46f, 0.68f, 0.5f, 0.34f};
+        for (int k = 0; k < 6; ++k) {
+            const float x0 = xs[k], span = 0.36f, top = 0.14f + hs[k];
+            std::vector<V2> shell;
+            for (int i = 0; i <= 12; ++i) {  // the curved back of the shell, from its foot to its tip
+                const float t = i / 12.f;
+                shell.push_back(
+                    {x0 + span * (1 - t) * 0.9f + 0.04f * t, 0.14f + (top - 0.14f) * std::sqrt(t)});
+            }
+            shell.push_back({x0, 0.14f});
+            f.poly(shell, k % 2 ? rgb(250, 248, 240) : rgb(236, 232, 220));
+            f.seg(x0, 0.14f, x0 + 0.04f, top, 0.012f, rgb(200, 195, 180));
         }
-        f.disc(hub.x, hub.y, 0.04f, metal);
+        for (float x = -0.85f; x < 0.85f; x += 0.09f) f.rect(x, 0.11f, x + 0.05f, 0.135f, window);
+    } else if (kind == "redeemer") {
+        // A robed statue with its arms held straight out, on a pedestal on top of a green peak.
+        const Col soap = rgb(228, 224, 210), soapShade = rgb(190, 185, 170);
+        f.poly({{-1.0f, 0}, {1.0f, 0}, {0.25f, 0.36f}, {0.1f, 0.4f}, {-0.1f, 0.4f}, {-0.3f, 0.33f}},
+               rgb(70, 120, 70));
+        f.poly({{0.2f, 0}, {1.0f, 0}, {0.25f, 0.36f}}, rgb(55, 100, 60));
+        f.rect(-0.07f, 0.4f, 0.07f, 0.5f, soapShade);
+        f.poly({{-0.075f, 0.5f}, {0.075f, 0.5f}, {0.05f, 0.85f}, {-0.05f, 0.85f}}, soap);
+        f.poly({{0.01f, 0.5f}, {0.075f, 0.5f}, {0.05f, 0.85f}, {0.01f, 0.85f}}, soapShade);
+        f.rect(-0.42f, 0.8f, 0.42f, 0.855f, soap, 0.02f);
+        f.disc(0, 0.9f, 0.045f, soap);
     } else if (kind == "skyscraper") {
         const Col glass = mix(p.skyTop, rgb(40, 60, 90), 0.5f);
         f.rect(-0.28f, 0, 0.28f, 0.55f, glass);
@@ -2084,9 +2101,9 @@ void fireworks(Canvas& c, Rng& r, int bursts) {
 }  // namespace
 
 bool drawLandmarkPicture(Canvas& c, const ArtEntry& e, uint64_t seed) {
-    static const std::vector<std::string> kinds = {"tower",  "pyramid",    "bridge",  "lighthouse", "castle",
-                                                   "temple", "windmill",   "pagoda",  "dome",       "arch",
-                                                   "wheel",  "skyscraper", "obelisk", "arena",      "statue"};
+    static const std::vector<std::string> kinds = {"tower",    "pyramid",    "bridge",   "needle", "castle",
+                                                   "temple",   "palace",     "basilica", "dome",   "sails",
+                                                   "redeemer", "skyscraper", "obelisk",  "arena",  "statue"};
     if (std::find(kinds.begin(), kinds.end(), e.look) == kinds.end()) return false;
     Rng r(hashText(e.look, 99));  // the same setting in every state of one landmark
     Rng stateRng(seed);
