@@ -1604,11 +1604,18 @@ void balloons(Canvas& c, Rng& r, const Palette& p) {
     const std::string where = std::string(biggest < w * 0.4f   ? " on the left"
                                           : biggest > w * 0.6f ? " on the right"
                                                                : " in the middle") +
-                              (!list.empty() && list.back().second.y < h * 0.3f ? " high up" : "");
-    describe((n == 1 ? std::string("A single big hot-air balloon")
+                              (list.empty()                       ? ""
+                               : list.back().second.y < h * 0.3f  ? " high up"
+                               : list.back().second.y > h * 0.45f ? " low down"
+                                                                  : "");
+    const bool huge = !list.empty() && list.back().first > w * 0.17f;
+    describe((n == 1 ? std::string(huge ? "A single huge hot-air balloon" : "A single big hot-air balloon")
                      : capitalised(countWord(n)) + " hot-air balloons") +
              " striped in " + colours + (n > 1 ? ", the biggest" + where + "," : where) + " drifting" +
-             kGround[ground] + " " + L.phrase + (land > 0.8f ? ", high above the land." : "."));
+             kGround[ground] + " " + L.phrase +
+             (land > 0.8f    ? ", high above the land."
+              : land < 0.65f ? ", the land close below."
+                             : "."));
     grade(c, L);
 }
 
