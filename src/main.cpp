@@ -10,11 +10,13 @@
 
 #include "bot/HeadlessPlay.h"
 #include "bot/PlayBot.h"
+#include "bot/SettingsTour.h"
 #include "content/ContentCheck.h"
 #include "platform/AssetDelivery.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Presentation.h"
+#include "platform/desktop/DesktopUrlOpener.h"
 #include "platform/Resources.h"
 #include "platform/SampleComponents.h"
 #include "platform/SceneLoader.h"
@@ -52,6 +54,10 @@ const char* kUsage =
     "                    exit status 1 when a level cannot be solved or the game stops making progress.\n"
     "                    --play 0 stops once a board is on screen and prints its cells' screen points\n"
     "  --seed S          the play bot's seed (default 1)\n"
+    "  --settings-tour   after its levels the play bot opens the settings, turns sound effects off,\n"
+    "                    hides clues, picks a default background and an avatar, and prints the choices\n"
+    "  --open-pane PANE  after its levels the play bot opens PANE (settings, gameset, appearance,\n"
+    "                    privacy or avatar) and leaves it on screen\n"
     "  --check-content   resolve every name the game uses against the built content; lists what is missing\n"
     "  --help            this text\n";
 
@@ -120,12 +126,13 @@ bool parseCount(const std::string& value, double lo, double hi, double& out) {
            out == std::floor(out);
 }
 
-int playHeadless(const PlayBotOptions& options) {
+int playHeadless(const PlayBotOptions& options, BotErrand* errand) {
     // The game's clock follows the simulated frames, as it would for a player: a level solved in a
     // few simulated seconds is not solved within one wall-clock second, whose second save the
     // once-a-second rule would drop.
     engine::ScopedManualClock clock(engine::WallClock::current().utcNow());
     HeadlessPlay play(options);
+    play.bot().setErrand(errand);
     if (!play.start("Startup")) return 1;
     const PlayBot::Status status = play.run([&] {
         clock->advance(play.driver().frameSeconds());
@@ -148,6 +155,7 @@ int main(int argc, char** argv) {
     engine::WindowOptions window;
     int playLevels = -1;
     PlayBotOptions botOptions;
+    std::unique_ptr<SettingsTour> tour;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help") {
@@ -166,6 +174,12 @@ int main(int argc, char** argv) {
             headless = true;
         } else if (engine::parseWindowArgument(argc, argv, i, window, error)) {
             if (!error.empty()) return usageError(error);
+        } else if (arg == "--settings-tour") {
+            tour = std::make_unique<SettingsTour>();
+        } else if (arg == "--open-pane") {
+            if (i + 1 >= argc || !SettingsTour::knownPane(argv[i + 1]))
+                return usageError("--open-pane needs settings, gameset, appearance, privacy or avatar");
+            tour = std::make_unique<SettingsTour>(argv[++i]);
         } else if (arg == "--play" || arg == "--seed") {
             if (i + 1 >= argc) return usageError(arg + " needs a value");
             double n = 0;
@@ -220,8 +234,11 @@ int main(int argc, char** argv) {
         botOptions.levels = playLevels;
         engine::Random::shared().seed(botOptions.seed);
     }
-    if (playLevels >= 0 && headless) return playHeadless(botOptions);
+    if (tour && playLevels < 1) return usageError("--settings-tour and --open-pane need --play with levels");
+    if (playLevels >= 0 && headless) return playHeadless(botOptions, tour.get());
     if (!headless) {
+        // In a window, links open in the desktop's browser and mail program.
+        engine::Services::set<engine::UrlOpener>(std::make_shared<engine::DesktopUrlOpener>());
         window.scene = scene;
         std::shared_ptr<MouseHand> hand;
         std::shared_ptr<PlayBot> bot;
@@ -229,6 +246,7 @@ int main(int argc, char** argv) {
             window.scene = "Startup";
             hand = std::make_shared<MouseHand>();
             bot = std::make_shared<PlayBot>(botOptions, *hand);
+            bot->setErrand(tour.get());
             window.onFrame = [hand, bot](engine::WindowMouse& mouse) -> std::optional<int> {
                 engine::Engine* engine = engine::Engine::current();
                 if (!engine) return std::nullopt;

@@ -2,6 +2,8 @@
 // the reward sequence and asks for the next level.
 #include "bot/PlayBot.h"
 
+#include "bot/BotErrand.h"
+
 #include <cctype>
 #include <cstdio>
 
@@ -213,8 +215,14 @@ void PlayBot::decide() {
         return;
     }
     if (GameModel::inUIStateChange) return;
+    const bool levelsDone = options_.levels > 0 && done >= options_.levels;
+    if (errand_ && levelsDone && !errand_->finished() && (ui == UIController::UI_IN_MAIN || errand_->started())) {
+        errand_->step(*this);
+        if (errand_->failed()) fail(errand_->failure());
+        return;
+    }
     if (ui == UIController::UI_IN_MAIN) {
-        if (options_.levels > 0 && done >= options_.levels) {
+        if (levelsDone) {
             status_ = Status::Done;
             return;
         }

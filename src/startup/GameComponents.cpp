@@ -12,6 +12,8 @@
 #include "mosaic/RateMosaicController.h"
 #include "onboarding/OnboardingController.h"
 #include "online/IdentityController.h"
+#include "ui/PopulateAvatars.h"
+#include "ui/SettingsController.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/Presentation.h"
 #include "platform/SampleComponents.h"
@@ -68,4 +70,6 @@ void registerGameComponents() {
     engine::ComponentRegistry::add<StoreController>("StoreController");
     engine::ComponentRegistry::add<LeaderboardController>("LeaderboardController");
     engine::ComponentRegistry::add<IdentityController>("IdentityController");
+    engine::ComponentRegistry::add<SettingsController>("SettingsController");
+    engine::ComponentRegistry::add<PopulateAvatars>("PopulateAvatars");
 }

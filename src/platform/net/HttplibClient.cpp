@@ -1,6 +1,8 @@
 // The desktop HTTP client on cpp-httplib.
 #include "platform/net/HttplibClient.h"
 
+#include "platform/desktop/DesktopUrlOpener.h"
+
 #include <httplib.h>
 
 #include <chrono>
@@ -129,6 +131,7 @@ void HttplibClient::waitIdle() {
 void Services::installDesktop() {
     installHeadless();
     setHttp(std::make_shared<HttplibClient>());
+    set<UrlOpener>(std::make_shared<DesktopUrlOpener>());
 }
 
 }  // namespace engine
