@@ -216,9 +216,13 @@ void PlayBot::decide() {
     }
     if (GameModel::inUIStateChange) return;
     const bool levelsDone = options_.levels > 0 && done >= options_.levels;
-    if (errand_ && levelsDone && !errand_->finished() && (ui == UIController::UI_IN_MAIN || errand_->started())) {
-        errand_->step(*this);
-        if (errand_->failed()) fail(errand_->failure());
+    if (errand_ && levelsDone && (ui == UIController::UI_IN_MAIN || errand_->started())) {
+        // The errand ends the run where it leaves the screen.
+        if (!errand_->finished()) errand_->step(*this);
+        if (errand_->failed())
+            fail(errand_->failure());
+        else if (errand_->finished())
+            status_ = Status::Done;
         return;
     }
     if (ui == UIController::UI_IN_MAIN) {
