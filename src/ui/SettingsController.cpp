@@ -64,6 +64,18 @@ void setLabel(engine::GameObject* go, const std::string& text) {
     if (auto* t = go ? go->getComponent<engine::Text>() : nullptr) t->text = text;
 }
 
+// The soundtrack player: on the "Soundtrack" object kept from the first scene, which the main scene's own
+// stand-in of that name (a bare audio source, for runs that start in the main scene) would hide.
+SoundtrackController* findSoundtrack() {
+    engine::Engine* eng = engine::Engine::current();
+    if (!eng) return nullptr;
+    for (engine::Scene* scene : {&eng->activeScene(), &eng->keptScene()})
+        for (const auto& root : scene->roots())
+            if (root->name() == "Soundtrack")
+                if (auto* st = root->getComponent<SoundtrackController>()) return st;
+    return nullptr;
+}
+
 int32_t childId(const engine::GameObject& go) {
     return std::atoi(go.name().c_str());
 }
@@ -99,7 +111,7 @@ void SettingsController::onEnable() {
     setShown(siwgButton, true);
     setShown(restorePurchasesButton, false);
     setShown(exitGameButton, true);
-    if (engine::GameObject* st = sceneObject("Soundtrack")) soundtrackController = st->getComponent<SoundtrackController>();
+    soundtrackController = findSoundtrack();
     startPrefsControlsUpdate();
     setSignInButtons();
     setupAppearanceSkins();
