@@ -256,6 +256,7 @@ bool PlayBot::tapIfShown(engine::GameObject* button) {
     } else {
         // Shown but not where a touch finds it: pressed the way a click would press it.
         ++unreachedPresses_;
+        say("Play bot: no touch reaches " + button->name() + "; pressed it directly");
         b->press();
     }
     queueWait(10);
