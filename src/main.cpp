@@ -54,7 +54,7 @@ const char* kUsage =
     "                    exit status 1 when a level cannot be solved or the game stops making progress.\n"
     "                    --play 0 stops once a board is on screen and prints its cells' screen points\n"
     "  --seed S          the play bot's seed (default 1)\n"
-    "  --settings-tour   after its levels the play bot opens the settings, turns sound effects off,\n"
+    "  --settings-tour   after its levels (with --play 0 at once) the play bot opens the settings, turns sound effects off,\n"
     "                    hides clues, picks a default background and an avatar, and prints the choices\n"
     "  --open-pane PANE  after its levels the play bot opens PANE (settings, gameset, appearance,\n"
     "                    privacy or avatar) and leaves it on screen\n"
@@ -234,7 +234,7 @@ int main(int argc, char** argv) {
         botOptions.levels = playLevels;
         engine::Random::shared().seed(botOptions.seed);
     }
-    if (tour && playLevels < 1) return usageError("--settings-tour and --open-pane need --play with levels");
+    if (tour && playLevels < 0) return usageError("--settings-tour and --open-pane go with --play");
     if (playLevels >= 0 && headless) return playHeadless(botOptions, tour.get());
     if (!headless) {
         // In a window, links open in the desktop's browser and mail program.

@@ -215,7 +215,8 @@ void PlayBot::decide() {
         return;
     }
     if (GameModel::inUIStateChange) return;
-    const bool levelsDone = options_.levels > 0 && done >= options_.levels;
+    // With an errand, no levels means the errand begins as soon as the main screen is up.
+    const bool levelsDone = options_.levels > 0 ? done >= options_.levels : errand_ != nullptr;
     if (errand_ && levelsDone && (ui == UIController::UI_IN_MAIN || errand_->started())) {
         // The errand ends the run where it leaves the screen.
         if (!errand_->finished()) errand_->step(*this);

@@ -2,9 +2,14 @@
 #include "bot/SettingsTour.h"
 
 #include "bot/PlayBot.h"
+
+#include <cstdio>
+#include <map>
 #include "model/GameModel.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Camera.h"
+#include "platform/UiLayout.h"
 #include "storage/Prefs.h"
 #include "ui/UIController.h"
 
@@ -14,6 +19,28 @@ namespace {
 constexpr int32_t kPatience = 1800;
 
 const std::string kContent = "/Scroll View/Viewport/Content/";
+
+// "x,y,w,h" of an object's screen rect in pixels from the top-left corner, as screenshots count them.
+std::string pixelRect(const engine::GameObject& go) {
+    const auto r = engine::UiLayout::screenRect(go);
+    if (!r) return "none";
+    char text[96];
+    std::snprintf(text, sizeof text, "%.0f,%.0f,%.0f,%.0f", r->x, engine::Screen::height() - r->y - r->height,
+                  r->width, r->height);
+    return text;
+}
+
+void collectLayout(const engine::GameObject& go, std::string& out) {
+    if (!go.activeSelf()) return;
+    const engine::GameObject* parent = go.parent();
+    if (go.name() == "Label" && parent && parent->findQuiet("Name"))
+        out += " label:" + parent->name() + "@" + pixelRect(*parent->findQuiet("Name")) + "/" + pixelRect(go);
+    if (parent && (parent->name() == "SeasonsFrame" || parent->name() == "SkinsFrame" ||
+                   parent->name() == "DefaultsFrame" || parent->name() == "AvatarGrid"))
+        out += " banner:" + go.name() + "@" + pixelRect(go);
+    if (go.name() == "Viewport") out += " viewport@" + pixelRect(go);
+    for (const auto& ch : go.children()) collectLayout(*ch, out);
+}
 
 }  // namespace
 
@@ -71,6 +98,15 @@ void SettingsTour::step(PlayBot& bot) {
     auto stopHere = [&](const char* pane) {
         if (stopAt_ != pane) return false;
         bot.say(std::string("Settings tour: the ") + pane + " pane is open");
+        // Where its controls show, for a look at the screen.
+        static const std::map<std::string, std::string> kPanes = {{"settings", "Canvas/PrefsPane"},
+                                                                  {"gameset", "Canvas/GameSettingsPane"},
+                                                                  {"appearance", "Canvas/AppearancePane"},
+                                                                  {"privacy", "Canvas/PrivacyPane"},
+                                                                  {"avatar", "Canvas/AvatarPane"}};
+        std::string layout;
+        if (engine::GameObject* root = find(kPanes.at(pane))) collectLayout(*root, layout);
+        bot.say("Settings layout:" + layout);
         stage_ = Stage::Done;
         return true;
     };
@@ -86,7 +122,10 @@ void SettingsTour::step(PlayBot& bot) {
                 if (stopAt_ == "privacy") tapOn(bot, UI::UI_IN_SETTINGS, find("Canvas/PrefsPane" + kContent + "PrivacyButton"));
                 return;
             }
-            if (!tapOn(bot, UI::UI_IN_MAIN, ui->prefsButton)) waitedTooLong(bot);
+            if (tapOn(bot, UI::UI_IN_MAIN, ui->prefsButton))
+                pressedSettings_ = true;
+            else if (pressedSettings_)
+                waitedTooLong(bot);
             return;
         case Stage::Sound:
             if (p->sfxOn != 1) {

@@ -24,7 +24,8 @@ class SettingsTour : public BotErrand {
 
     void step(PlayBot& bot) override;
     bool finished() const override { return stage_ == Stage::Done; }
-    bool started() const override { return announced_; }
+    // Past the settings button: from then on the tour leads on every screen.
+    bool started() const override { return pressedSettings_; }
     std::string failure() const override { return failure_; }
 
     // The choices as the player record holds them ("sound effects off, clues hidden, ...").
@@ -44,4 +45,5 @@ class SettingsTour : public BotErrand {
     std::string failure_;
     int32_t tries_ = 0;
     bool announced_ = false;
+    bool pressedSettings_ = false;
 };
