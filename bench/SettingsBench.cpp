@@ -22,13 +22,15 @@ namespace {
 
 void BM_OpenAppearancePane(benchmark::State& state) {
     engine::Log::setSink([](const engine::LogLine&) {});
-    const auto dir = std::filesystem::temp_directory_path() / ("vantoril-bench-settings-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("vantoril-bench-settings-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     engine::DataFolder::setRoot(dir.string());
     engine::ScopedManualClock clock{1735689600.0};
     engine::Services::installHeadless();
     registerGameComponents();
-    engine::SceneLoader::setSearchDirs({VANTORIL_SOURCE_ASSETS "/../bench/scenes", VANTORIL_SOURCE_ASSETS "/Scenes"});
+    engine::SceneLoader::setSearchDirs(
+        {VANTORIL_SOURCE_ASSETS "/../bench/scenes", VANTORIL_SOURCE_ASSETS "/Scenes"});
     engine::Resources::setRoot(VANTORIL_BUILD_ASSETS "/Resources");
     GameModel::ResetForTests();
     if (!GameModel::loadSkinsDB()) {
@@ -51,9 +53,10 @@ void BM_OpenAppearancePane(benchmark::State& state) {
         pane->setActive(true);
         eng.step(1.0f / 60.0f);
         state.PauseTiming();
-        banners = static_cast<int64_t>(eng.findQuiet("Canvas/AppearancePane/Scroll View/Viewport/Content/SkinsFrame")
-                                           ->children()
-                                           .size());
+        banners = static_cast<int64_t>(
+            eng.findQuiet("Canvas/AppearancePane/Scroll View/Viewport/Content/SkinsFrame")
+                ->children()
+                .size());
         pane->setActive(false);
         eng.step(1.0f / 60.0f);  // the old banners go at the end of this frame
         state.ResumeTiming();

@@ -2,11 +2,10 @@
 // the reward sequence and asks for the next level.
 #include "bot/PlayBot.h"
 
-#include "bot/BotErrand.h"
-
 #include <cctype>
 #include <cstdio>
 
+#include "bot/BotErrand.h"
 #include "flow/GameSetupController.h"
 #include "model/GameModel.h"
 #include "platform/Animation.h"

@@ -1,14 +1,14 @@
 // The play bot's visit of the settings panes.
 #include "bot/SettingsTour.h"
 
-#include "bot/PlayBot.h"
-
 #include <cstdio>
 #include <map>
+
+#include "bot/PlayBot.h"
 #include "model/GameModel.h"
+#include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
-#include "platform/Camera.h"
 #include "platform/UiLayout.h"
 #include "storage/Prefs.h"
 #include "ui/UIController.h"
@@ -119,7 +119,8 @@ void SettingsTour::step(PlayBot& bot) {
                      : stopAt_ == "avatar"     ? Stage::OpenProfile
                      : stopAt_ == "privacy"    ? Stage::LeaveSettings
                                                : Stage::Sound);
-                if (stopAt_ == "privacy") tapOn(bot, UI::UI_IN_SETTINGS, find("Canvas/PrefsPane" + kContent + "PrivacyButton"));
+                if (stopAt_ == "privacy")
+                    tapOn(bot, UI::UI_IN_SETTINGS, find("Canvas/PrefsPane" + kContent + "PrivacyButton"));
                 return;
             }
             if (tapOn(bot, UI::UI_IN_MAIN, ui->prefsButton))
@@ -132,7 +133,8 @@ void SettingsTour::step(PlayBot& bot) {
                 next(Stage::OpenGame);
                 return;
             }
-            if (!tapOn(bot, UI::UI_IN_SETTINGS, find("Canvas/PrefsPane" + kContent + "SfxRow"))) waitedTooLong(bot);
+            if (!tapOn(bot, UI::UI_IN_SETTINGS, find("Canvas/PrefsPane" + kContent + "SfxRow")))
+                waitedTooLong(bot);
             return;
         case Stage::OpenGame:
             if (s == UI::UI_IN_GAMESETTINGS) {
@@ -155,7 +157,7 @@ void SettingsTour::step(PlayBot& bot) {
         case Stage::LeaveAppearance:
         case Stage::LeaveProfile:
             if (s == UI::UI_IN_SETTINGS) {
-                next(stage_ == Stage::LeaveGame ? Stage::OpenAppearance
+                next(stage_ == Stage::LeaveGame         ? Stage::OpenAppearance
                      : stage_ == Stage::LeaveAppearance ? Stage::OpenProfile
                                                         : Stage::LeaveSettings);
                 return;
@@ -196,8 +198,8 @@ void SettingsTour::step(PlayBot& bot) {
                 return;
             }
             if (!tapOn(bot, UI::UI_IN_AVATAR,
-                       find("Canvas/AvatarPane/Frame" + kContent + "AvatarGrid/Avatar" + std::to_string(kAvatar) +
-                            "/Avatar")))
+                       find("Canvas/AvatarPane/Frame" + kContent + "AvatarGrid/Avatar" +
+                            std::to_string(kAvatar) + "/Avatar")))
                 waitedTooLong(bot);
             return;
         case Stage::LeaveSettings:

@@ -32,8 +32,21 @@ class SettingsTour : public BotErrand {
     static std::string choicesNow();
 
   private:
-    enum class Stage { OpenSettings, Sound, OpenGame, Clues, LeaveGame, OpenAppearance, Skin, LeaveAppearance,
-                       OpenProfile, Avatar, LeaveProfile, LeaveSettings, Done };
+    enum class Stage {
+        OpenSettings,
+        Sound,
+        OpenGame,
+        Clues,
+        LeaveGame,
+        OpenAppearance,
+        Skin,
+        LeaveAppearance,
+        OpenProfile,
+        Avatar,
+        LeaveProfile,
+        LeaveSettings,
+        Done
+    };
     // Taps `button` once the screen is `state`; true when the tap was queued.
     bool tapOn(PlayBot& bot, int32_t state, engine::GameObject* button);
     engine::GameObject* find(const std::string& path) const;

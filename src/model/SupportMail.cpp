@@ -16,7 +16,8 @@ std::string mailLink(const std::string& address, const std::string& subjectHead,
     std::string link = "mailto:" + address + "?subject=" + subjectHead + percentEncode(profileId) + ")";
     if (!withFiles) return link;
     return link + "&body=" + "%0A%0A%0ADo%20not%20alter%20text%20below%20this%20line%0A----------------%0A" +
-           percentEncode(CustCrypto::toBase64(scoresFile)) + "%0A" + percentEncode(CustCrypto::toBase64(prefsFile));
+           percentEncode(CustCrypto::toBase64(scoresFile)) + "%0A" +
+           percentEncode(CustCrypto::toBase64(prefsFile));
 }
 
 }  // namespace supportmail

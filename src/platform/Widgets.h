@@ -192,7 +192,9 @@ class Slider : public CloneAs<Slider, Selectable> {
     // Optional knob: kept across the slider's width where the value lies.
     GameObject* handle = nullptr;
     UiEvent<float> onValueChanged;
-    void remapReferences(const std::function<GameObject*(GameObject*)>& remap) override { handle = remap(handle); }
+    void remapReferences(const std::function<GameObject*(GameObject*)>& remap) override {
+        handle = remap(handle);
+    }
     void lateUpdate(float) override { placeHandle(); }
 
     float value() const { return value_; }

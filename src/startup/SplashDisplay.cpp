@@ -4,6 +4,7 @@
 
 #include "content/SkinsDB.h"
 #include "model/GameModel.h"
+#include "model/SupportMail.h"
 #include "platform/Animation.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
@@ -11,7 +12,6 @@
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/Services.h"
-#include "model/SupportMail.h"
 #include "platform/Settings.h"
 #include "platform/Time.h"
 #include "startup/SplashScreenController.h"

@@ -92,7 +92,8 @@ bool SettingsController::readFields(engine::ComponentFields& f) {
     return f.ok();
 }
 
-void SettingsController::remapReferences(const std::function<engine::GameObject*(engine::GameObject*)>& remap) {
+void SettingsController::remapReferences(
+    const std::function<engine::GameObject*(engine::GameObject*)>& remap) {
 #define VANTORIL_SETTINGS_REMAP_REF(name) name = remap(name);
     VANTORIL_SETTINGS_REFS(VANTORIL_SETTINGS_REMAP_REF)
 #undef VANTORIL_SETTINGS_REMAP_REF
@@ -255,7 +256,8 @@ void SettingsController::sfxPrefToggle() {
     setAdMute();
 }
 
-void SettingsController::rewriteStoredBoardClues(std::string& boardText, bool cluesShown, Playboard& scratch) {
+void SettingsController::rewriteStoredBoardClues(std::string& boardText, bool cluesShown,
+                                                 Playboard& scratch) {
     if (boardText.empty() || !scratch.unBundlePlayboard(boardText)) return;
     for (PlayWord& w : scratch.playWords) {
         if (cluesShown && w.c == 4)
@@ -278,28 +280,25 @@ void SettingsController::showCluesPrefToggle() {
     setOnOffToggle(showCluesToggle, p->sCl);
 }
 
+bool SettingsController::flipPref(bool Prefs::*field) {
+    Prefs* p = prefs();
+    if (!p) return false;
+    p->*field = !(p->*field);
+    GameModel::prefsChanged = true;
+    return true;
+}
+
 void SettingsController::holdForHintsPrefToggle() {
-    if (Prefs* p = prefs()) {
-        p->hFH = !p->hFH;
-        GameModel::prefsChanged = true;
-        setOnOffToggle(holdForHintsToggle, p->hFH);
-    }
+    if (flipPref(&Prefs::hFH)) setOnOffToggle(holdForHintsToggle, prefs()->hFH);
 }
 
 void SettingsController::pacPrefToggle() {
-    if (Prefs* p = prefs()) {
-        p->pac = !p->pac;
-        GameModel::prefsChanged = true;
-        setOnOffToggle(pacToggle, p->pac);
-    }
+    if (flipPref(&Prefs::pac)) setOnOffToggle(pacToggle, prefs()->pac);
 }
 
 void SettingsController::susMosaicPrefToggle() {
-    if (Prefs* p = prefs()) {
-        p->mSus = !p->mSus;
-        GameModel::prefsChanged = true;
-        setOnOffToggle(mSusToggle, !p->mSus);
-    }
+    // The label says whether mosaic pieces come, which is when the mosaic is not switched off.
+    if (flipPref(&Prefs::mSus)) setOnOffToggle(mSusToggle, !prefs()->mSus);
 }
 
 void SettingsController::mosaicZoomValueChanged(float value) {
@@ -311,19 +310,11 @@ void SettingsController::mosaicZoomValueChanged(float value) {
 }
 
 void SettingsController::rateMosaicsPrefToggle() {
-    if (Prefs* p = prefs()) {
-        p->sMR = !p->sMR;
-        GameModel::prefsChanged = true;
-        setOnOffToggle(mRateToggle, p->sMR);
-    }
+    if (flipPref(&Prefs::sMR)) setOnOffToggle(mRateToggle, prefs()->sMR);
 }
 
 void SettingsController::landmarksPrefToggle() {
-    if (Prefs* p = prefs()) {
-        p->lmksOn = !p->lmksOn;
-        GameModel::prefsChanged = true;
-        setOnOffToggle(landmarksToggle, p->lmksOn);
-    }
+    if (flipPref(&Prefs::lmksOn)) setOnOffToggle(landmarksToggle, prefs()->lmksOn);
 }
 
 void SettingsController::toggleWordPackEnabled(int32_t id) {
@@ -341,54 +332,33 @@ void SettingsController::toggleWordPackEnabled(int32_t id) {
 }
 
 void SettingsController::particlesPrefToggle() {
-    Prefs* p = prefs();
-    if (!p) return;
-    p->spart = !p->spart;
-    GameModel::prefsChanged = true;
+    if (!flipPref(&Prefs::spart)) return;
     refreshControls();
     if (UIController* u = ui()) u->setPFX(GameModel::currentSkin());
 }
 
 void SettingsController::celebrationsPrefToggle() {
-    if (Prefs* p = prefs()) {
-        p->celebOn = !p->celebOn;
-        GameModel::prefsChanged = true;
-        refreshControls();
-    }
+    if (flipPref(&Prefs::celebOn)) refreshControls();
 }
 
 void SettingsController::showPickerPrefToggle() {
-    if (Prefs* p = prefs()) {
-        p->sPick = !p->sPick;
-        GameModel::prefsChanged = true;
-        refreshControls();
-    }
+    if (flipPref(&Prefs::sPick)) refreshControls();
 }
 
 void SettingsController::showMosaicBGPrefToggle() {
-    if (Prefs* p = prefs()) {
-        p->sMBG = !p->sMBG;
-        GameModel::prefsChanged = true;
-        refreshControls();
-    }
+    if (flipPref(&Prefs::sMBG)) refreshControls();
 }
 
 void SettingsController::exactCoinsBalanaceToggle() {
-    if (Prefs* p = prefs()) {
-        p->ecb = !p->ecb;
-        GameModel::prefsChanged = true;
-        refreshControls();
-        STUpdateGoldBalance.raise("gp", -99);
-    }
+    if (!flipPref(&Prefs::ecb)) return;
+    refreshControls();
+    STUpdateGoldBalance.raise("gp", -99);
 }
 
 void SettingsController::seasonalThemesPrefToggle() {
-    if (Prefs* p = prefs()) {
-        p->sst = !p->sst;
-        GameModel::prefsChanged = true;
-        refreshControls();
-        if (UIController* u = ui()) u->setSkin();
-    }
+    if (!flipPref(&Prefs::sst)) return;
+    refreshControls();
+    if (UIController* u = ui()) u->setSkin();
 }
 
 void SettingsController::toggleSeasonEnabled(int32_t n) {
@@ -430,13 +400,15 @@ void SettingsController::enableSkin(int32_t id) {
     if (UIController* u = ui()) u->setSkin();
     if (skinsFrame)
         for (const auto& banner : skinsFrame->children())
-            if (!banner->destroyPending()) uisupport::setActiveAt(banner.get(), "Button", childId(*banner) != id);
+            if (!banner->destroyPending())
+                uisupport::setActiveAt(banner.get(), "Button", childId(*banner) != id);
 }
 
 // ---- other operations ----
 
 std::string SettingsController::feedbackMailLink(const std::string& address, const std::string& profileId,
-                                                 const std::string& scoresFile, const std::string& prefsFile) {
+                                                 const std::string& scoresFile,
+                                                 const std::string& prefsFile) {
     return supportmail::mailLink(address, "vAntoril%20Feedback%20(", profileId, profileId.empty(), scoresFile,
                                  prefsFile);
 }
@@ -457,7 +429,8 @@ void SettingsController::openLink(int32_t link) {
             break;
         case 3:
             url = feedbackMailLink(engine::Settings::getString("supportAddress", kSupportAddress),
-                                   GameModel::myProfileID, GameModel::getScoresFile(), GameModel::getPrefsFile());
+                                   GameModel::myProfileID, GameModel::getScoresFile(),
+                                   GameModel::getPrefsFile());
             break;
         case 4:
             url = engine::Settings::getString("socialPage", kSocialPage);
@@ -714,7 +687,8 @@ void SettingsController::addSkinBanner(int32_t id) {
     banner->setName(std::to_string(id));
     const Prefs* p = prefs();
     if (engine::GameObject* button = banner->findQuiet("Button")) {
-        if (auto* b = button->getComponent<engine::Button>()) b->onClick.addListener([this, id] { enableSkin(id); });
+        if (auto* b = button->getComponent<engine::Button>())
+            b->onClick.addListener([this, id] { enableSkin(id); });
         button->setActive(!p || id != p->cSkin);
     }
     const int32_t shown = id == 0 && GameModel::theSkinsDB ? GameModel::theSkinsDB->currentDefaultSkin() : id;

@@ -18,6 +18,7 @@ class GameObject;
 class Text;
 }  // namespace engine
 class Playboard;
+struct Prefs;
 class SoundtrackController;
 class UIController;
 
@@ -35,15 +36,17 @@ class SettingsController : public engine::Behaviour<SettingsController>, public 
     static constexpr int32_t kZoomStep = 5;
 
 // Scene bindings, each may be absent: labels, buttons, frames.
-#define VANTORIL_SETTINGS_REFS(X)                                                                            \
-    X(gameController)                                                                                        \
-    X(uiController)                                                                                          \
-    X(skillToggle) X(skillDecButton) X(skillIncButton) X(localizationToggle) X(suMusicToggle) X(sfxToggle)   \
-        X(showCluesToggle) X(holdForHintsToggle) X(pacToggle) X(mSusToggle) X(mZoomSlider) X(mZoomMultLabel) \
-            X(mRateToggle) X(landmarksToggle) X(wordpacksLabel) X(wordpacksFrame) X(particlesToggle)          \
-                X(showPickerToggle) X(celebrationsToggle) X(showMosaicBGToggle) X(exactCoinsBalanceToggle)   \
-                    X(siwaButton) X(siwgButton) X(defaultsFrame) X(seasonsFrame) X(restorePurchasesButton)   \
-                        X(skinsLabel) X(skinsFrame) X(gdprSettingsButton) X(exitGameButton)
+#define VANTORIL_SETTINGS_REFS(X)                                                                          \
+    X(gameController)                                                                                      \
+    X(uiController)                                                                                        \
+    X(skillToggle)                                                                                         \
+    X(skillDecButton)                                                                                      \
+    X(skillIncButton) X(localizationToggle) X(suMusicToggle) X(sfxToggle) X(showCluesToggle)               \
+        X(holdForHintsToggle) X(pacToggle) X(mSusToggle) X(mZoomSlider) X(mZoomMultLabel) X(mRateToggle)   \
+            X(landmarksToggle) X(wordpacksLabel) X(wordpacksFrame) X(particlesToggle) X(showPickerToggle)  \
+                X(celebrationsToggle) X(showMosaicBGToggle) X(exactCoinsBalanceToggle) X(siwaButton)       \
+                    X(siwgButton) X(defaultsFrame) X(seasonsFrame) X(restorePurchasesButton) X(skinsLabel) \
+                        X(skinsFrame) X(gdprSettingsButton) X(exitGameButton)
 
 #define VANTORIL_SETTINGS_DECLARE_REF(name) engine::GameObject* name = nullptr;
     VANTORIL_SETTINGS_REFS(VANTORIL_SETTINGS_DECLARE_REF)
@@ -117,6 +120,8 @@ class SettingsController : public engine::Behaviour<SettingsController>, public 
 
   private:
     UIController* ui();
+    // Flips a yes/no preference of the live record and marks it for the save; false without a record.
+    static bool flipPref(bool Prefs::*field);
     engine::Routine setPrefsControls();
     engine::Routine updateSkinBanners();
     engine::Routine clearUpdateAllTextLoc();

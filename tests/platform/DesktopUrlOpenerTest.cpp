@@ -1,6 +1,4 @@
 // The desktop's URL opener: only web pages and mail go to the system, as one argument with no shell.
-#include "platform/desktop/DesktopUrlOpener.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+
+#include "platform/desktop/DesktopUrlOpener.h"
 
 namespace {
 

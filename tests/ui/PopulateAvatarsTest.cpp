@@ -59,7 +59,8 @@ TEST_F(PopulateAvatarsTest, EveryAvatarOfTheListWithSpecialOnesLockedUntilEarned
     const auto atlas = engine::Resources::loadAtlas("Atlases/AvatarAtlas");
     EXPECT_EQ(picture(4001)->spriteAsset, atlas->sprite("4001"));
     EXPECT_TRUE(button(4001)->interactable) << "an ordinary avatar is always open";
-    EXPECT_EQ(picture(4201)->spriteAsset, atlas->sprite("4201D")) << "a special avatar shows its locked picture";
+    EXPECT_EQ(picture(4201)->spriteAsset, atlas->sprite("4201D"))
+        << "a special avatar shows its locked picture";
     EXPECT_FALSE(button(4201)->interactable);
     EXPECT_EQ(mark(4003), 1.0f);
     EXPECT_EQ(mark(4001), 0.0f);

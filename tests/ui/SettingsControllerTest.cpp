@@ -8,13 +8,13 @@
 
 #include "content/SkinsDB.h"
 #include "platform/Audio.h"
-#include "puzzle/Playboard.h"
-#include "storage/RecordJson.h"
 #include "platform/Resources.h"
 #include "platform/Widgets.h"
 #include "platform/headless/HeadlessAccounts.h"
 #include "platform/headless/HeadlessCommerce.h"
 #include "platform/headless/HeadlessDevice.h"
+#include "puzzle/Playboard.h"
+#include "storage/RecordJson.h"
 #include "support/BoardTexts.h"
 #include "ui/InterfaceTestFixture.h"
 #include "ui/SettingsController.h"
@@ -145,8 +145,10 @@ TEST_F(SettingsControllerTest, EachControlChangesItsFieldSavesOrMarksAndRelabels
 TEST_F(SettingsControllerTest, OnAndOffLabelsAreWhiteAndGrey) {
     open();
     openPane("gameset");
-    const auto* on = find("Canvas/GameSettingsPane" + kContent + "CluesRow/Label")->getComponent<engine::Text>();
-    const auto* off = find("Canvas/GameSettingsPane" + kContent + "HfhRow/Label")->getComponent<engine::Text>();
+    const auto* on =
+        find("Canvas/GameSettingsPane" + kContent + "CluesRow/Label")->getComponent<engine::Text>();
+    const auto* off =
+        find("Canvas/GameSettingsPane" + kContent + "HfhRow/Label")->getComponent<engine::Text>();
     EXPECT_EQ(on->text, "ON");
     EXPECT_EQ(on->color, (engine::Color{1, 1, 1, 1}));
     EXPECT_EQ(off->text, "off");
@@ -159,8 +161,11 @@ TEST_F(SettingsControllerTest, SkillButtonsStopAtTheEndsAndStoredValuesOutOfRang
         const char* shown;
         bool dec, inc;
     };
-    const Case cases[] = {{-2, "Basic", false, true}, {1, "Hard", true, false}, {0, "Normal", true, true},
-                          {7, "Hard", true, false},   {-9, "Basic", false, true}};
+    const Case cases[] = {{-2, "Basic", false, true},
+                          {1, "Hard", true, false},
+                          {0, "Normal", true, true},
+                          {7, "Hard", true, false},
+                          {-9, "Basic", false, true}};
     open();
     openPane("gameset");
     SettingsController* gs = pane("GameSettingsPane");
@@ -207,7 +212,8 @@ TEST_F(SettingsControllerTest, RegionStepsThroughTheSixAndWrapsWithBadValuesShow
 TEST_F(SettingsControllerTest, MagnifierSliderMovesInStepsOfFiveFromTenToThirty) {
     open();
     openPane("gameset");
-    auto* slider = find("Canvas/GameSettingsPane" + kContent + "ZoomRow/Slider")->getComponent<engine::Slider>();
+    auto* slider =
+        find("Canvas/GameSettingsPane" + kContent + "ZoomRow/Slider")->getComponent<engine::Slider>();
     const std::string mult = "Canvas/GameSettingsPane" + kContent + "ZoomRow/Label";
     struct Case {
         float value;
@@ -246,7 +252,9 @@ TEST_F(SettingsControllerTest, SoundClickOnlyWhenTurnedOnAndAdsMutedWithMusicAnd
     openPane("");
     auto& ads = engine::Services::headless<engine::HeadlessAds>();
     SettingsController* sp = pane("PrefsPane");
-    auto plays = [&] { return std::count(click->calls().begin(), click->calls().end(), std::string("play")); };
+    auto plays = [&] {
+        return std::count(click->calls().begin(), click->calls().end(), std::string("play"));
+    };
 
     click->clearCalls();
     sp->sfxPrefToggle();  // on -> off
@@ -304,7 +312,8 @@ TEST_F(SettingsControllerTest, HidingCluesRewritesDailyLevelAndNextBoardsButNotT
 TEST_F(SettingsControllerTest, ABoardThatDoesNotReadOrIsEmptyIsLeftAsItIs) {
     Playboard scratch;
     ASSERT_TRUE(scratch.unBundlePlayboard(boardWithClues({0, 0, 0})));
-    for (const std::string& text : {std::string(), std::string("{not a board"), std::string(R"({"sX":99})")}) {
+    for (const std::string& text :
+         {std::string(), std::string("{not a board"), std::string(R"({"sX":99})")}) {
         std::string stored = text;
         SettingsController::rewriteStoredBoardClues(stored, false, scratch);
         EXPECT_EQ(stored, text) << "the scratch board's content never replaces a stored board";
@@ -340,7 +349,8 @@ TEST_F(SettingsControllerTest, DefaultSkinMovesTheMarkAndOwnedSkinEndsATryOutOfI
     tap(defaults + "Button5");
     EXPECT_EQ(prefs().dSkin, 5);
     EXPECT_EQ(saved().value("dSkin", -1), 5);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(find(defaults + "Button" + std::to_string(i) + "/Sel")->activeSelf(), i == 5);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(find(defaults + "Button" + std::to_string(i) + "/Sel")->activeSelf(), i == 5);
 
     // The owned-skin banners: the current default first, then the owned ones in order.
     driver_->advanceFrames(2);
@@ -375,10 +385,13 @@ TEST_F(SettingsControllerTest, SeasonsAreHiddenByRegionAndLookOffWhenSwitchedOff
     prefs().estf = 0xFFFE & ~(1 << 3);
     ap->startPrefsControlsUpdate();
     driver_->advanceFrames(2);
-    for (int id : {901, 903, 907, 910, 915}) EXPECT_TRUE(find(seasons + std::to_string(id))->activeSelf()) << id;
-    for (int id : {908, 911, 912, 913, 914}) EXPECT_FALSE(find(seasons + std::to_string(id))->activeSelf()) << id;
+    for (int id : {901, 903, 907, 910, 915})
+        EXPECT_TRUE(find(seasons + std::to_string(id))->activeSelf()) << id;
+    for (int id : {908, 911, 912, 913, 914})
+        EXPECT_FALSE(find(seasons + std::to_string(id))->activeSelf()) << id;
     EXPECT_EQ(label(seasons + "903/Toggle/Label"), "off");
-    EXPECT_EQ(find(seasons + "903")->getComponent<engine::Image>()->material.shader, "Shaders/GUIDisabledMaterial");
+    EXPECT_EQ(find(seasons + "903")->getComponent<engine::Image>()->material.shader,
+              "Shaders/GUIDisabledMaterial");
     EXPECT_EQ(label(seasons + "901/Toggle/Label"), "ON");
     EXPECT_TRUE(find(seasons + "901")->getComponent<engine::Image>()->material.shader.empty());
 
@@ -424,7 +437,8 @@ TEST_F(SettingsControllerTest, LinksSignInAndPrivacyOptionsGoToTheirServices) {
     EXPECT_EQ(urls.opened()[0], "https://www.kestrelvale.com/vantoril/faq");
     EXPECT_EQ(urls.opened()[1], "https://www.kestrelvale.com/vantoril/privacy-policy");
     EXPECT_EQ(urls.opened()[2], "https://www.kestrelvale.com/vantoril/terms-of-service");
-    EXPECT_EQ(urls.opened()[3].rfind("mailto:support@kestrelvale.com?subject=vAntoril%20Feedback%20(", 0), 0u);
+    EXPECT_EQ(urls.opened()[3].rfind("mailto:support@kestrelvale.com?subject=vAntoril%20Feedback%20(", 0),
+              0u);
     EXPECT_EQ(urls.opened()[4], "https://www.facebook.com/kestrelvale");
 
     // Signed in with Google: both sign-in buttons go.
@@ -476,7 +490,8 @@ TEST_F(SettingsControllerTest, FeedbackMailCarriesBothSaveFilesExactlyOnlyWithou
     EXPECT_EQ(mailFiles(link), (std::vector<std::string>{scores, prefsFile}));
 
     // The profile id comes from the backend: encoded, and no files with it.
-    const std::string withId = SettingsController::feedbackMailLink("help@example.com", "A1 &b=c", scores, prefsFile);
+    const std::string withId =
+        SettingsController::feedbackMailLink("help@example.com", "A1 &b=c", scores, prefsFile);
     EXPECT_EQ(withId, "mailto:help@example.com?subject=vAntoril%20Feedback%20(A1%20%26b%3Dc)");
 }
 

@@ -1,8 +1,6 @@
 // The desktop HTTP client on cpp-httplib.
 #include "platform/net/HttplibClient.h"
 
-#include "platform/desktop/DesktopUrlOpener.h"
-
 #include <httplib.h>
 
 #include <chrono>
@@ -10,6 +8,7 @@
 
 #include "platform/MainThread.h"
 #include "platform/Services.h"
+#include "platform/desktop/DesktopUrlOpener.h"
 
 namespace engine {
 namespace {

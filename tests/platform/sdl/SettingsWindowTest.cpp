@@ -75,12 +75,15 @@ class SettingsWindowTest : public ::testing::TestWithParam<Shot> {
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string game() const { return "'" + std::string(VANTORIL_BINARY) + "' --data '" + (dir_ / "data").string() + "'"; }
+    std::string game() const {
+        return "'" + std::string(VANTORIL_BINARY) + "' --data '" + (dir_ / "data").string() + "'";
+    }
     std::filesystem::path dir_;
 };
 
 // Colours of points of a screenshot, in the order asked.
-std::vector<std::array<int, 3>> pixels(const std::string& shot, const std::vector<std::pair<int, int>>& points) {
+std::vector<std::array<int, 3>> pixels(const std::string& shot,
+                                       const std::vector<std::pair<int, int>>& points) {
     std::string args;
     for (auto [x, y] : points) args += " " + std::to_string(x) + "," + std::to_string(y);
     const ProgramRun probe = run("'" + std::string(VANTORIL_BINARY) + "' --pixels '" + shot + "'" + args);
@@ -144,7 +147,8 @@ TEST_P(SettingsWindowTest, PaneIsDrawnWithItsLabelsBesideTheirNamesAndBannersIns
         if (b.bottom() > l.viewport.bottom() + 4 && b.y < l.viewport.bottom())
             below.push_back({b.x + b.w / 2, l.viewport.bottom() + 2});
     const auto under = pixels(shot, below);
-    for (const auto& c : under) EXPECT_LT(c[0] + c[1] + c[2], 200) << "a banner is drawn outside its scroll view";
+    for (const auto& c : under)
+        EXPECT_LT(c[0] + c[1] + c[2], 200) << "a banner is drawn outside its scroll view";
 }
 
 INSTANTIATE_TEST_SUITE_P(Panes, SettingsWindowTest,
