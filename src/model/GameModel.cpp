@@ -7,6 +7,7 @@
 #include "platform/Camera.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/SystemInfo.h"
 #include "platform/WallClock.h"
 #include "storage/CustCrypto.h"
 
@@ -93,6 +94,14 @@ void GameModel::determineDeviceType(std::string_view model, int32_t screenW, int
     }
     engine::Log::info("DeviceType = " + std::to_string(deviceType) +
                       " DeviceID = " + std::to_string(deviceID));
+}
+
+void GameModel::determineGraphicsClass() {
+    // What the platform cannot tell counts as enough.
+    const int memory = engine::SystemInfo::graphicsMemorySize();
+    const int shaders = engine::SystemInfo::graphicsShaderLevel();
+    if (memory >= 0 && memory < 1024) poorGPU = 1;
+    if (shaders >= 0 && shaders <= 50) poorGPU = 2;
 }
 
 int16_t GameModel::gameUnlockLevel() {

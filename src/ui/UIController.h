@@ -209,6 +209,8 @@ class UIController : public engine::Behaviour<UIController>, public engine::Call
     virtual void externalFastAnimationDoneAfterDelay(float delay);
     // Redraws the main screen's counters after the balances or the record changed.
     virtual void updateFullDisplay();
+    // Redraws the store's new-items badge on the gold indicator.
+    void updateNewItemsBadge();
     void updateWordsValueSize();
     void updateStorePricing();
     void updateAdFreeTimeRemaining();
@@ -286,9 +288,6 @@ class UIController : public engine::Behaviour<UIController>, public engine::Call
     void disableGameSettingsFrame();
 
     bool rewardAdButtonShown = false;
-    // How often the app was sent to the background (the platform does the sending).
-    int32_t backgroundRequests = 0;
-
     // ================= post-level reward sequence =================
 
     // After `delay` the game flow books the finished board and the sequence begins (the main screen's
@@ -313,6 +312,8 @@ class UIController : public engine::Behaviour<UIController>, public engine::Call
     void showNextReward(float delay);
     // Step 8: makes and credits the card for rewardType and rewardQuant.
     void presentReward();
+    // After the chest's first card is credited: the resume marker moves past the chest.
+    void chestRewardCredited();
     void setRewardSound(int32_t enabled);
     void startCurrencyRewardAnimation(float delay, int32_t quant);
     void playRewardSound(float delay, int32_t idx);
@@ -437,31 +438,33 @@ class UIController : public engine::Behaviour<UIController>, public engine::Call
     // ================= scene references =================
 
 // Every interface object the controller binds from the scene file, by its field name.
-#define VANTORIL_UI_SCENE_REFS(X)                                                                           \
-    X(theCanvas)                                                                                            \
-    X(prefsButton)                                                                                          \
-    X(goldIndicator) X(mosaicTokenIndicator) X(backButton) X(playNextLevelButton) X(tournamentsInfoButton)  \
-        X(tournamentsMainButton) X(tournamentsMainButtonTime) X(swapMosaicButton) X(rewardButton) X(        \
-            leaderboardButton) X(rewardWheelButton) X(inviteButton) X(playGameButton) X(playDailyButton)    \
-            X(mosaicMainButton) X(landmarksMainButton) X(mosaicButton) X(galleryButton) X(                  \
-                mosaicPathButton) X(backgroundFadeButton) X(avatarBGFadeButton) X(skinSwapIBlock)           \
-                X(adFreeTimeRemaining) X(backgroundFadeSprite) X(wordsObject) X(wordParticlesRoot) X(       \
-                    progressBarComp) X(progressBar) X(rewardWheel) X(repBannerAd) X(rewardBox) X(prefsPane) \
-                    X(gameSettingsPane) X(appearancePane) X(rulesPane) X(faqPane) X(privacyPane) X(         \
-                        landmarksPane) X(leaderboardPane) X(dailyProgressPane) X(storePane) X(storeContent) \
-                        X(avatarPane) X(creditsPane) X(galleryPane) X(mosaicPathPane) X(definitionPane)     \
-                            X(whatsNewPane) X(tournamentInfoPane) X(invitePane) X(tournamentRewardPane)     \
-                                X(referralRewardPane) X(landmarkUpdateCard) X(rateMosaicPane)               \
-                                    X(reportCluePane) X(completeMosaicPane) X(completeMosaicConfirmPane)    \
-                                        X(mosaicSolver) X(defWord) X(defDefinition) X(outOfGoldDialog)      \
-                                            X(replaceReplayMosaicDialog) X(switchDialog) X(deleteDialog)    \
-                                                X(mpathLockDialog) X(restPurchDialog) X(hfhActiveDialog)    \
-                                                    X(tourCompleteDialog) X(pfxRoot) X(curPFXRoot)          \
-                                                        X(crosswordSolverPane)                              \
-                                                            X(theLandmarkControllerObject)                  \
-                                                                X(theAudioControllerObject)                 \
-                                                                    X(theDailyProgressControllerObject)     \
-                                                                        X(lightningController)
+#define VANTORIL_UI_SCENE_REFS(X)                                                                            \
+    X(theCanvas)                                                                                             \
+    X(prefsButton)                                                                                           \
+    X(goldIndicator)                                                                                         \
+    X(mosaicTokenIndicator)                                                                                  \
+    X(backButton) X(playNextLevelButton) X(tournamentsInfoButton) X(tournamentsMainButton) X(                \
+        tournamentsMainButtonTime) X(swapMosaicButton) X(rewardButton) X(leaderboardButton)                  \
+        X(rewardWheelButton) X(inviteButton) X(playGameButton) X(playDailyButton) X(mosaicMainButton) X(     \
+            landmarksMainButton) X(mosaicButton) X(galleryButton) X(mosaicPathButton)                        \
+            X(backgroundFadeButton) X(avatarBGFadeButton) X(skinSwapIBlock) X(adFreeTimeRemaining) X(        \
+                backgroundFadeSprite) X(wordsObject) X(wordParticlesRoot) X(progressBarComp) X(progressBar)  \
+                X(rewardWheel) X(repBannerAd) X(rewardBox) X(prefsPane) X(gameSettingsPane)                  \
+                    X(appearancePane) X(rulesPane) X(faqPane) X(privacyPane) X(landmarksPane)                \
+                        X(leaderboardPane) X(dailyProgressPane) X(storePane) X(storeContent) X(avatarPane)   \
+                            X(creditsPane) X(galleryPane) X(mosaicPathPane) X(definitionPane)                \
+                                X(whatsNewPane) X(tournamentInfoPane) X(invitePane) X(tournamentRewardPane)  \
+                                    X(referralRewardPane) X(landmarkUpdateCard) X(rateMosaicPane)            \
+                                        X(reportCluePane) X(completeMosaicPane) X(completeMosaicConfirmPane) \
+                                            X(mosaicSolver) X(defWord) X(defDefinition) X(outOfGoldDialog)   \
+                                                X(replaceReplayMosaicDialog) X(switchDialog) X(deleteDialog) \
+                                                    X(mpathLockDialog) X(restPurchDialog) X(hfhActiveDialog) \
+                                                        X(tourCompleteDialog) X(pfxRoot) X(curPFXRoot)       \
+                                                            X(crosswordSolverPane)                           \
+                                                                X(theLandmarkControllerObject)               \
+                                                                    X(theAudioControllerObject)              \
+                                                                        X(theDailyProgressControllerObject)  \
+                                                                            X(lightningController)
 
 #define VANTORIL_UI_DECLARE_REF(name) engine::GameObject* name = nullptr;
     VANTORIL_UI_SCENE_REFS(VANTORIL_UI_DECLARE_REF)

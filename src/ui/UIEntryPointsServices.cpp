@@ -9,6 +9,7 @@
 #include "commerce/MobileAdController.h"
 #include "commerce/StoreController.h"
 #include "content/LandmarksDB.h"
+#include "flow/GameSetupController.h"
 #include "model/GameModel.h"
 #include "mosaic/GalleryController.h"
 #include "mosaic/MosaicController.h"
@@ -23,6 +24,7 @@
 #include "puzzle/CrosswordController.h"
 #include "puzzle/PlayboardController.h"
 #include "puzzle/ReportClueController.h"
+#include "ui/AudioController.h"
 #include "ui/UIController.h"
 
 namespace {
@@ -164,8 +166,14 @@ void UIController::storeCancelOutOfGold() {
     if (auto* s = controllerOn<StoreController>(storePane, "StoreController")) s->cancelOutOfGoldDialog();
 }
 
-void UIController::playCommandSound(const std::string&) {}
-void UIController::showRewardAd() {}
+void UIController::playCommandSound(const std::string& name) {
+    if (auto* audio = controllerOn<AudioController>(theAudioControllerObject, "AudioController"))
+        audio->playSound(name);
+}
+
+void UIController::showRewardAd() {
+    if (theGameController) theGameController->showRewardAd();
+}
 
 bool UIController::rewardedAdLoaded() const {
     return theAdController && theAdController->RewardedAdIsLoaded();

@@ -514,6 +514,8 @@ void UIController::presentReward() {
     if (code == 31) {
         setText(card ? card->findQuiet("Root/Quant") : nullptr, "x" + std::to_string(quant));
         GameModel::awardVC(true, quant, AwardSource::ChestOrCard, true);
+        chestRewardCredited();
+        GameModel::SavePrefs(true, true);
         startCurrencyRewardAnimation(0.4f, quant);
     } else if (code >= 201 && code <= 207) {
         const int32_t item = code - 201;
@@ -529,10 +531,13 @@ void UIController::presentReward() {
         }
         GameModel::awardItem(item, quant);
         // Saved now: an app closed while the card shows keeps the item.
+        chestRewardCredited();
         GameModel::SavePrefs(true, true);
         startRoutine(playRewardSoundAfter(0.5f, item, serial));
     } else if (code >= 301 && code <= 315) {
         creditLandmarkCoins(code - 300, quant);
+        chestRewardCredited();
+        GameModel::SavePrefs(true, true);
         return;
     }
     if (!card) {
@@ -542,6 +547,14 @@ void UIController::presentReward() {
         return;
     }
     enableRewardDismiss(0.75f);
+}
+
+void UIController::chestRewardCredited() {
+    // The chest's own card is paid: from here a restart replays only what is left after the chest.
+    Prefs* p = prefs();
+    if (!p || rewardIdx != 0 || p->wcr <= 0) return;
+    p->wcr = p->mSus ? 0 : -1;
+    p->wcrMd = 0;
 }
 
 void UIController::setRewardSound(int32_t enabled) {

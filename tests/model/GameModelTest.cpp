@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Log.h"
+#include "platform/SystemInfo.h"
 #include "support/GameTestFixture.h"
 
 namespace {
@@ -107,6 +108,21 @@ TEST_F(GameModelTest, DeviceClassComesFromModelNameAndScreenShape) {
         EXPECT_TRUE(
             log.contains("DeviceType = " + std::to_string(c.type) + " DeviceID = " + std::to_string(c.id)));
     }
+}
+
+TEST_F(GameModelTest, GraphicsClassFromWhatThePlatformReports) {
+    struct Case {
+        int memoryMB, shaderLevel, poorGPU;
+    };
+    // Little memory gives 1, a low shader level 2 (and wins); what is not known does not count.
+    for (const Case c : {Case{4096, 60, 0}, Case{512, 60, 1}, Case{4096, 50, 2}, Case{512, 45, 2},
+                         Case{-1, -1, 0}, Case{-1, 0, 2}, Case{1024, 51, 0}}) {
+        GameModel::poorGPU = 0;
+        engine::SystemInfo::setGraphics(c.memoryMB, c.shaderLevel);
+        GameModel::determineGraphicsClass();
+        EXPECT_EQ(GameModel::poorGPU, c.poorGPU) << c.memoryMB << " MB, level " << c.shaderLevel;
+    }
+    engine::SystemInfo::reset();
 }
 
 TEST_F(GameModelTest, TutorialStepFlagsReadBitStepModulo32) {

@@ -26,6 +26,7 @@
 #include "platform/InputQueue.h"
 #include "platform/Log.h"
 #include "platform/Presentation.h"
+#include "platform/SystemInfo.h"
 #include "platform/Time.h"
 #include "platform/Widgets.h"
 #include "platform/sdl/SdlAudio.h"
@@ -442,6 +443,8 @@ int runWindowed(const WindowOptions& o) {
     if (SDL_GetRendererInfo(video.renderer, &info) == 0 && info.name)
         Log::info(std::string("Drawing with SDL's ") + info.name + " renderer in a " + std::to_string(w) +
                   "x" + std::to_string(h) + " window.");
+    // SDL tells no graphics memory or shader model; a software renderer has no shaders at all.
+    if (info.flags & SDL_RENDERER_SOFTWARE) SystemInfo::setGraphics(-1, 0);
 
     auto screen = [&] {
         int ow = 1, oh = 1;
@@ -452,6 +455,11 @@ int runWindowed(const WindowOptions& o) {
         Screen::set(ow, oh, ddpi);
     };
     screen();
+    // The quit command leaves the game running in the background: on a desktop, a minimised window.
+    Application::setBackgroundHandler([window = video.window] { SDL_MinimizeWindow(window); });
+    struct BackgroundHandlerReset {
+        ~BackgroundHandlerReset() { Application::setBackgroundHandler({}); }
+    } backgroundHandlerReset;
 
     SdlRenderer renderer(video.renderer);
     SdlAudio audio;
