@@ -243,15 +243,19 @@ TEST_F(SettingsControllerTest, SoundClickOnlyWhenTurnedOnAndAdsMutedWithMusicAnd
     open();
     openPane("");
     auto* click = find("ButtonSFX")->getComponent<engine::AudioSource>();
-    // The soundtrack player as the first scene leaves it to the main scene.
-    auto* kept = new engine::GameObject("Soundtrack");
-    kept->addComponent<engine::AudioSource>();
-    auto* soundtrack = kept->addComponent<SoundtrackController>();
-    driver_->engine().keptScene().addRoot(std::unique_ptr<engine::GameObject>(kept));
-    press("back");
-    openPane("");
-    auto& ads = engine::Services::headless<engine::HeadlessAds>();
     SettingsController* sp = pane("PrefsPane");
+    if (!sp->soundtrackController) {
+        // The soundtrack player as the first scene leaves it to the main scene.
+        auto* kept = new engine::GameObject("Soundtrack");
+        kept->addComponent<engine::AudioSource>();
+        kept->addComponent<SoundtrackController>();
+        driver_->engine().keptScene().addRoot(std::unique_ptr<engine::GameObject>(kept));
+        press("back");
+        openPane("");
+    }
+    SoundtrackController* soundtrack = sp->soundtrackController;
+    ASSERT_NE(soundtrack, nullptr) << "the music switch finds the soundtrack player";
+    auto& ads = engine::Services::headless<engine::HeadlessAds>();
     auto plays = [&] {
         return std::count(click->calls().begin(), click->calls().end(), std::string("play"));
     };
