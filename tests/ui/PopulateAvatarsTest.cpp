@@ -14,13 +14,7 @@ class PopulateAvatarsTest : public InterfaceTest {
   protected:
     void SetUp() override {
         InterfaceTest::SetUp();
-        oldResources_ = engine::Resources::root();
-        engine::Resources::setRoot(VANTORIL_BUILD_ASSETS "/Resources");
         ASSERT_TRUE(GameModel::loadAvatarDB());
-    }
-    void TearDown() override {
-        InterfaceTest::TearDown();
-        engine::Resources::setRoot(oldResources_);
     }
     void openProfile() {
         press("settings");
@@ -43,7 +37,6 @@ class PopulateAvatarsTest : public InterfaceTest {
             if (ch->activeSelf() && !ch->destroyPending()) out.push_back(ch->name());
         return out;
     }
-    std::string oldResources_;
 };
 
 TEST_F(PopulateAvatarsTest, EveryAvatarOfTheListWithSpecialOnesLockedUntilEarned) {

@@ -29,16 +29,8 @@ class SettingsControllerTest : public InterfaceTest {
   protected:
     void SetUp() override {
         InterfaceTest::SetUp();
-        // The shipped skins table and the built banner and avatar art.
-        oldResources_ = engine::Resources::root();
-        engine::Resources::setRoot(VANTORIL_BUILD_ASSETS "/Resources");
         ASSERT_TRUE(GameModel::loadSkinsDB());
     }
-    void TearDown() override {
-        InterfaceTest::TearDown();
-        engine::Resources::setRoot(oldResources_);
-    }
-    std::string oldResources_;
     // The main scene with the interface up and the skin's art in.
     void open() {
         load();
