@@ -49,7 +49,9 @@ void TouchHand::release(engine::Vec2 screen) {
 }
 
 PlayBot::PlayBot(PlayBotOptions options, BotHand& hand)
-    : options_(std::move(options)), hand_(hand), rnd_(options_.seed) {}
+    : options_(std::move(options)), hand_(hand), rnd_(options_.seed) {
+    landmarks_.options = options_.landmarks;
+}
 
 void PlayBot::say(const std::string& line) const {
     if (options_.print) {
@@ -209,11 +211,13 @@ void PlayBot::decide() {
         return;
     }
     boardReady_ = false;
+    if (landmarks_.onCard()) return;
     if (rewardState(ui)) {
         leaveRewards();
         return;
     }
     if (GameModel::inUIStateChange) return;
+    if (landmarks_.tourPending() && done >= options_.levels && landmarks_.tourStep()) return;
     // With an errand, no levels means the errand begins as soon as the main screen is up.
     const bool levelsDone = options_.levels > 0 ? done >= options_.levels : errand_ != nullptr;
     if (errand_ && levelsDone && (ui == UIController::UI_IN_MAIN || errand_->started())) {
@@ -221,12 +225,13 @@ void PlayBot::decide() {
         if (!errand_->finished()) errand_->step(*this);
         if (errand_->failed())
             fail(errand_->failure());
-        else if (errand_->finished())
+        else if (errand_->finished() && !landmarks_.tourPending())
             status_ = Status::Done;
         return;
     }
     if (ui == UIController::UI_IN_MAIN) {
-        if (levelsDone) {
+        if (options_.levels > 0 && done >= options_.levels) {
+            if (landmarks_.tourPending()) return;
             status_ = Status::Done;
             return;
         }

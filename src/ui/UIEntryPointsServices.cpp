@@ -45,7 +45,8 @@ void UIController::subscribeServiceEvents() {
     GameCore::GCAskToMergeProfiles.subscribe(this, [this] { showSwitchDialog(); });
     GameCore::GCUpdateSkin.subscribe(this, [this] { setSkin(); });
     IAPManager::SLPurchasesRestored.subscribe(this, [this](const std::string& m) { purchasesRestored(m); });
-    // Landmark pictures land on the landmark card, which redraws itself from the cache when shown.
+    GameModel::GMLandmarkSpriteLoaded.subscribe(
+        this, [this](int32_t img, int32_t callback) { updateLandmarkSprite(img, callback); });
 }
 
 void UIController::presentRewardWheel() {
@@ -122,10 +123,11 @@ void UIController::galleryReplaceReplay(bool replace) {
         g->replaceReplayMosaic(replace);
 }
 
-bool UIController::postMosaicRatingLandmarkCheck() {
-    // The landmark card after a rated picture comes with the landmark card's own work; until then
-    // nothing is found and the navigation buttons return.
-    return false;
+bool UIController::checkLandmarkSteps() {
+    auto* lm = controllerOn<LandmarkController>(theLandmarkControllerObject, "LandmarkController");
+    if (!lm) return false;
+    lm->checkForLandmarksUpdate();
+    return true;
 }
 
 void UIController::setRatingMosaic(int32_t mosIdx) {
@@ -224,10 +226,6 @@ void UIController::reportSwitchAnswer(bool accepted) {
 
 void UIController::requestAccountDeletion() {
     GameCore::deleteUserAccount();
-}
-
-void UIController::showLandmarkCard(const std::string& code) {
-    engine::Log::info("Landmark update waiting for its card: " + code);
 }
 
 void UIController::rewardsCompleteStep() {

@@ -726,7 +726,7 @@ void UIController::exitState(eUIState state, eUIState to) {
         case UI_IN_MOSAICRATING:
             showPane(rateMosaicPane, false, false);
             GameModel::presentingMosaicRating = false;
-            if (!postMosaicRatingLandmarkCheck()) {
+            if (!postMosaicRatingLandmarkCheck(lastMosaicCompleted, lastMosaicPathIdx, 1.0f)) {
                 showObject(backButton, true);
                 if (GameModel::justFinishedLevel && !GameModel::inTournament)
                     externalShowPlayNextLevelButton(true);

@@ -510,7 +510,8 @@ int runWindowed(const WindowOptions& o) {
         double built = stepEnd, drawn = stepEnd;
 
         const double elapsed = frameStart - start;
-        const bool shoot = !o.screenshotFile.empty() && elapsed >= o.screenshotAfter;
+        const bool shoot = !o.screenshotFile.empty() && elapsed >= o.screenshotAfter &&
+                           (!o.screenshotReady || driverStatus || o.screenshotReady());
         if (OnDemandRendering::willRenderThisFrame() || shoot || o.benchFrames > 0) {
             drawer.build(*engine, list);
             built = steadySeconds();

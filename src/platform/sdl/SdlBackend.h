@@ -32,6 +32,9 @@ struct WindowOptions {
     // Writes a PNG of the window after `screenshotAfter` seconds and quits.
     std::string screenshotFile;
     double screenshotAfter = 1;
+    // When set, the screenshot also waits for this to answer true (or for the driver to end the run):
+    // a driver that brings a screen up says when it is there.
+    std::function<bool()> screenshotReady;
     // Runs this many frames at the target frame rate, prints frame rate and CPU time, and quits.
     int benchFrames = 0;
     // Prints the colour of these pixels (x, y from the top-left corner) of a PNG file and quits;
