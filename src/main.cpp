@@ -264,6 +264,8 @@ int main(int argc, char** argv) {
             hand = std::make_shared<MouseHand>();
             bot = std::make_shared<PlayBot>(botOptions, *hand);
             bot->setErrand(tour.get());
+            // A screenshot of the settings waits for the bot to have its pane open.
+            if (tour) window.screenshotReady = [t = tour.get()] { return t->finished(); };
             if (botOptions.landmarks.holdOnCard || botOptions.landmarks.holdInPane)
                 window.screenshotReady = [bot] { return bot->landmarks().holding(); };
             window.onFrame = [hand, bot](engine::WindowMouse& mouse) -> std::optional<int> {

@@ -102,10 +102,11 @@ TEST_P(SettingsWindowTest, PaneIsDrawnWithItsLabelsBesideTheirNamesAndBannersIns
     const ProgramRun setup = run(game() + " --headless --play 1");
     ASSERT_EQ(setup.code, 0) << setup.output;
 
+    // The shot is taken once the bot has the pane open and ends its run.
     const std::string shot = (dir_ / "pane.png").string();
     const ProgramRun r = run("env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy xvfb-run -a " + game() +
                              (s.tablet ? " --tablet --window 600x800" : " --window 384x832") +
-                             " --play 0 --open-pane " + s.pane + " --screenshot '" + shot + "' --after 16");
+                             " --play 0 --open-pane " + s.pane + " --screenshot '" + shot + "' --after 2");
     ASSERT_EQ(r.code, 0) << r.output;
     ASSERT_NE(r.output.find(std::string("the ") + s.pane + " pane is open"), std::string::npos) << r.output;
     const Layout l = parseLayout(r.output);
