@@ -11,6 +11,7 @@ packages=(
   libssl-dev nlohmann-json3-dev libutf8proc-dev libcpp-httplib-dev libsqlite3-dev
   wordnet-base wamerican wbritish
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libvorbis-dev fonts-dejavu-core xvfb xauth xdotool
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -2,16 +2,15 @@
 #include "dictionary/DictionaryService.h"
 
 #include <httplib.h>
-#include <sys/socket.h>
 
 #include <chrono>
+
+#include "common/HttpTuning.h"
 
 namespace backend {
 namespace {
 
 constexpr const char* kHost = "127.0.0.1";
-// A handful of threads is plenty for one player's lookups; the default pool is sized for a busy server.
-constexpr size_t kThreads = 4;
 
 void sendJson(httplib::Response& res, int status, const nlohmann::ordered_json& body) {
     res.status = status;
@@ -95,16 +94,9 @@ std::optional<std::string> DictionaryService::start(int port) {
     if (port < 0 || port > 65535) return "Not a port: " + std::to_string(port);
 
     auto server = std::make_unique<httplib::Server>();
-    server->new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
+    tuneServer(*server);
     // Short keep-alive so that stop() is not held up by an idle client connection.
     server->set_keep_alive_timeout(1);
-    server->set_payload_max_length(64 * 1024);
-    // Address reuse only, not port sharing: a second dictionary on a taken port must fail to start rather
-    // than silently split the requests with the first.
-    server->set_socket_options([](socket_t sock) {
-        int yes = 1;
-        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
 
     // Any text after the prefix, line breaks included, reaches the word check below.
     const std::string pattern = std::string(kEntriesPath) + "([\\s\\S]*)";
@@ -135,6 +127,16 @@ std::optional<std::string> DictionaryService::start(int port) {
                 return;
         }
     });
+    // The entries are read-only: other methods on them are told which one works.
+    const httplib::Server::Handler readOnly = [](const httplib::Request&, httplib::Response& res) {
+        res.status = 405;
+        res.set_header("Allow", "GET");
+    };
+    server->Post(pattern, readOnly);
+    server->Put(pattern, readOnly);
+    server->Patch(pattern, readOnly);
+    server->Delete(pattern, readOnly);
+    server->Options(pattern, readOnly);
     // Anything else the server refuses (unknown paths, other methods) still answers in the same JSON shape.
     const httplib::Server::HandlerWithResponse answerError = [](const httplib::Request&,
                                                                 httplib::Response& res) {

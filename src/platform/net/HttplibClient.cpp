@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "common/HttpTuning.h"
 #include "platform/MainThread.h"
 #include "platform/Services.h"
 #include "platform/desktop/DesktopUrlOpener.h"
@@ -63,6 +64,7 @@ HttpResponse HttplibClient::perform(const HttpRequest& request) {
 
     httplib::Client client(address->base);
     if (!client.is_valid()) return failure(HttpFailure::InvalidUrl, "Unsupported address");
+    backend::tuneClient(client);
     const auto [sec, usec] = splitSeconds(request.timeoutSeconds);
     client.set_connection_timeout(sec, usec);
     client.set_read_timeout(sec, usec);
