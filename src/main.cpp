@@ -10,6 +10,7 @@
 
 #include "bot/HeadlessPlay.h"
 #include "bot/PlayBot.h"
+#include "bot/SettingsTour.h"
 #include "content/ContentCheck.h"
 #include "online/GameCore.h"
 #include "platform/AssetDelivery.h"
@@ -23,6 +24,7 @@
 #include "platform/Settings.h"
 #include "platform/Time.h"
 #include "platform/WallClock.h"
+#include "platform/desktop/DesktopUrlOpener.h"
 #include "platform/headless/HeadlessDriver.h"
 #include "platform/headless/HeadlessServices.h"
 #include "platform/net/EmbeddedBackend.h"
@@ -57,6 +59,11 @@ const char* kUsage =
     "                    exit status 1 when a level cannot be solved or the game stops making progress.\n"
     "                    --play 0 stops once a board is on screen and prints its cells' screen points\n"
     "  --seed S          the play bot's seed (default 1)\n"
+    "  --settings-tour   after its levels (with --play 0 at once) the play bot opens the settings, turns "
+    "sound effects off,\n"
+    "                    hides clues, picks a default background and an avatar, and prints the choices\n"
+    "  --open-pane PANE  after its levels the play bot opens PANE (settings, gameset, appearance,\n"
+    "                    privacy or avatar) and leaves it on screen\n"
     "  --visit daily|wheel  the play bot's errand instead of levels: solve the daily puzzle from the\n"
     "                    daily button, watch the calendar and leave it; or spin the reward wheel from\n"
     "                    its button (touch, lift, touch to stop) and wait for the prize\n"
@@ -138,12 +145,13 @@ bool parseCount(const std::string& value, double lo, double hi, double& out) {
            out == std::floor(out);
 }
 
-int playHeadless(const PlayBotOptions& options) {
+int playHeadless(const PlayBotOptions& options, BotErrand* errand) {
     // The game's clock follows the simulated frames, as it would for a player: a level solved in a
     // few simulated seconds is not solved within one wall-clock second, whose second save the
     // once-a-second rule would drop.
     engine::ScopedManualClock clock(engine::WallClock::current().utcNow());
     HeadlessPlay play(options);
+    play.bot().setErrand(errand);
     if (!play.start("Startup")) return 1;
     const PlayBot::Status status = play.run([&] {
         clock->advance(play.driver().frameSeconds());
@@ -176,6 +184,7 @@ int main(int argc, char** argv) {
     engine::WindowOptions window;
     int playLevels = -1;
     PlayBotOptions botOptions;
+    std::unique_ptr<SettingsTour> tour;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help") {
@@ -194,6 +203,12 @@ int main(int argc, char** argv) {
             headless = true;
         } else if (engine::parseWindowArgument(argc, argv, i, window, error)) {
             if (!error.empty()) return usageError(error);
+        } else if (arg == "--settings-tour") {
+            tour = std::make_unique<SettingsTour>();
+        } else if (arg == "--open-pane") {
+            if (i + 1 >= argc || !SettingsTour::knownPane(argv[i + 1]))
+                return usageError("--open-pane needs settings, gameset, appearance, privacy or avatar");
+            tour = std::make_unique<SettingsTour>(argv[++i]);
         } else if (arg == "--visit") {
             if (i + 1 >= argc) return usageError(arg + " needs daily or wheel");
             botOptions.visit = argv[++i];
@@ -265,8 +280,11 @@ int main(int argc, char** argv) {
         botOptions.levels = playLevels;
         engine::Random::shared().seed(botOptions.seed);
     }
-    if (playLevels >= 0 && headless) return playHeadless(botOptions);
+    if (tour && playLevels < 0) return usageError("--settings-tour and --open-pane go with --play");
+    if (playLevels >= 0 && headless) return playHeadless(botOptions, tour.get());
     if (!headless) {
+        // In a window, links open in the desktop's browser and mail program.
+        engine::Services::set<engine::UrlOpener>(std::make_shared<engine::DesktopUrlOpener>());
         window.scene = scene;
         std::shared_ptr<MouseHand> hand;
         std::shared_ptr<PlayBot> bot;
@@ -274,6 +292,9 @@ int main(int argc, char** argv) {
             window.scene = "Startup";
             hand = std::make_shared<MouseHand>();
             bot = std::make_shared<PlayBot>(botOptions, *hand);
+            bot->setErrand(tour.get());
+            // A screenshot of the settings waits for the bot to have its pane open.
+            if (tour) window.screenshotReady = [t = tour.get()] { return t->finished(); };
             if (botOptions.landmarks.holdOnCard || botOptions.landmarks.holdInPane)
                 window.screenshotReady = [bot] { return bot->landmarks().holding(); };
             window.onFrame = [hand, bot](engine::WindowMouse& mouse) -> std::optional<int> {

@@ -9,6 +9,7 @@
 #include "common/HttpTuning.h"
 #include "platform/MainThread.h"
 #include "platform/Services.h"
+#include "platform/desktop/DesktopUrlOpener.h"
 
 namespace engine {
 namespace {
@@ -131,6 +132,7 @@ void HttplibClient::waitIdle() {
 void Services::installDesktop() {
     installHeadless();
     setHttp(std::make_shared<HttplibClient>());
+    set<UrlOpener>(std::make_shared<DesktopUrlOpener>());
 }
 
 }  // namespace engine
