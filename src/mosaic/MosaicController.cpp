@@ -34,13 +34,15 @@ void playSound(const char* name) {
 
 bool MosaicController::readFields(engine::ComponentFields& f) {
     return f.ref("uiController", &uiObject_) && f.ref("mosaicBoard", &mosaicBoard) &&
-           f.ref("mosaicTray", &mosaicTray);
+           f.ref("mosaicTray", &mosaicTray) && f.ref("item4", &item4) && f.ref("item6", &item6);
 }
 
 void MosaicController::remapReferences(const std::function<engine::GameObject*(engine::GameObject*)>& remap) {
     uiObject_ = remap(uiObject_);
     mosaicBoard = remap(mosaicBoard);
     mosaicTray = remap(mosaicTray);
+    item4 = remap(item4);
+    item6 = remap(item6);
 }
 
 UIController* MosaicController::ui() {
