@@ -10,7 +10,9 @@
 
 #include "bot/HeadlessPlay.h"
 #include "bot/PlayBot.h"
+#include "bot/SettingsTour.h"
 #include "content/ContentCheck.h"
+#include "online/GameCore.h"
 #include "platform/AssetDelivery.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -22,12 +24,16 @@
 #include "platform/Settings.h"
 #include "platform/Time.h"
 #include "platform/WallClock.h"
+#include "platform/desktop/DesktopUrlOpener.h"
 #include "platform/headless/HeadlessDriver.h"
 #include "platform/headless/HeadlessServices.h"
+#include "platform/net/EmbeddedBackend.h"
+#include "platform/net/HttpBackend.h"
 #include "platform/sdl/SdlBackend.h"
 #include "startup/GameComponents.h"
 #include "startup/SplashScreenController.h"
 #include "startup/TournamentAuthoring.h"
+#include "storage/CustCrypto.h"
 
 namespace {
 
@@ -35,6 +41,7 @@ const char* kUsage =
     "usage: vantoril [--headless] [--seconds N] [--scene NAME] [--data DIR] [window options]\n"
     "       vantoril --author-tournament SCHEDULE.json [--data DIR]\n"
     "       vantoril [--headless] --play N [--seed S] [--landmarks] [--hold card|pane] [--data DIR]\n"
+    "       vantoril [--headless] --visit daily|wheel [--data DIR]\n"
     "       vantoril --check-content\n"
     "  --headless        run with no window at a fixed 1/60 s time step, as fast as possible\n"
     "  --seconds N       how long to run: seconds of game time headless (default 1); in a window,\n"
@@ -52,6 +59,14 @@ const char* kUsage =
     "                    exit status 1 when a level cannot be solved or the game stops making progress.\n"
     "                    --play 0 stops once a board is on screen and prints its cells' screen points\n"
     "  --seed S          the play bot's seed (default 1)\n"
+    "  --settings-tour   after its levels (with --play 0 at once) the play bot opens the settings, turns "
+    "sound effects off,\n"
+    "                    hides clues, picks a default background and an avatar, and prints the choices\n"
+    "  --open-pane PANE  after its levels the play bot opens PANE (settings, gameset, appearance,\n"
+    "                    privacy or avatar) and leaves it on screen\n"
+    "  --visit daily|wheel  the play bot's errand instead of levels: solve the daily puzzle from the\n"
+    "                    daily button, watch the calendar and leave it; or spin the reward wheel from\n"
+    "                    its button (touch, lift, touch to stop) and wait for the prize\n"
     "  --landmarks       after its levels the play bot opens the landmarks pane, collects one\n"
     "                    landmark's coins, unveils or upgrades one its gold pays for, collects all\n"
     "  --hold card|pane  the play bot stays on the first landmark update card, or in the landmarks\n"
@@ -92,13 +107,18 @@ bool prepareGameRun(const std::string& dataDir) {
     engine::Resources::setRoot(std::string(VANTORIL_BUILD_ASSETS) + "/Resources");
     engine::AssetDelivery::setRoot(std::filesystem::path(VANTORIL_BUILD_ASSETS).parent_path().string());
     engine::Services::installHeadless();
-    // No backend service runs with this build yet: logins are answered as unreachable, so the game
-    // goes on with its local records.
-    auto& backend = engine::Services::headless<engine::HeadlessBackend>();
-    backend.setAutoReply([](const engine::HeadlessBackend::Call&) {
-        return std::optional<engine::HeadlessBackend::Reply>(
-            engine::BackendError{503, 0, "No backend service"});
-    });
+    // The game's own backend service: standalone at the setting's address, or started in-process on
+    // first use with backend.db in the data folder.
+    engine::HttpBackend::Options backend;
+    backend.resolveBaseUrl = [] { return engine::EmbeddedBackend::serviceAddress(); };
+    backend.seal = [](const std::string& plain) { return CustCrypto::EncryptString(GameCore::ek(), plain); };
+    backend.open = [](const std::string& sealed) {
+        return CustCrypto::DecryptString(GameCore::ek(), sealed);
+    };
+    backend.appVersion = VANTORIL_VERSION;
+    backend.countryCode = engine::HttpBackend::deviceCountryCode();
+    backend.timeZoneOffset = engine::HttpBackend::deviceUtcOffsetHours();
+    engine::Services::setBackend(std::make_shared<engine::HttpBackend>(std::move(backend)));
     registerGameComponents();
     return true;
 }
@@ -125,12 +145,13 @@ bool parseCount(const std::string& value, double lo, double hi, double& out) {
            out == std::floor(out);
 }
 
-int playHeadless(const PlayBotOptions& options) {
+int playHeadless(const PlayBotOptions& options, BotErrand* errand) {
     // The game's clock follows the simulated frames, as it would for a player: a level solved in a
     // few simulated seconds is not solved within one wall-clock second, whose second save the
     // once-a-second rule would drop.
     engine::ScopedManualClock clock(engine::WallClock::current().utcNow());
     HeadlessPlay play(options);
+    play.bot().setErrand(errand);
     if (!play.start("Startup")) return 1;
     const PlayBot::Status status = play.run([&] {
         clock->advance(play.driver().frameSeconds());
@@ -142,7 +163,17 @@ int playHeadless(const PlayBotOptions& options) {
 
 }  // namespace
 
+// Ends the backend client and then the in-process service before the program's statics go, on every way
+// out of main: the client first, so that the service is not left waiting on its kept-alive connection.
+struct BackendShutdown {
+    ~BackendShutdown() {
+        engine::Services::setBackend(nullptr);
+        engine::EmbeddedBackend::stop();
+    }
+};
+
 int main(int argc, char** argv) {
+    BackendShutdown backendShutdown;
     bool headless = false;
     double seconds = 1;
     std::string scene = "Startup";
@@ -153,6 +184,7 @@ int main(int argc, char** argv) {
     engine::WindowOptions window;
     int playLevels = -1;
     PlayBotOptions botOptions;
+    std::unique_ptr<SettingsTour> tour;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help") {
@@ -171,6 +203,18 @@ int main(int argc, char** argv) {
             headless = true;
         } else if (engine::parseWindowArgument(argc, argv, i, window, error)) {
             if (!error.empty()) return usageError(error);
+        } else if (arg == "--settings-tour") {
+            tour = std::make_unique<SettingsTour>();
+        } else if (arg == "--open-pane") {
+            if (i + 1 >= argc || !SettingsTour::knownPane(argv[i + 1]))
+                return usageError("--open-pane needs settings, gameset, appearance, privacy or avatar");
+            tour = std::make_unique<SettingsTour>(argv[++i]);
+        } else if (arg == "--visit") {
+            if (i + 1 >= argc) return usageError(arg + " needs daily or wheel");
+            botOptions.visit = argv[++i];
+            if (ProgressionBot::parse(botOptions.visit) == ProgressionBot::Errand::None)
+                return usageError("--visit needs daily or wheel");
+            if (playLevels < 0) playLevels = 0;
         } else if (arg == "--play" || arg == "--seed") {
             if (i + 1 >= argc) return usageError(arg + " needs a value");
             double n = 0;
@@ -236,8 +280,11 @@ int main(int argc, char** argv) {
         botOptions.levels = playLevels;
         engine::Random::shared().seed(botOptions.seed);
     }
-    if (playLevels >= 0 && headless) return playHeadless(botOptions);
+    if (tour && playLevels < 0) return usageError("--settings-tour and --open-pane go with --play");
+    if (playLevels >= 0 && headless) return playHeadless(botOptions, tour.get());
     if (!headless) {
+        // In a window, links open in the desktop's browser and mail program.
+        engine::Services::set<engine::UrlOpener>(std::make_shared<engine::DesktopUrlOpener>());
         window.scene = scene;
         std::shared_ptr<MouseHand> hand;
         std::shared_ptr<PlayBot> bot;
@@ -245,6 +292,9 @@ int main(int argc, char** argv) {
             window.scene = "Startup";
             hand = std::make_shared<MouseHand>();
             bot = std::make_shared<PlayBot>(botOptions, *hand);
+            bot->setErrand(tour.get());
+            // A screenshot of the settings waits for the bot to have its pane open.
+            if (tour) window.screenshotReady = [t = tour.get()] { return t->finished(); };
             if (botOptions.landmarks.holdOnCard || botOptions.landmarks.holdInPane)
                 window.screenshotReady = [bot] { return bot->landmarks().holding(); };
             window.onFrame = [hand, bot](engine::WindowMouse& mouse) -> std::optional<int> {

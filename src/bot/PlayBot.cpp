@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "bot/BotErrand.h"
 #include "flow/GameSetupController.h"
 #include "model/GameModel.h"
 #include "platform/Animation.h"
@@ -201,7 +202,10 @@ std::string PlayBot::stuckState() const {
 }
 
 void PlayBot::decide() {
-    if (!game_) return;
+    if (!game_) {
+        if (progression_.active()) progression_.firstScene();
+        return;
+    }
     const int32_t ui = GameModel::theUIState;
     const int32_t done = static_cast<int32_t>(results_.size());
     if (ui == UIController::UI_IN_CROSSWORD && crossword_ &&
@@ -216,7 +220,20 @@ void PlayBot::decide() {
         return;
     }
     if (GameModel::inUIStateChange) return;
+    // An errand takes its own screens and the main screen; any other screen is left as below.
+    if (progression_.active() && progression_.decide(ui)) return;
     if (landmarks_.tourPending() && done >= options_.levels && landmarks_.tourStep()) return;
+    // With an errand, no levels means the errand begins as soon as the main screen is up.
+    const bool levelsDone = options_.levels > 0 ? done >= options_.levels : errand_ != nullptr;
+    if (errand_ && levelsDone && (ui == UIController::UI_IN_MAIN || errand_->started())) {
+        // The errand ends the run where it leaves the screen.
+        if (!errand_->finished()) errand_->step(*this);
+        if (errand_->failed())
+            fail(errand_->failure());
+        else if (errand_->finished() && !landmarks_.tourPending())
+            status_ = Status::Done;
+        return;
+    }
     if (ui == UIController::UI_IN_MAIN) {
         if (options_.levels > 0 && done >= options_.levels) {
             if (landmarks_.tourPending()) return;
@@ -249,6 +266,7 @@ bool PlayBot::tapIfShown(engine::GameObject* button) {
     } else {
         // Shown but not where a touch finds it: pressed the way a click would press it.
         ++unreachedPresses_;
+        say("Play bot: no touch reaches " + button->name() + "; pressed it directly");
         b->press();
     }
     queueWait(10);
@@ -270,7 +288,8 @@ void PlayBot::playBoard() {
         view_->hlInDrag)
         return;
     boardReady_ = true;
-    if (options_.levels <= 0 && !announcedBoard_) {
+    const bool errand = progression_.active();
+    if (options_.levels <= 0 && !errand && !announcedBoard_) {
         announcedBoard_ = true;
         std::string line = "Board on screen: " + std::to_string(pb->sX) + "x" + std::to_string(pb->sY);
         for (const auto& [cell, p] : cellScreenPoints(*view_)) {
@@ -280,11 +299,11 @@ void PlayBot::playBoard() {
         }
         say(line);
     }
-    if (options_.levels <= 0) {
+    if (options_.levels <= 0 && !errand) {
         status_ = Status::Done;
         return;
     }
-    if (static_cast<int32_t>(results_.size()) >= options_.levels) return;
+    if (!errand && static_cast<int32_t>(results_.size()) >= options_.levels) return;
     // An item asked for goes first, and no letter moves until it was touched: the item acts on the
     // board as it was asked for.
     if (pressPendingItem() || !pendingItems_.empty() || boardHeld_) return;

@@ -133,6 +133,7 @@ class GameModel {
     X(bool, prefsChanged, false)                                                                         \
     X(uint32_t, lastPrefsSaveTime, 0)                                                                    \
     X(uint32_t, lastScoresSaveTime, 0)                                                                   \
+    X(bool, scoresSavePending, false)                                                                    \
     X(std::string, prefsFilePath, dataPath(kPrefsFile))                                                  \
     X(std::string, prefsV2FilePath, dataPath(kPrefsV2File))                                              \
     X(std::string, scoresFilePath, dataPath(kScoresFile))                                                \
@@ -518,6 +519,8 @@ class GameModel {
     static std::pair<int32_t, int32_t> gameLandmarkReward();
     static std::pair<int32_t, int32_t> gameLandmarkReward(const gamemodel::Draw& draw);
     static int32_t dailyPuzzleSeriesGoldVal(int32_t series);
+    // "January" ... "December" for 1-12, else "".
+    static std::string monthName(int32_t month);
     // Draws the reward wheel's prize into Prefs::ddItem and Prefs::ddQuant; the caller saves.
     static void setDailyDeal();
     static void setDailyDeal(const gamemodel::Draw& draw);

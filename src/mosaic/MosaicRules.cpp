@@ -370,3 +370,9 @@ void GameModel::repairBoardAndUpdateMosaicPieceList() {
     mosaic::Slot slot = mosaic::currentSlot(*gamePrefs);
     for (const std::string& name : mosaic::repairBoard(slot)) mosPiecesList.push_back(name);
 }
+
+std::string GameModel::monthName(int32_t month) {
+    static const char* names[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                    "July",    "August",   "September", "October", "November", "December"};
+    return month >= 1 && month <= 12 ? names[month - 1] : "";
+}
