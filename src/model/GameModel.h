@@ -598,8 +598,6 @@ class GameModel {
     // The complementary edge form: 1 and 2 swap, anything else is flat.
     static int32_t invFace(int32_t face);
     static bool compareCharArrs(const std::string& a, const std::string& b);
-    // "January" to "December" for 1 to 12, else empty.
-    static std::string monthName(int32_t month);
 
     // ---- board building ----
     // Board size of the 0-based level.

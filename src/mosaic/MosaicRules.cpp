@@ -2,7 +2,6 @@
 // pieces, the repairs of damaged strings, the wand's price and the slot arithmetic the mosaic screen
 // shares.
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <set>
 
@@ -188,14 +187,6 @@ int32_t GameModel::invFace(int32_t face) {
 
 bool GameModel::compareCharArrs(const std::string& a, const std::string& b) {
     return a == b;
-}
-
-std::string GameModel::monthName(int32_t month) {
-    static const std::array<const char*, 12> kNames = {"January",   "February", "March",    "April",
-                                                       "May",       "June",     "July",     "August",
-                                                       "September", "October",  "November", "December"};
-    if (month < 1 || month > 12) return {};
-    return kNames[static_cast<size_t>(month - 1)];
 }
 
 std::string GameModel::jigsawCutPuzzle(int32_t size) {
