@@ -32,6 +32,11 @@ void checkScenes(const GameTextDB* texts, std::vector<std::string>& missing);
 // progress fill, every landmark picture of every state, every described mosaic picture.
 void checkArt(const Roots& roots, std::vector<std::string>& missing);
 
+// Every sprite that every scene file and template names: a bare name ("GoldCoin") is drawn from the
+// skin's main atlas, so every skin's atlas must hold it; "Atlases/FixedAtlas/Check1" is a sprite of a
+// built-in atlas, "Sprites/0000" a built-in picture.
+void checkSceneArt(const Roots& roots, std::vector<std::string>& missing);
+
 // Runs every check against the given roots; the lines name what is missing. The caller registers the
 // game's components first, so that every scene file can load.
 std::vector<std::string> run(const Roots& roots);

@@ -4,9 +4,11 @@
 #include <chrono>
 #include <cmath>
 
+#include "platform/Application.h"
 #include "platform/Camera.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/Resources.h"
 #include "platform/WallClock.h"
 #include "storage/CustCrypto.h"
 
@@ -42,6 +44,7 @@ void GameModel::ResetForTests() {
     // Tests need repeatable draws.
     rnd.seed(20210101u);
     resetContent();
+    engine::Resources::setDefaultAtlas(nullptr);
     GMReloadSkin.clear();
     GMWordPackLoaded.clear();
     GMSkinAtlasLoaded.clear();
@@ -71,6 +74,10 @@ int32_t GameModel::utcDayNumber() {
 }
 
 void GameModel::determineDeviceType() {
+    // The platform knows the device: its model name and the screen (the window, or the headless screen).
+    deviceModel = engine::Application::deviceModel();
+    screenWidth = engine::Screen::width();
+    screenHeight = engine::Screen::height();
     determineDeviceType(deviceModel, screenWidth, screenHeight);
 }
 

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 #include "platform/Event.h"
 #include "platform/Time.h"
@@ -16,6 +18,11 @@ class Application {
     static void setTargetFrameRate(int fps) { targetFrameRate_ = fps > 0 ? fps : -1; }
     static void reset() { targetFrameRate_ = -1; }
 
+    // The device's model name as the platform reports it ("iPhone14,2", "Mac OS X", "Linux"); empty
+    // where it reports none (headless runs).
+    static const std::string& deviceModel() { return deviceModel_; }
+    static void setDeviceModel(std::string model) { deviceModel_ = std::move(model); }
+
     // The app's life cycle as the platform reports it: paused (true) when it goes to the background,
     // false when it comes back; focus lost (false) and regained (true).
     static inline Event<bool> onPause;
@@ -23,6 +30,7 @@ class Application {
 
   private:
     static inline int targetFrameRate_ = -1;
+    static inline std::string deviceModel_;
 };
 
 // Drawing on demand: the frame loop runs every frame, the picture is drawn every n-th frame.

@@ -597,7 +597,28 @@ bool drawSprite(Canvas& c, const ArtSprite& s, int skin, Rng& r) {
         } else {
             roundButton(c, s.icon == "lock" ? rgb(140, 140, 150) : p.main, 0);
         }
-        drawIcon(c, s.icon, {o.x, o.y - 1}, std::min(w, h) * 0.26f, rgb(255, 255, 255));
+        if (!s.icon.empty()) drawIcon(c, s.icon, {o.x, o.y - 1}, std::min(w, h) * 0.26f, rgb(255, 255, 255));
+    } else if (look == "playButton") {
+        // The main screen's play button: a deep face in the skin's hue, so its white labels read at
+        // every tint of the pulse (the tint only darkens the face).
+        const float rad = std::min(w, h) * 0.22f;
+        boxGradient(c, 2, 8, w - 4, h - 10, rgb(0, 0, 0, 0.35f), rgb(0, 0, 0, 0.35f), rad);
+        boxGradient(c, 2, 2, w - 4, h - 10, hsv(p.hue, 0.55f, 0.42f), hsv(p.hue, 0.65f, 0.26f), rad);
+        c.fillSolid(
+            0, 0, w, h,
+            [&](V2 q) {
+                return std::fabs(sd::box(q, {o.x, o.y - 3}, w / 2 - 6, h / 2 - 9, rad)) - 2.5f;
+            },
+            rgb(255, 255, 255, 0.55f));
+    } else if (look == "pane") {
+        // A screen's or dialog's card: light and quiet, so dark labels read on it in every skin.
+        boxGradient(c, 2, 5, w - 4, h - 7, rgb(0, 0, 0, 0.3f), rgb(0, 0, 0, 0.3f), std::min(w, h) * 0.12f);
+        boxGradient(c, 2, 2, w - 4, h - 7, rgb(252, 250, 244), rgb(236, 232, 222), std::min(w, h) * 0.12f);
+    } else if (look == "quantCircle") {
+        // The stock badge of an item button: white count on a deep red disc.
+        circle(c, {o.x, o.y + 1.5f}, w * 0.46f, rgb(0, 0, 0, 0.3f));
+        circle(c, o, w * 0.46f, rgb(255, 255, 255));
+        circle(c, o, w * 0.38f, rgb(190, 30, 45));
     } else if (look == "itemButton" || look == "itemIcon") {
         const int item = s.number;
         const Col base = item == 9 ? rgb(220, 70, 60)

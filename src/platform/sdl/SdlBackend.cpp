@@ -417,6 +417,8 @@ int runWindowed(const WindowOptions& o) {
         std::fprintf(stderr, "vantoril: No display available: run with --headless\n");
         return 3;
     }
+    // The game tells phones from tablets by the model name and the window's shape.
+    Application::setDeviceModel(SDL_GetPlatform());
     IMG_Init(IMG_INIT_PNG);
     video.ttf = TTF_Init() == 0;
     if (!video.ttf) Log::error(std::string("Labels cannot be drawn: ") + TTF_GetError());
