@@ -10,7 +10,9 @@
 
 #include "bot/HeadlessPlay.h"
 #include "bot/PlayBot.h"
+#include "bot/ShotReport.h"
 #include "content/ContentCheck.h"
+#include "model/GameModel.h"
 #include "platform/AssetDelivery.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -52,6 +54,9 @@ const char* kUsage =
     "                    exit status 1 when a level cannot be solved or the game stops making progress.\n"
     "                    --play 0 stops once a board is on screen and prints its cells' screen points\n"
     "  --seed S          the play bot's seed (default 1)\n"
+    "  --shots DIR       with --play in a window: a screenshot of every board while its first letter\n"
+    "                    is dragged,\n"
+    "                    DIR/board-NN.png, each followed by what it shows where\n"
     "  --check-content   resolve every name the game uses against the built content; lists what is missing\n"
     "  --help            this text\n";
 
@@ -144,6 +149,7 @@ int main(int argc, char** argv) {
     std::string dataDir = defaultDataFolder();
     std::string authorSchedule;
     std::string resourcesDir;
+    std::string shotsDir;
     bool secondsGiven = false;
     engine::WindowOptions window;
     int playLevels = -1;
@@ -178,7 +184,8 @@ int main(int argc, char** argv) {
                 botOptions.seed = static_cast<uint64_t>(n);
             }
         } else if (arg == "--seconds" || arg == "--scene" || arg == "--data" ||
-                   arg == "--author-tournament" || arg == "--scene-dir" || arg == "--resources") {
+                   arg == "--author-tournament" || arg == "--scene-dir" || arg == "--resources" ||
+                   arg == "--shots") {
             if (i + 1 >= argc) return usageError(arg + " needs a value");
             const std::string value = argv[++i];
             if (arg == "--scene") {
@@ -204,6 +211,11 @@ int main(int argc, char** argv) {
                 resourcesDir = value;
                 continue;
             }
+            if (arg == "--shots") {
+                if (value.empty()) return usageError("--shots needs a folder");
+                shotsDir = value;
+                continue;
+            }
             secondsGiven = true;
             char* end = nullptr;
             seconds = std::strtod(value.c_str(), &end);
@@ -213,6 +225,10 @@ int main(int argc, char** argv) {
             return usageError("unknown argument " + arg);
         }
     }
+    if (headless && !window.screenshotFile.empty())
+        return usageError("--screenshot needs the window: a headless run draws nothing");
+    if (!shotsDir.empty() && (headless || playLevels < 0))
+        return usageError("--shots needs --play in a window");
     if (!prepareGameRun(dataDir)) return 1;
     if (!resourcesDir.empty()) engine::Resources::setRoot(resourcesDir);
     if (!authorSchedule.empty()) return runTournamentAuthoring(authorSchedule) ? 0 : 1;
@@ -228,7 +244,25 @@ int main(int argc, char** argv) {
         if (playLevels >= 0) {
             window.scene = "Startup";
             hand = std::make_shared<MouseHand>();
+            auto botSlot = std::make_shared<PlayBot*>(nullptr);
+            if (!shotsDir.empty()) {
+                std::error_code ec;
+                std::filesystem::create_directories(shotsDir, ec);
+                botOptions.whileFirstDrag = [shotsDir, botSlot] {
+                    char name[32];
+                    std::snprintf(name, sizeof name, "/board-%02d.png", GameModel::localGamesPlayed() + 1);
+                    const std::string file = shotsDir + name;
+                    engine::requestWindowShot(file, [file, botSlot](const engine::DrawList& list) {
+                        const PlayboardController* view = *botSlot ? (*botSlot)->boardView() : nullptr;
+                        if (!view) return;
+                        std::printf("Shot %s\n%sEnd of shot\n", file.c_str(),
+                                    describePlayScreenShot(list, *view).c_str());
+                        std::fflush(stdout);
+                    });
+                };
+            }
             bot = std::make_shared<PlayBot>(botOptions, *hand);
+            *botSlot = bot.get();
             window.onFrame = [hand, bot](engine::WindowMouse& mouse) -> std::optional<int> {
                 engine::Engine* engine = engine::Engine::current();
                 if (!engine) return std::nullopt;

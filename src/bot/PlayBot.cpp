@@ -132,6 +132,7 @@ PlayBot::Status PlayBot::frame(engine::Engine& engine, float dt) {
     }
     if (game_) noteLevelEnd();
     if (status_ != Status::Running) return status_;
+    if (!game_ && steps_.empty()) passStartupNotices();
     if (now_ - levelStart_ > options_.levelBudget) {
         fail("level " + std::to_string(std::max(gamesSeen_, 0) + 1) + " made no progress in " +
              std::to_string(static_cast<int>(options_.levelBudget)) + " simulated seconds (" + stuckState() +
@@ -147,6 +148,10 @@ PlayBot::Status PlayBot::frame(engine::Engine& engine, float dt) {
                 break;
             case Step::Move:
                 hand_.move(s.point);
+                if (!firstDragNoted_ && view_ && view_->hlInDrag) {
+                    firstDragNoted_ = true;
+                    if (options_.whileFirstDrag) options_.whileFirstDrag();
+                }
                 break;
             case Step::Release:
                 hand_.release(s.point);
@@ -182,6 +187,7 @@ void PlayBot::noteLevelEnd() {
     say(line);
     levelStart_ = now_;
     levelSwaps_ = 0;
+    firstDragNoted_ = false;
     boardReady_ = false;
     // Items asked for on the finished board are not spent on the next one.
     pendingItems_.clear();
@@ -227,6 +233,13 @@ void PlayBot::decide() {
     if (tapIfShown(ui_->playNextLevelButton) || tapIfShown(ui_->backButton)) lastPlayAsk_ = now_;
 }
 
+void PlayBot::passStartupNotices() {
+    if (!engine_ || engine_->activeScene().name() != "Startup" || now_ - lastPlayAsk_ < 1.0) return;
+    engine::GameObject* pane = engine_->findGlobal("LostProfilePane");
+    if (!pane || !pane->activeInHierarchy()) return;
+    if (tapIfShown(pane->findQuiet("ContinueButton"))) lastPlayAsk_ = now_;
+}
+
 bool PlayBot::tapIfShown(engine::GameObject* button) {
     if (!button || !button->activeInHierarchy() || !engine_) return false;
     if (auto* anim = button->getComponent<engine::Animator>(); anim && !anim->getBool("Show")) return false;
@@ -267,14 +280,17 @@ void PlayBot::playBoard() {
     boardReady_ = true;
     if (options_.levels <= 0 && !announcedBoard_) {
         announcedBoard_ = true;
+        // Window pixels from the top-left corner, as a screenshot has them.
         std::string line = "Board on screen: " + std::to_string(pb->sX) + "x" + std::to_string(pb->sY);
+        const float height = static_cast<float>(engine::Screen::height());
         for (const auto& [cell, p] : cellScreenPoints(*view_)) {
             char buf[64];
-            std::snprintf(buf, sizeof buf, " %d,%d@%.1f,%.1f", cell.x, cell.y, p.x, p.y);
+            std::snprintf(buf, sizeof buf, " %d,%d@%.1f,%.1f", cell.x, cell.y, p.x, height - p.y);
             line += buf;
         }
         say(line);
     }
+
     if (options_.levels <= 0) {
         status_ = Status::Done;
         return;

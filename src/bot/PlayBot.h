@@ -49,6 +49,9 @@ struct PlayBotOptions {
     double levelBudget = 300;
     // Where progress lines go (stdout when empty).
     std::function<void(const std::string&)> print;
+    // Called once a level, while the finger holds the first letter it drags (a word has been touched,
+    // so its clue shows).
+    std::function<void()> whileFirstDrag;
 };
 
 struct LevelResult {
@@ -89,6 +92,8 @@ class PlayBot {
     bool handIdle() const { return steps_.empty(); }
     // The play screen of the main scene the bot plays on; null before it is up.
     CrosswordController* playScreen() const { return crossword_; }
+    // The board view of the play screen; null before it is up.
+    const PlayboardController* boardView() const { return view_; }
     // A board is in play and open to touches.
     bool boardReady() const { return boardReady_; }
     // The words found on the board in play, as the board records them.
@@ -119,6 +124,8 @@ class PlayBot {
     void queueTap(engine::Vec2 point);
     void queueWait(int frames);
     void noteLevelEnd();
+    // On the first scene: past the lost-profile notice, which a returning player with no login meets.
+    void passStartupNotices();
     std::string stuckState() const;
     bool cellAllowed(Coord c) const;
     // Taps a button when it is on screen, can be pressed and nothing covers it.
@@ -151,6 +158,7 @@ class PlayBot {
     int32_t totalSwaps_ = 0;
     bool boardReady_ = false;
     bool announcedBoard_ = false;
+    bool firstDragNoted_ = false;
     bool saidNoPlayButton_ = false;
     int32_t unreachedPresses_ = 0;
     std::vector<LevelResult> results_;

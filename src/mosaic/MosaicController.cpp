@@ -119,6 +119,8 @@ void MosaicController::externalShowPuzzle() {
         prefsChanges = true;
     }
     showBoard();
+    // Opened from the main screen: the way back.
+    if (UIController* u = ui()) u->externalShowBackButton(true);
 }
 
 void MosaicController::dismissBoard() {

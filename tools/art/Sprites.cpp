@@ -564,17 +564,30 @@ bool drawSprite(Canvas& c, const ArtSprite& s, int skin, Rng& r) {
         Rng sr(hashText("skin-scene", static_cast<uint64_t>(k)));
         drawScene(c, bg[(k * 5 + k / 900) % 8], sr, skinPalette(k));
         if (look == "themeBanner") mosaicFrame(c, skinPalette(k), true);
+        if (look == "skinBackground") {
+            // Behind the board and the clue the scene goes quiet under a soft light veil, faded in and
+            // out, so tiles and labels stand out; the skin's scene still shows above and below.
+            const Col veil = mix(lighter(p.skyTop, 0.6f), rgb(250, 248, 242), 0.5f);
+            c.paintAll([&](V2 q) {
+                const float t = q.y / h;
+                const float in =
+                    std::clamp((t - 0.06f) / 0.08f, 0.f, 1.f) * std::clamp((0.86f - t) / 0.08f, 0.f, 1.f);
+                return withAlpha(veil, 0.9f * in);
+            });
+        }
     } else if (look == "skinForeground") {
+        // A faint silhouette that fades out towards its lower edge: it lies across the board, which
+        // must stay calm, and no band may end in a hard edge there.
         c.fill(
             0, 0, w, h,
             [&](V2 q) {
                 return h * 0.45f + h * 0.12f * std::sin(q.x / w * 6 + skin) +
                        h * 0.08f * fbm(q.x / 40, 1, static_cast<uint32_t>(skin), 3) - q.y;
             },
-            [&](V2 q) { return mix(withAlpha(p.dark, 0.85f), darker(p.dark, 0.5f), q.y / h); });
+            [&](V2 q) { return withAlpha(p.dark, 0.2f * std::clamp(1 - q.y / h, 0.f, 1.f)); });
         for (int i = 0; i < 9; ++i) {
             const float x = w * r.f(0, 1), base = h * r.f(0.55f, 0.85f), th = h * r.f(0.2f, 0.4f);
-            poly(c, {{x - th * 0.3f, base}, {x + th * 0.3f, base}, {x, base - th}}, darker(p.dark, 0.2f));
+            poly(c, {{x - th * 0.3f, base}, {x + th * 0.3f, base}, {x, base - th}}, withAlpha(p.dark, 0.12f));
         }
     } else if (look == "logo") {
         logo(c, p);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "platform/Application.h"
 #include "platform/Camera.h"
@@ -329,6 +330,15 @@ struct Video {
     }
 };
 
+struct ShotRequest {
+    std::string file;
+    std::function<void(const DrawList&)> describe;
+};
+std::optional<ShotRequest>& pendingShot() {
+    static std::optional<ShotRequest> shot;
+    return shot;
+}
+
 struct BenchTotals {
     int frames = 0;
     double firstStart = 0, lastStart = 0;
@@ -349,6 +359,10 @@ void printBench(const BenchTotals& t, int target) {
 }
 
 }  // namespace
+
+void requestWindowShot(std::string file, std::function<void(const DrawList&)> describe) {
+    pendingShot() = ShotRequest{std::move(file), std::move(describe)};
+}
 
 bool parseWindowArgument(int argc, char** argv, int& i, WindowOptions& o, std::string& error) {
     const std::string arg = argv[i];
@@ -505,11 +519,18 @@ int runWindowed(const WindowOptions& o) {
 
         const double elapsed = frameStart - start;
         const bool shoot = !o.screenshotFile.empty() && elapsed >= o.screenshotAfter;
-        if (OnDemandRendering::willRenderThisFrame() || shoot || o.benchFrames > 0) {
+        if (OnDemandRendering::willRenderThisFrame() || shoot || o.benchFrames > 0 || pendingShot()) {
             drawer.build(*engine, list);
             built = steadySeconds();
             renderer.draw(list);
             drawn = steadySeconds();
+            if (auto asked = std::exchange(pendingShot(), std::nullopt)) {
+                if (!savePng(video.renderer, asked->file))
+                    std::fprintf(stderr, "vantoril: cannot write %s: %s\n", asked->file.c_str(),
+                                 SDL_GetError());
+                else if (asked->describe)
+                    asked->describe(list);
+            }
             if (shoot) {
                 if (savePng(video.renderer, o.screenshotFile)) {
                     Log::info("Screenshot written: " + o.screenshotFile);
@@ -547,6 +568,7 @@ int runWindowed(const WindowOptions& o) {
     if (status == 0 && driverStatus) status = *driverStatus;
     if (status == 0 && o.onQuit) o.onQuit();
     if (quitByPlayer) Log::info("Window closed; quitting.");
+    pendingShot().reset();
     engine.reset();
     AudioSource::setOutput(nullptr);
     Text::setMeasurer(nullptr);

@@ -9,6 +9,8 @@
 
 namespace engine {
 
+struct DrawList;
+
 // The mouse as a driver of the window (the play bot) works it: each call goes into SDL's own event
 // queue, so it takes the same path as the player's mouse. Points are screen pixels from the lower-left
 // corner, as the engine's input has them.
@@ -50,6 +52,10 @@ struct WindowOptions {
 // of them; `error` is set when it is but its value is bad.
 bool parseWindowArgument(int argc, char** argv, int& i, WindowOptions& options, std::string& error);
 extern const char* const kWindowUsage;
+
+// Asks the window for a PNG of the next frame it draws, written to `file`; `describe` is then called
+// with that frame's draw list (what lies where). A later request replaces one not yet taken.
+void requestWindowShot(std::string file, std::function<void(const DrawList&)> describe);
 
 // Runs the game in a window until it is closed; returns the exit status. Without a display it says so,
 // pointing to --headless, and returns 3.
