@@ -148,10 +148,9 @@ PlayBot::Status PlayBot::frame(engine::Engine& engine, float dt) {
                 break;
             case Step::Move:
                 hand_.move(s.point);
-                if (!firstDragNoted_ && view_ && view_->hlInDrag) {
-                    firstDragNoted_ = true;
-                    if (options_.whileFirstDrag) options_.whileFirstDrag();
-                }
+                break;
+            case Step::FirstDrag:
+                if (view_ && view_->hlInDrag && options_.whileFirstDrag) options_.whileFirstDrag();
                 break;
             case Step::Release:
                 hand_.release(s.point);
@@ -476,6 +475,11 @@ void PlayBot::queueDrag(Coord from, Coord to) {
     const engine::Vec2 a = cellScreenPoint(*view_, from);
     const engine::Vec2 b = cellScreenPoint(*view_, to);
     steps_.push_back({Step::Press, a});
+    if (options_.whileFirstDrag && !firstDragNoted_) {
+        firstDragNoted_ = true;
+        queueWait(40);
+        steps_.push_back({Step::FirstDrag, a});
+    }
     steps_.push_back({Step::Move, b});
     steps_.push_back({Step::Release, b});
     ++levelSwaps_;

@@ -49,8 +49,8 @@ struct PlayBotOptions {
     double levelBudget = 300;
     // Where progress lines go (stdout when empty).
     std::function<void(const std::string&)> print;
-    // Called once a level, while the finger holds the first letter it drags (a word has been touched,
-    // so its clue shows).
+    // Called once a level, while the finger holds the first letter it drags, after a pause there of
+    // two thirds of a second (a word has been touched, so its clue shows).
     std::function<void()> whileFirstDrag;
 };
 
@@ -109,7 +109,8 @@ class PlayBot {
   private:
     struct Step {
         // NoteItemPress looks whether the item button `item` took the press just made.
-        enum Kind { Press, Move, Release, Wait, NoteItemPress } kind = Wait;
+        // FirstDrag calls `whileFirstDrag`.
+        enum Kind { Press, Move, Release, Wait, NoteItemPress, FirstDrag } kind = Wait;
         engine::Vec2 point;
         int32_t item = -1;
     };

@@ -178,6 +178,24 @@ TEST_P(MainSceneDrawTest, MainScreenShowsThePlayButtonAndBalanceInsideTheScreenA
         EXPECT_TRUE(playLabel) << d.name;
         EXPECT_TRUE(balance) << d.name;
         EXPECT_TRUE(words) << d.name;
+
+        // The play button, grown to the top of its bounce (1.15 of its resting size), stays clear of the
+        // progress bar below it.
+        Rect button{}, bar{};
+        bool haveButton = false, haveBar = false;
+        for (const DrawItem& item : list.items) {
+            const GameObject* go = item.object;
+            if (go && go->name() == "PlayGameButton") button = item.bounds(), haveButton = true;
+            if (go && under(go, "ProgressBarComp") && go->name() == "Frame")
+                bar = item.bounds(), haveBar = true;
+        }
+        ASSERT_TRUE(haveButton && haveBar) << d.name;
+        const GameObject* pb = driver_->engine().findGlobal("PlayGameButton");
+        ASSERT_NE(pb, nullptr);
+        const float peak = 1.15f * (d.deviceType == 1 ? 1.0f : 1.25f) / pb->transform().localScale.x;
+        const float bottom = button.y + button.height / 2 - peak * button.height / 2;
+        EXPECT_GT(bottom, bar.y + bar.height)
+            << d.name << ": the bouncing play button covers the progress bar";
     }
 }
 

@@ -40,6 +40,7 @@ const char* const kWindowUsage =
     "  --window WxH      window size in pixels\n"
     "  --screenshot FILE writes a PNG of the window after --after seconds (default 1) and quits\n"
     "  --after SECONDS   when to take the screenshot\n"
+    "  --count N --every SECONDS  N screenshots that many seconds apart: FILE-01.png, FILE-02.png, ...\n"
     "  --bench-frames N  runs N frames, drawing every one, prints the frame rate and CPU time per frame,\n"
     "                    and quits\n"
     "  --pixels FILE X,Y [X,Y ...]  prints the colours of pixels of a PNG (from its top-left) and quits\n";
@@ -330,6 +331,16 @@ struct Video {
     }
 };
 
+// The file of the n-th screenshot: FILE itself for a single one, else FILE-01.png, FILE-02.png, ...
+std::string shotFile(const WindowOptions& o, int n) {
+    if (o.screenshotCount <= 1) return o.screenshotFile;
+    std::string base = o.screenshotFile;
+    if (base.size() > 4 && base.compare(base.size() - 4, 4, ".png") == 0) base.resize(base.size() - 4);
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "-%02d.png", n + 1);
+    return base + suffix;
+}
+
 struct ShotRequest {
     std::string file;
     std::function<void(const DrawList&)> describe;
@@ -385,6 +396,16 @@ bool parseWindowArgument(int argc, char** argv, int& i, WindowOptions& o, std::s
     } else if (arg == "--after") {
         auto v = value();
         if (v && !parseNumber(*v, 0, 3600, o.screenshotAfter)) error = "--after needs seconds from 0 to 3600";
+    } else if (arg == "--count") {
+        double n = 0;
+        auto v = value();
+        if (v && (!parseNumber(*v, 1, 1000, n) || n != std::floor(n)))
+            error = "--count needs a whole number from 1 to 1000";
+        o.screenshotCount = static_cast<int>(n);
+    } else if (arg == "--every") {
+        auto v = value();
+        if (v && !parseNumber(*v, 0.01, 3600, o.screenshotEvery))
+            error = "--every needs seconds from 0.01 to 3600";
     } else if (arg == "--bench-frames") {
         double n = 0;
         auto v = value();
@@ -491,6 +512,7 @@ int runWindowed(const WindowOptions& o) {
     const double start = steadySeconds();
     bool textInput = false;
     bool quitByPlayer = false;
+    int shotsTaken = 0;
     while (status == 0) {
         const double frameStart = steadySeconds();
         const double threadStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
@@ -518,7 +540,8 @@ int runWindowed(const WindowOptions& o) {
         double built = stepEnd, drawn = stepEnd;
 
         const double elapsed = frameStart - start;
-        const bool shoot = !o.screenshotFile.empty() && elapsed >= o.screenshotAfter;
+        const bool shoot =
+            !o.screenshotFile.empty() && elapsed >= o.screenshotAfter + shotsTaken * o.screenshotEvery;
         if (OnDemandRendering::willRenderThisFrame() || shoot || o.benchFrames > 0 || pendingShot()) {
             drawer.build(*engine, list);
             built = steadySeconds();
@@ -532,11 +555,11 @@ int runWindowed(const WindowOptions& o) {
                     asked->describe(list);
             }
             if (shoot) {
-                if (savePng(video.renderer, o.screenshotFile)) {
-                    Log::info("Screenshot written: " + o.screenshotFile);
+                const std::string file = shotFile(o, shotsTaken++);
+                if (savePng(video.renderer, file)) {
+                    Log::info("Screenshot written: " + file);
                 } else {
-                    std::fprintf(stderr, "vantoril: cannot write %s: %s\n", o.screenshotFile.c_str(),
-                                 SDL_GetError());
+                    std::fprintf(stderr, "vantoril: cannot write %s: %s\n", file.c_str(), SDL_GetError());
                     status = 1;
                 }
             }
@@ -556,7 +579,7 @@ int runWindowed(const WindowOptions& o) {
             bench.lastStart = frameStart;
             if (bench.frames >= o.benchFrames) break;
         }
-        if (shoot) break;
+        if (shoot && shotsTaken >= o.screenshotCount) break;
         if (o.seconds > 0 && elapsed >= o.seconds) break;
         const double wait = pacer.waitAfterFrame(steadySeconds(), Application::targetFrameRate());
         if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));

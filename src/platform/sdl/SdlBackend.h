@@ -34,6 +34,9 @@ struct WindowOptions {
     // Writes a PNG of the window after `screenshotAfter` seconds and quits.
     std::string screenshotFile;
     double screenshotAfter = 1;
+    // More than one: that many screenshots `screenshotEvery` seconds apart, FILE-01.png, FILE-02.png, ...
+    int screenshotCount = 1;
+    double screenshotEvery = 0.5;
     // Runs this many frames at the target frame rate, prints frame rate and CPU time, and quits.
     int benchFrames = 0;
     // Prints the colour of these pixels (x, y from the top-left corner) of a PNG file and quits;

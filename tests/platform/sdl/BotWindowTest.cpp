@@ -166,6 +166,49 @@ TEST_F(BotWindowTest, ARelaunchedGameOnAPlayedDataFolderDrawsItsBoard) {
     EXPECT_EQ(r.output.find("Sprite not found"), std::string::npos) << r.output;
 }
 
+double luminance(Rgb c) {
+    auto lin = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+
+// The main screen's play button through one whole pulse (6 s, 20 screenshots): at every moment a button
+// face with a label that stands out from it (3:1, the measure for large text), never a blank square.
+TEST_F(BotWindowTest, ThePlayButtonsLabelReadsAtEveryPointOfItsPulse) {
+    const ProgramRun played = run("'" + std::string(VANTORIL_BINARY) + "' --headless --play 1 --data '" +
+                                  (dir_ / "data").string() + "'");
+    ASSERT_EQ(played.code, 0) << played.output;
+    const std::string shot = (dir_ / "pulse.png").string();
+    const ProgramRun r = game("--screenshot '" + shot + "' --after 8 --count 20 --every 0.3");
+    ASSERT_EQ(r.code, 0) << r.output;
+    std::string points;
+    const int cx = kWidth / 2, cy = kHeight / 2;
+    for (int dx = -60; dx <= 60; dx += 5)
+        for (int dy = -24; dy <= 24; dy += 4)
+            points += " " + std::to_string(cx + dx) + "," + std::to_string(cy + dy);
+    for (int n = 1; n <= 20; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "pulse-%02d.png", n);
+        const ProgramRun probe =
+            run("'" + std::string(VANTORIL_BINARY) + "' --pixels '" + (dir_ / name).string() + "'" + points);
+        ASSERT_EQ(probe.code, 0) << name << probe.output;
+        std::vector<double> lum;
+        std::istringstream seen(probe.output);
+        for (std::string p, hex; seen >> p >> hex;) {
+            if (hex.size() != 7) continue;
+            lum.push_back(
+                luminance({std::stoi(hex.substr(1, 2), nullptr, 16), std::stoi(hex.substr(3, 2), nullptr, 16),
+                           std::stoi(hex.substr(5, 2), nullptr, 16)}));
+        }
+        ASSERT_GT(lum.size(), 100u) << name;
+        std::sort(lum.begin(), lum.end());
+        const double face = lum[lum.size() / 2], label = lum.back();
+        EXPECT_GE((label + 0.05) / (face + 0.05), 3.0) << name << ": the play button's label does not show";
+    }
+}
+
 TEST_F(BotWindowTest, ANewPlayersFirstLevelIsSolvedWithTheMouse) {
     const ProgramRun r = game("--play 1 --seconds 90");
     ASSERT_EQ(r.code, 0) << r.output;
