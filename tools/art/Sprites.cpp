@@ -567,7 +567,8 @@ bool drawSprite(Canvas& c, const ArtSprite& s, int skin, Rng& r) {
         if (look == "skinBackground") {
             // Behind the board and the clue the scene goes quiet under a soft light veil, faded in and
             // out, so tiles and labels stand out; the skin's scene still shows above and below.
-            const Col veil = mix(lighter(p.skyTop, 0.6f), rgb(250, 248, 242), 0.5f);
+            // It keeps the skin's hue, so blank cells never look like a tile's cream face.
+            const Col veil = lighter(p.skyTop, 0.4f);
             c.paintAll([&](V2 q) {
                 const float t = q.y / h;
                 const float in =

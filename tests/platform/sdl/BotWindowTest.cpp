@@ -180,8 +180,12 @@ TEST_F(BotWindowTest, ThePlayButtonsLabelReadsAtEveryPointOfItsPulse) {
     const ProgramRun played = run("'" + std::string(VANTORIL_BINARY) + "' --headless --play 1 --data '" +
                                   (dir_ / "data").string() + "'");
     ASSERT_EQ(played.code, 0) << played.output;
+    // The level's mosaic step was left pending by the quit; the next start shows it, and the bot goes on
+    // from there to a board, so the start after that opens on the main screen.
+    const ProgramRun caught = game("--play 0");
+    ASSERT_EQ(caught.code, 0) << caught.output;
     const std::string shot = (dir_ / "pulse.png").string();
-    const ProgramRun r = game("--screenshot '" + shot + "' --after 8 --count 20 --every 0.3");
+    const ProgramRun r = game("--screenshot '" + shot + "' --after 11 --count 20 --every 0.3");
     ASSERT_EQ(r.code, 0) << r.output;
     std::string points;
     const int cx = kWidth / 2, cy = kHeight / 2;
