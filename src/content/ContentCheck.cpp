@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -54,6 +55,14 @@ void forEachScene(std::vector<std::string>& missing,
             fn(name, *scene);
         }
     }
+}
+
+// The art manifest, or one line of `missing` saying why it did not load.
+std::optional<ArtManifest> loadManifest(const Roots& roots, std::vector<std::string>& missing) {
+    std::string error;
+    auto manifest = ArtManifest::load(roots.artManifest, &error);
+    if (!manifest) missing.push_back("art manifest " + roots.artManifest + ": " + error);
+    return manifest;
 }
 
 void visitScene(const engine::SceneData& scene, const std::function<void(const engine::GameObject&)>& fn) {
@@ -119,12 +128,8 @@ void checkScenes(const GameTextDB* texts, std::vector<std::string>& missing) {
 }
 
 void checkSceneArt(const Roots& roots, std::vector<std::string>& missing) {
-    std::string error;
-    const auto manifest = ArtManifest::load(roots.artManifest, &error);
-    if (!manifest) {
-        missing.push_back("art manifest " + roots.artManifest + ": " + error);
-        return;
-    }
+    const auto manifest = loadManifest(roots, missing);
+    if (!manifest) return;
     // What every skin's main atlas holds, by the manifest (checkArt makes sure each built atlas has it).
     std::set<std::string> skinSprites;
     bool firstSkin = true;
@@ -172,12 +177,8 @@ void checkSceneArt(const Roots& roots, std::vector<std::string>& missing) {
 }
 
 void checkArt(const Roots& roots, std::vector<std::string>& missing) {
-    std::string error;
-    const auto manifest = ArtManifest::load(roots.artManifest, &error);
-    if (!manifest) {
-        missing.push_back("art manifest " + roots.artManifest + ": " + error);
-        return;
-    }
+    const auto manifest = loadManifest(roots, missing);
+    if (!manifest) return;
     const ArtCatalog catalog = ArtCatalog::scan(roots.resources, roots.delivered);
     for (auto& line : missingArt(manifest->entries, catalog)) missing.push_back("art: " + line);
     for (const auto& line : catalog.problems) missing.push_back("art: " + line);

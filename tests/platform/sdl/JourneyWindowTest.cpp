@@ -239,11 +239,12 @@ class JourneyWindowTest : public ::testing::TestWithParam<bool> {
         // No two HUD pieces on top of each other, nor on the board.
         Box board{1e9, 1e9, 0, 0};
         double x1 = 0, y1 = 0;
+        // The tiles, a little smaller than the cell pitch.
         for (const Cell& c : s.cells) {
-            board.x = std::min(board.x, c.px - c.step / 2);
-            board.y = std::min(board.y, c.py - c.step / 2);
-            x1 = std::max(x1, c.px + c.step / 2);
-            y1 = std::max(y1, c.py + c.step / 2);
+            board.x = std::min(board.x, c.px - c.step * 0.45);
+            board.y = std::min(board.y, c.py - c.step * 0.45);
+            x1 = std::max(x1, c.px + c.step * 0.45);
+            y1 = std::max(y1, c.py + c.step * 0.45);
         }
         board.w = x1 - board.x;
         board.h = y1 - board.y;
