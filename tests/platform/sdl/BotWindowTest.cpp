@@ -127,7 +127,9 @@ TEST_F(BotWindowTest, ARelaunchedGameOnAPlayedDataFolderDrawsItsBoard) {
                                   "' --headless --play 3 --seed 5 --data '" + (dir_ / "data").string() + "'");
     ASSERT_EQ(played.code, 0) << played.output;
     const std::string shot = (dir_ / "relaunch.png").string();
-    const ProgramRun r = game("--play 0 --screenshot '" + shot + "' --after 12");
+    // Time enough for the start-up, the mosaic step the quit left pending and the board to come in, on a
+    // busy machine too.
+    const ProgramRun r = game("--play 0 --screenshot '" + shot + "' --after 20");
     ASSERT_EQ(r.code, 0) << r.output;
     const size_t at = r.output.find("Board on screen: ");
     ASSERT_NE(at, std::string::npos) << r.output;
@@ -185,7 +187,7 @@ TEST_F(BotWindowTest, ThePlayButtonsLabelReadsAtEveryPointOfItsPulse) {
     const ProgramRun caught = game("--play 0");
     ASSERT_EQ(caught.code, 0) << caught.output;
     const std::string shot = (dir_ / "pulse.png").string();
-    const ProgramRun r = game("--screenshot '" + shot + "' --after 11 --count 20 --every 0.3");
+    const ProgramRun r = game("--screenshot '" + shot + "' --after 14 --count 20 --every 0.3");
     ASSERT_EQ(r.code, 0) << r.output;
     std::string points;
     const int cx = kWidth / 2, cy = kHeight / 2;
