@@ -36,7 +36,7 @@ namespace {
 const char* kUsage =
     "usage: vantoril [--headless] [--seconds N] [--scene NAME] [--data DIR] [window options]\n"
     "       vantoril --author-tournament SCHEDULE.json [--data DIR]\n"
-    "       vantoril [--headless] --play N [--seed S] [--data DIR]\n"
+    "       vantoril [--headless] --play N [--seed S] [--landmarks] [--hold card|pane] [--data DIR]\n"
     "       vantoril --check-content\n"
     "  --headless        run with no window at a fixed 1/60 s time step, as fast as possible\n"
     "  --seconds N       how long to run: seconds of game time headless (default 1); in a window,\n"
@@ -57,6 +57,11 @@ const char* kUsage =
     "  --shots DIR       with --play in a window: a screenshot of every board while its first letter\n"
     "                    is dragged,\n"
     "                    DIR/board-NN.png, each followed by what it shows where\n"
+    "  --landmarks       after its levels the play bot opens the landmarks pane, collects one\n"
+    "                    landmark's coins, unveils or upgrades one its gold pays for, collects all\n"
+    "  --hold card|pane  the play bot stays on the first landmark update card, or in the landmarks\n"
+    "                    pane (with --landmarks), instead of going on: for screenshots, which wait\n"
+    "                    until the card or pane is up\n"
     "  --check-content   resolve every name the game uses against the built content; lists what is missing\n"
     "  --help            this text\n";
 
@@ -183,6 +188,17 @@ int main(int argc, char** argv) {
                 if (!parseCount(argv[++i], 0, 4e9, n)) return usageError("--seed needs a whole number");
                 botOptions.seed = static_cast<uint64_t>(n);
             }
+        } else if (arg == "--landmarks") {
+            botOptions.landmarks.tour = true;
+        } else if (arg == "--hold") {
+            const std::string what = i + 1 < argc ? argv[++i] : "";
+            if (what == "card") {
+                botOptions.landmarks.holdOnCard = true;
+            } else if (what == "pane") {
+                botOptions.landmarks.holdInPane = true;
+            } else {
+                return usageError("--hold needs card or pane");
+            }
         } else if (arg == "--seconds" || arg == "--scene" || arg == "--data" ||
                    arg == "--author-tournament" || arg == "--scene-dir" || arg == "--resources" ||
                    arg == "--shots") {
@@ -263,6 +279,8 @@ int main(int argc, char** argv) {
             }
             bot = std::make_shared<PlayBot>(botOptions, *hand);
             *botSlot = bot.get();
+            if (botOptions.landmarks.holdOnCard || botOptions.landmarks.holdInPane)
+                window.screenshotReady = [bot] { return bot->landmarks().holding(); };
             window.onFrame = [hand, bot](engine::WindowMouse& mouse) -> std::optional<int> {
                 engine::Engine* engine = engine::Engine::current();
                 if (!engine) return std::nullopt;

@@ -48,7 +48,9 @@ void TouchHand::release(engine::Vec2 screen) {
 }
 
 PlayBot::PlayBot(PlayBotOptions options, BotHand& hand)
-    : options_(std::move(options)), hand_(hand), rnd_(options_.seed) {}
+    : options_(std::move(options)), hand_(hand), rnd_(options_.seed) {
+    landmarks_.options = options_.landmarks;
+}
 
 void PlayBot::say(const std::string& line) const {
     if (options_.print) {
@@ -213,13 +215,16 @@ void PlayBot::decide() {
         return;
     }
     boardReady_ = false;
+    if (landmarks_.onCard()) return;
     if (rewardState(ui)) {
         leaveRewards();
         return;
     }
     if (GameModel::inUIStateChange) return;
+    if (landmarks_.tourPending() && done >= options_.levels && landmarks_.tourStep()) return;
     if (ui == UIController::UI_IN_MAIN) {
         if (options_.levels > 0 && done >= options_.levels) {
+            if (landmarks_.tourPending()) return;
             status_ = Status::Done;
             return;
         }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bot/BoardSolver.h"
+#include "bot/LandmarkBot.h"
 #include "platform/Math.h"
 #include "platform/Random.h"
 
@@ -47,6 +48,8 @@ struct PlayBotOptions {
     uint64_t seed = 1;
     // Simulated seconds a level may take, start-up included for the first one, before the bot gives up.
     double levelBudget = 300;
+    // The landmark card and pane work.
+    LandmarkBotOptions landmarks;
     // Where progress lines go (stdout when empty).
     std::function<void(const std::string&)> print;
     // Called once a level, while the finger holds the first letter it drags, after a pause there of
@@ -98,6 +101,8 @@ class PlayBot {
     bool boardReady() const { return boardReady_; }
     // The words found on the board in play, as the board records them.
     int32_t wordsFoundNow() const;
+    // The bot's work on landmark cards and in the landmarks pane.
+    LandmarkBot& landmarks() { return landmarks_; }
     // The summary line of the run so far.
     std::string summary(double wallSeconds) const;
 
@@ -107,6 +112,7 @@ class PlayBot {
     static engine::Vec2 cellScreenPoint(const PlayboardController& view, Coord cell);
 
   private:
+    friend class LandmarkBot;
     struct Step {
         // NoteItemPress looks whether the item button `item` took the press just made.
         // FirstDrag calls `whileFirstDrag`.
@@ -173,4 +179,5 @@ class PlayBot {
     std::map<int32_t, std::set<std::string>> tried_;
     std::map<int32_t, int32_t> clueOf_;
     std::map<int32_t, std::string> checked_;
+    LandmarkBot landmarks_{*this};
 };

@@ -48,5 +48,6 @@ bool StoreController::purchaseWithGold(int32_t price, int32_t pType, int32_t pIt
     }
     GameCore::consumeVirtualCurrencyImmediate(price, pType, pItemID);
     SCUpdateGoldBalance.raise("gp", -1);
+    if (UIController* u = ui()) u->updateNewItemsBadge();
     return true;
 }

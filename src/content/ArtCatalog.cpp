@@ -52,6 +52,15 @@ std::string wavProblem(std::string_view b) {
     return "no data chunk";
 }
 
+// Why a file is not an Ogg Vorbis stream the mixer can play; empty when it is one.
+std::string oggProblem(std::string_view b) {
+    if (b.size() < 64 || b.substr(0, 4) != "OggS") return "not an Ogg stream";
+    // The first page carries the Vorbis identification header.
+    if (b.find("\x01vorbis") == std::string_view::npos || b.find("\x01vorbis") > 64)
+        return "not Vorbis audio";
+    return "";
+}
+
 // Sprite names of a usable atlas; nothing (with the reason in `problem`) when the description, its
 // texture or one of its rectangles is unusable.
 // `texture` is set whenever the description names one.
@@ -120,9 +129,11 @@ void scanTree(const fs::path& base, const fs::path& top, bool delivered, const f
             } else {
                 out.problems.push_back("picture " + rel + ": built-in sprites are PNG");
             }
-        } else if (endsWith(rel, ".wav")) {
+        } else if (endsWith(rel, ".wav") || endsWith(rel, ".ogg")) {
             const auto bytes = engine::readWholeFile(file);
-            const std::string problem = bytes ? wavProblem(*bytes) : "cannot be read";
+            const std::string problem = !bytes                  ? "cannot be read"
+                                        : endsWith(rel, ".wav") ? wavProblem(*bytes)
+                                                                : oggProblem(*bytes);
             if (problem.empty())
                 out.sounds.insert(dropEnd(rel, 4));
             else

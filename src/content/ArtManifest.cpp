@@ -335,7 +335,8 @@ std::string artFileOf(const ArtEntry& entry) {
         case ArtKind::Sprite:
             return entry.key + ".png";
         case ArtKind::Sound:
-            return entry.key + ".wav";
+            // Soundtracks are Ogg Vorbis (a minute of music as WAV would be megabytes per skin).
+            return entry.key + (entry.look == "music" ? ".ogg" : ".wav");
         case ArtKind::Picture:
             return (endsWith(entry.key, ".png") ? entry.key.substr(0, entry.key.size() - 4) : entry.key) +
                    ".jpg";

@@ -10,17 +10,23 @@
 
 #include "content/ArtCatalog.h"
 #include "content/ArtManifest.h"
+#include "content/ContentPack.h"
 #include "content/GameTextDB.h"
 #include "content/GetLocalText.h"
 #include "content/LandmarksDB.h"
 #include "content/MosDescDB.h"
 #include "content/SkinsDB.h"
+#include "content/Tournaments.h"
+#include "content/WordLibrary.h"
 #include "model/GameModel.h"
 #include "platform/AssetDelivery.h"
 #include "platform/Graphics.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/SceneLoader.h"
+#include "puzzle/CrosswordController.h"
+#include "puzzle/Playboard.h"
+#include "storage/Prefs.h"
 
 namespace contentcheck {
 namespace {
@@ -217,6 +223,79 @@ void checkArt(const Roots& roots, std::vector<std::string>& missing) {
     }
 }
 
+std::vector<ShippedBoard> shippedBoards() {
+    std::vector<ShippedBoard> boards;
+    for (int32_t i = 0; i < 3; ++i)
+        boards.push_back({"fixed board " + std::to_string(i + 1), CrosswordController::fixedBoardText(i)});
+    boards.push_back({"starter board", Prefs::kStarterBoard});
+    if (const auto& schedule = GameModel::theTournaments)
+        for (const auto& t : schedule->tourns)
+            for (size_t b = 0; b < t.pbrds.size(); ++b)
+                boards.push_back(
+                    {"tournament " + std::to_string(t.id) + " board " + std::to_string(b + 1), t.pbrds[b]});
+    return boards;
+}
+
+WordLibrary shippedLibrary(const std::string& deliveredRoot, std::vector<std::string>& missing) {
+    WordLibrary lib;
+    for (int32_t pack : GameModel::wordPackFiles()) {
+        const std::string key = "Assets/Words/wrd" + std::to_string(pack) + ".bytes";
+        std::ifstream in(std::filesystem::path(deliveredRoot) / key, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        std::string why;
+        auto words = in ? contentpack::unpackWordLibrary(bytes.str(), &why) : std::nullopt;
+        if (!words) {
+            missing.push_back("word pack " + key + " does not open" + (why.empty() ? "" : ": " + why));
+            continue;
+        }
+        lib.merge(*words);
+    }
+    return lib;
+}
+
+void checkBoardWords(const WordLibrary& lib, const std::vector<ShippedBoard>& boards,
+                     const std::string& wordHistory, std::vector<std::string>& missing) {
+    // The word and where it is named; the board's spelling and pack file when a board names it.
+    auto check = [&](const std::string& where, int32_t id, const std::string* spelt,
+                     const int32_t* packFile) {
+        auto it = lib.words.find(id);
+        const std::string what = where + ": word " + (spelt ? *spelt + " " : "") + std::to_string(id);
+        if (it == lib.words.end()) {
+            missing.push_back(what + " is not in the word library");
+            return;
+        }
+        const Word& w = it->second;
+        if (spelt && w.word != *spelt) missing.push_back(what + " is " + w.word + " in the word library");
+        if (packFile && w.packFile() != *packFile)
+            missing.push_back(what + " is in pack " + std::to_string(w.packFile()) + ", not " +
+                              std::to_string(*packFile));
+        for (int32_t locale = 0; locale < 6; ++locale)
+            if ((w.country >> locale) & 1)
+                if (w.getLocalizedClue(locale, 1).second.empty())
+                    missing.push_back(what + " has no clue for locale " + std::to_string(locale));
+    };
+    for (const auto& b : boards) {
+        Playboard board;
+        if (!board.unBundlePlayboard(b.text)) {
+            missing.push_back(b.name + ": the board text does not read");
+            continue;
+        }
+        for (const PlayWord& pw : board.playWords) check(b.name, pw.id, &pw.w, &pw.wp);
+    }
+    std::istringstream ids(wordHistory);
+    for (std::string part; std::getline(ids, part, '-');) {
+        if (part.empty()) continue;
+        char* end = nullptr;
+        const long id = std::strtol(part.c_str(), &end, 10);
+        if (*end != '\0' || id <= 0 || id > INT32_MAX) {
+            missing.push_back("starting word history: \"" + part + "\" is not a word id");
+            continue;
+        }
+        check("starting word history", static_cast<int32_t>(id), nullptr, nullptr);
+    }
+}
+
 std::vector<std::string> run(const Roots& roots) {
     engine::Resources::setRoot(roots.resources);
     engine::AssetDelivery::setRoot(roots.delivered);
@@ -233,6 +312,10 @@ std::vector<std::string> run(const Roots& roots) {
     GameModel::loadLandmarksDB();
     GameModel::loadMosDescDB();
     checkArt(roots, missing);
+    GameModel::loadTournaments();
+    if (!GameModel::theTournaments) missing.push_back("tournament schedule: tdatex did not load");
+    checkBoardWords(shippedLibrary(roots.delivered, missing), shippedBoards(), Prefs::kStarterWordHistory,
+                    missing);
     return missing;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 class GameTextDB;
+struct WordLibrary;
 
 namespace contentcheck {
 
@@ -36,6 +37,23 @@ void checkArt(const Roots& roots, std::vector<std::string>& missing);
 // skin's main atlas, so every skin's atlas must hold it; "Atlases/FixedAtlas/Check1" is a sprite of a
 // built-in atlas, "Sprites/0000" a built-in picture.
 void checkSceneArt(const Roots& roots, std::vector<std::string>& missing);
+
+// A board the game ships: where it comes from (for the report) and its board text.
+struct ShippedBoard {
+    std::string name;
+    std::string text;
+};
+// The built-in first boards, the starter board of a new player record and every board of the loaded
+// tournament schedule.
+std::vector<ShippedBoard> shippedBoards();
+// The word library as the delivered packs under `deliveredRoot` hold it; a line for each pack that does
+// not open.
+WordLibrary shippedLibrary(const std::string& deliveredRoot, std::vector<std::string>& missing);
+// Every word a shipped board or the starting word history names is a library word, spelt as the board
+// spells it and in the pack file the board names, with a first clue for each locale its mask claims: the
+// clue the play screen shows when the word is touched.
+void checkBoardWords(const WordLibrary& lib, const std::vector<ShippedBoard>& boards,
+                     const std::string& wordHistory, std::vector<std::string>& missing);
 
 // Runs every check against the given roots; the lines name what is missing. The caller registers the
 // game's components first, so that every scene file can load.

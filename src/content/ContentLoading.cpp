@@ -157,6 +157,23 @@ bool GameModel::loadWordPackInfo() {
     return true;
 }
 
+void GameModel::dropUnknownWordPacks() {
+    if (!gamePrefs || gamePrefs->aWPs.empty()) return;
+    if (!engine::AssetDelivery::downloadSize(wordPackPath(1))) return;
+    std::vector<int32_t> kept;
+    std::string dropped;
+    for (int32_t pack : gamePrefs->aWPs) {
+        if (pack >= 1 && engine::AssetDelivery::downloadSize(wordPackPath(pack)))
+            kept.push_back(pack);
+        else
+            dropped += " " + std::to_string(pack);
+    }
+    if (dropped.empty()) return;
+    engine::Log::error("Enabled word packs that name no pack are dropped:" + dropped);
+    gamePrefs->aWPs = std::move(kept);
+    SavePrefs(false, true);
+}
+
 void GameModel::loadWordLibraryPack(int32_t wpIdx) {
     engine::AssetDelivery::loadAsync(wordPackPath(wpIdx), [wpIdx](const engine::AssetLoadResult& result) {
         const bool success = mergeWordPack(wpIdx, result);

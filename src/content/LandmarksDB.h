@@ -30,16 +30,33 @@ class LandmarksDB {
   public:
     std::map<int32_t, LandmarkElement> landmarks;
 
-    // Production rules over the live player record (Prefs::lmSt, Prefs::lmLCT).
-    // State - stages - 1: negative while undiscovered or building, 0 waiting to be unveiled, 1-3
-    // producing; a state past the top level is corrected down and logged.
+    // Production rules over the live player record (Prefs::lmSt, Prefs::lmLCT); an id outside the
+    // table or a record array too short for it gives the neutral answer.
+    // The table's record for `id`, or null.
+    const LandmarkElement* element(int32_t id) const;
+    // The number of build stages; 0 for an id not in the table.
+    int32_t landmarkNumStages(int32_t id) const;
+    // State - stages - 1: -1 while undiscovered or building, 0 waiting to be unveiled, 1-3
+    // producing; a state past the top level is corrected to it in the live record and logged.
     int32_t landmarkProductionLevel(int32_t id) const;
+    bool landmarkIsProducing(int32_t id) const;
     // Coins waiting in the landmark's collector now.
     int32_t landmarkCurReward(int32_t id) const;
+    // Collector capacity and coins per day of the production level (20 and 1 when not producing).
+    int32_t landmarkCollectorSize(int32_t id) const;
+    int32_t landmarkCoinsPerDay(int32_t id) const;
+    // Sums over the ids 1 to the length of Prefs::lmLCT: coins waiting, capacity of the producers.
     int32_t allLandmarkRewards() const;
+    int32_t allLandmarkMaxRewards() const;
     // "Unknown" for an id not in the table.
     std::string landmarkName(int32_t id) const;
+    std::string landmarkLoc(int32_t id) const;
     int32_t landmarkMosaicNum(int32_t id) const;
+    // Some landmark is revealed by main picture `mNum`.
+    bool isLandmarkMosaic(int32_t mNum) const;
+    bool hasDiscoveredLandmarks() const;
+    // Some landmark is built (waiting to be unveiled or producing).
+    bool hasBuiltLandmark() const;
 
     // Packed form: {"landmarks": [LandmarkElement, ...]} in id order.
     recordjson::OrderedJson toPacked() const;

@@ -4,14 +4,17 @@
 
 #include <algorithm>
 
+#include "commerce/MobileAdController.h"
 #include "content/Tournaments.h"
 #include "content/WordLibrary.h"
 #include "model/GameModel.h"
 #include "onboarding/OnboardingController.h"
 #include "platform/Audio.h"
+#include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "platform/Time.h"
+#include "puzzle/CrosswordController.h"
 #include "puzzle/Playboard.h"
 #include "ui/UIController.h"
 
@@ -36,6 +39,7 @@ void GameSetupController::update(float dt) {
     GameModel::timeSinceLastAd += dt;
     GameModel::lbTimeRemain -= static_cast<int64_t>(dt * 1000.0f);
     advanceBuildMachine();
+    if (authoringOnly) return;
     if (engine::Time::time() - lastCEL > 0.15) criticalEventsLoop();
     if (engine::Time::time() - lastEL > 1.47) eventsLoop();
 }
@@ -88,8 +92,41 @@ void GameSetupController::setupPuzzleBuild(bool daily) {
     buildRebuildWL = true;
     genPBs.clear();
     buildDiff = batchDifficulty(level, daily);
+    emptyBatches_ = 0;
     engine::Log::info("Setup puzzle build " + std::to_string(buildBoards) +
                       " boards for Daily = " + trueFalse(daily));
+}
+
+void GameSetupController::restartBatch(int32_t size) {
+    builtBoards = 0;
+    buildState = 0;
+    buildBoards = 16 - size;
+    buildSize = size;
+    buildRebuildWL = true;
+    genPBs.clear();
+}
+
+std::string GameSetupController::fallbackAfterEmptyBatches() {
+    ++emptyBatches_;
+    if (emptyBatches_ <= kEmptyBatchRetries) {
+        engine::Log::info("Building the " + std::to_string(buildSize) + "x" + std::to_string(buildSize) +
+                          " batch again, attempt " + std::to_string(emptyBatches_ + 1));
+        restartBatch(buildSize);
+        return {};
+    }
+    if (buildSize > Playboard::kMinSize) {
+        // The words on hand do not fill a board this size (a library of short words, say).
+        emptyBatches_ = 0;
+        engine::Log::info("No board with words at size " + std::to_string(buildSize) + "; trying size " +
+                          std::to_string(buildSize - 1));
+        restartBatch(buildSize - 1);
+        return {};
+    }
+    // Nothing at any size: the last board of this kind that had words, else the first fixed board.
+    std::string board = lastGoodBoard_[buildType ? 1 : 0];
+    if (board.empty()) board = CrosswordController::fixedBoardText(0);
+    engine::Log::error("No board with words could be built; handing on the last good board");
+    return board;
 }
 
 int32_t GameSetupController::bestCandidate(const std::vector<std::string>& candidates) {
@@ -134,13 +171,18 @@ void GameSetupController::advanceBuildMachine() {
         case 2: {
             const int32_t chosen = bestCandidate(genPBs);
             engine::Log::info(std::string("Finished build for DAILY = ") + trueFalse(buildType));
+            std::string text;
             if (chosen < 0) {
-                // A board without words would count as solved the moment it opens; build again.
+                // A board without words would count as solved the moment it opens: build again, a
+                // bounded number of times, then smaller, then fall back on a board known to be good.
                 engine::Log::error("Puzzle board build exception.");
-                setupPuzzleBuild(buildType);
-                return;
+                text = fallbackAfterEmptyBatches();
+                if (text.empty()) return;
+            } else {
+                text = genPBs[static_cast<size_t>(chosen)];
+                lastGoodBoard_[buildType ? 1 : 0] = text;
             }
-            const std::string& text = genPBs[static_cast<size_t>(chosen)];
+            emptyBatches_ = 0;
             if (buildType) {
                 if (GameModel::gamePrefs) {
                     Prefs& p = *GameModel::gamePrefs;
@@ -158,8 +200,8 @@ void GameSetupController::advanceBuildMachine() {
         }
         case 3:
             // A new player's first game starts by itself once the main screen is up.
-            if (GameModel::localGamesPlayed() == 0 && theUIController && theUIController->uiInMainState() &&
-                GameModel::nextPlayboard.empty()) {
+            if (!authoringOnly && GameModel::localGamesPlayed() == 0 && theUIController &&
+                theUIController->uiInMainState() && GameModel::nextPlayboard.empty()) {
                 hideBanner();
                 buildState = 4;
                 playGame(0);
@@ -327,7 +369,14 @@ void GameSetupController::crosswordPuzzleComplete(int32_t words) {
     if (buildState == 4) buildState = 3;
     if (GameModel::gamePrefs) {
         Prefs& p = *GameModel::gamePrefs;
-        if (GameModel::playingDaily || (p.mSus && !GameModel::inTournament)) {
+        const int32_t tgp = GameModel::localGamesPlayed();
+        const bool chestDue = !GameModel::playingDaily && !GameModel::inTournament && tgp > 0 && tgp % 4 == 0;
+        if (chestDue && words > 0) {
+            // The chest is paid only when its card shows, seconds from now: until then the whole
+            // sequence stays owed, so an app closed before the card replays it and pays the chest once.
+            p.wcr = words;
+            p.wcrMd = 0;
+        } else if (GameModel::playingDaily || (p.mSus && !GameModel::inTournament)) {
             p.wcr = 0;
             p.wcrMd = 0;
         } else {
@@ -365,6 +414,16 @@ void GameSetupController::fireAd() {
 
 void GameSetupController::hideBanner() {
     // Neither banner may cover the first game's board.
+    if (GameModel::bannerAdShowing == 1) {
+        if (adController) {
+            adController->HideBannerAd();
+        } else {
+            auto& ads = engine::Services::ads();
+            if (ads.hasBanner()) ads.hideBanner();
+        }
+    } else if (GameModel::bannerAdShowing == 2 && repBannerAd) {
+        repBannerAd->setActive(false);
+    }
     GameModel::bannerAdShowing = 0;
 }
 

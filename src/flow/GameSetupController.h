@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "content/Tournaments.h"
 #include "platform/Component.h"
 #include "platform/Routine.h"
 #include "platform/Widgets.h"
@@ -13,6 +14,7 @@
 class UIController;
 class MobileAdController;
 class OnboardingController;
+class PlayboardController;
 namespace engine {
 class GameObject;
 }
@@ -110,6 +112,11 @@ class GameSetupController : public engine::Behaviour<GameSetupController>, publi
     // Polls once a second until the device is online, then reconnects once.
     engine::Routine reconnectBackendAfterNetworkCheck();
     bool reconnectRunning = false;
+    // Bound to a scene control; the platform needs no authorisation request, so it only yields a frame.
+    engine::Routine RequestNotificationAuthorization();
+    // For the tutorial: the board view of the crossword pane, and ending the tile drag on it.
+    PlayboardController* crosswordPlayboardController() const;
+    void dropCrosswordCurrentTile();
 
     // What the main scene decides about the level board when it starts.
     void startupBuildDecision();
@@ -160,7 +167,40 @@ class GameSetupController : public engine::Behaviour<GameSetupController>, publi
     void stageWordLibrary();
     void wordPackLoaded(int32_t pack, bool success);
 
+    // ---- tournament authoring (a developer tool) ----
+    // Developer button: builds the boards of one tournament and writes "tdat.json".
+    void testWheel();
+    // Sets up `tourney` (the fixed authored tournament when none is given) and starts its boards.
+    void buildTournamentBoards();
+    void buildTournamentBoards(const Tournament& tourney);
+    // One board: the batch settings and candidate list for the pre-building machine.
+    engine::Routine buildNextTouramentBoard();
+    // Waits for the machine's batch and collects its best board.
+    engine::Routine waitForTournamentBoardBuild();
+    Tournaments buildTourney;
+    Tournament buildTournament;
+    std::vector<int32_t> tournamentWords;
+    int32_t tbIdx = 0;
+    int32_t tBuilds = 0;
+    // Set before the controller wakes, for the authoring run alone: no scene wiring, no game batches
+    // and no loops, only the build machine.
+    bool authoringOnly = false;
+    // The authoring run has written its file (or could not).
+    bool authoringDone = false;
+    bool authoringWritten = false;
+
+    // Batches in a row that gave no board with words, at the present size, before it shrinks.
+    static constexpr int32_t kEmptyBatchRetries = 2;
+
   private:
+    // The same batch again at `size` (after a batch that gave no board with words).
+    void restartBatch(int32_t size);
+    // After an empty batch: starts the next attempt and returns empty, or returns the board to hand
+    // on once no size gives one.
+    std::string fallbackAfterEmptyBatches();
+    int32_t emptyBatches_ = 0;
+    // The last chosen board with words, of level batches [0] and daily batches [1].
+    std::string lastGoodBoard_[2];
     engine::Routine bringInInterface();
     engine::Routine activateNotifications();
     engine::Routine initAttribution();

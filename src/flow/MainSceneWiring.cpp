@@ -20,6 +20,9 @@
 #include "platform/Scene.h"
 #include "platform/Services.h"
 #include "platform/Time.h"
+#include "puzzle/CrosswordController.h"
+#include "ui/CurrencyController.h"
+#include "ui/SoundtrackController.h"
 #include "ui/UIController.h"
 
 namespace {
@@ -29,9 +32,17 @@ engine::GameObject* findAnywhere(const std::string& name) {
     return eng ? eng->findGlobal(name) : nullptr;
 }
 
-void setSoundtrackVolume(engine::GameObject* soundtrack, float volume) {
-    if (!soundtrack) return;
-    if (auto* src = soundtrack->getComponent<engine::AudioSource>()) src->setVolume(volume);
+// The music player: the first scene's, kept across scene loads, before the main scene's own object,
+// which plays only when the game was started straight into the main scene.
+engine::GameObject* findSoundtrack() {
+    engine::Engine* eng = engine::Engine::current();
+    if (!eng) return nullptr;
+    if (engine::GameObject* kept = eng->keptScene().findGlobal("Soundtrack")) return kept;
+    return eng->activeScene().findGlobal("Soundtrack");
+}
+
+SoundtrackController* player(engine::GameObject* soundtrack) {
+    return soundtrack ? soundtrack->getComponent<SoundtrackController>() : nullptr;
 }
 
 }  // namespace
@@ -65,6 +76,7 @@ void GameSetupController::awake() {
                       " Mode = " + std::to_string(p ? p->wcrMd : 0));
     lastCEL = static_cast<float>(engine::Time::time());
     lastEL = lastCEL;
+    if (authoringOnly) return;
 
     // Scene-file references name objects; the controllers are their components.
     if (!theUIController && uiObject_) theUIController = uiObject_->getComponent<UIController>();
@@ -86,7 +98,8 @@ void GameSetupController::awake() {
         GameCore::InitBackendWrapper();
         startRoutine(reconnectBackendAfterNetworkCheck());
     }
-    soundtrack = findAnywhere("Soundtrack");
+    soundtrack = findSoundtrack();
+    if (soundtrack && !player(soundtrack)) soundtrack->addComponent<SoundtrackController>();
     startupBuildDecision();
     if (!GameModel::myProfileID.empty()) {
         auto& attribution = engine::Services::attribution();
@@ -109,6 +122,7 @@ void GameSetupController::makeCrosswordPane() {
 }
 
 void GameSetupController::onEnable() {
+    if (authoringOnly) return;
     GameModel::GMWordPackLoaded.subscribe(this, [this](int32_t pack, bool ok) { wordPackLoaded(pack, ok); });
     GameCore::GCAccountFailure.subscribe(this, [](const std::string&) {});
     GameCore::GCStoredScoresSucess.subscribe(this, [](const std::string&) {});
@@ -140,17 +154,24 @@ void GameSetupController::onDisable() {
     engine::Application::onFocus.unsubscribeAll(this);
     if (reachabilityListener_ >= 0) engine::Services::reachability().removeListener(reachabilityListener_);
     reachabilityListener_ = -1;
+    // The disable stops the reconnect poller; a flag left set would keep every later one from starting.
+    reconnectRunning = false;
 }
 
 void GameSetupController::start() {
+    if (authoringOnly) return;
     engine::Log::info("Start Game Setup Controller");
     const int32_t tIdx = GameModel::theTournaments ? GameModel::theTournaments->curTournamentIdx() : -1;
     engine::Log::info("Cur Tournament idx = " + std::to_string(tIdx));
+    GameModel::inView = 1;
     engine::Log::info("Adding Store Listener");
     startRoutine(activateNotifications());
     const bool music = GameModel::gamePrefs && GameModel::gamePrefs->musOn == 1;
-    setSoundtrackVolume(soundtrack, music ? 0.15f : 0.0f);
+    if (SoundtrackController* st = player(soundtrack))
+        st->setVolume(music ? SoundtrackController::kMusicOnVolume : 0.0f);
     GameModel::bannerAdShowing = 0;
+    if (auto* gold = goldIndicator ? goldIndicator->getComponent<CurrencyController>() : nullptr)
+        gold->updateNewItemsBadge();
     engine::Log::info("Screen width = " + std::to_string(engine::Screen::width()) +
                       " Height = " + std::to_string(engine::Screen::height()));
     startRoutine(bringInInterface());
@@ -186,6 +207,21 @@ engine::Routine GameSetupController::reconnectBackendAfterNetworkCheck() {
     }
     reconnectRunning = false;
     GameCore::ReconnectBackend();
+}
+
+engine::Routine GameSetupController::RequestNotificationAuthorization() {
+    // The platform asks no authorisation for local notices.
+    co_await engine::nextFrame();
+}
+
+PlayboardController* GameSetupController::crosswordPlayboardController() const {
+    auto* cw = crosswordSolverPane ? crosswordSolverPane->getComponent<CrosswordController>() : nullptr;
+    return cw ? cw->playboardController : nullptr;
+}
+
+void GameSetupController::dropCrosswordCurrentTile() {
+    if (auto* cw = crosswordSolverPane ? crosswordSolverPane->getComponent<CrosswordController>() : nullptr)
+        cw->dropCurrentTile();
 }
 
 void GameSetupController::olCheckComplete(bool connected) {
@@ -247,7 +283,7 @@ void GameSetupController::restoreAudioListener() {
 }
 
 void GameSetupController::muteSoundtrack() {
-    setSoundtrackVolume(soundtrack, 0);
+    if (SoundtrackController* st = player(soundtrack)) st->setVolume(0);
 }
 
 void GameSetupController::restoreSoundtrack() {
@@ -256,7 +292,9 @@ void GameSetupController::restoreSoundtrack() {
 
 engine::Routine GameSetupController::restoreMusicVolume() {
     co_await engine::wait(0.5);
-    if (GameModel::gamePrefs && GameModel::gamePrefs->musOn == 1) setSoundtrackVolume(soundtrack, 0.15f);
+    if (GameModel::gamePrefs && GameModel::gamePrefs->musOn == 1)
+        if (SoundtrackController* st = player(soundtrack))
+            st->stVolumeShouldBe = SoundtrackController::kMusicOnVolume;
 }
 
 void GameSetupController::deactivateNotifications() {

@@ -1,5 +1,6 @@
 // Board size by level, the skill tier, and the generator job on the worker over a snapshot of the model.
 #include <algorithm>
+#include <exception>
 #include <memory>
 
 #include "model/GameModel.h"
@@ -35,6 +36,22 @@ BoardBuildInput GameModel::boardBuildSnapshot() {
     in.gamesPlayed = localGamesPlayed();
     in.lastSkin = lastSkin;
     return in;
+}
+
+std::string GameModel::buildBoardNow(bool daily, int32_t size, int32_t diff, int32_t maxTier) {
+    const BoardBuildInput input = boardBuildSnapshot();
+    for (int32_t s = std::min(size, Playboard::kMaxSize); s >= Playboard::kMinSize; --s) {
+        Playboard board(rnd);
+        try {
+            // Its own candidate list for this size: the shared one belongs to the batches.
+            board.buildNewPlayboard(daily, s, diff, maxTier, true, input);
+        } catch (const std::exception& e) {
+            engine::Log::error(std::string("Puzzle board build failed: ") + e.what());
+            continue;
+        }
+        if (!board.playWords.empty()) return board.bundlePlayboard();
+    }
+    return {};
 }
 
 void GameModel::startCrosswordBoardBuild(bool daily, int32_t size, int32_t diff, int32_t maxTier,

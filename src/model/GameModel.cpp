@@ -4,11 +4,11 @@
 #include <chrono>
 #include <cmath>
 
-#include "platform/Application.h"
 #include "platform/Camera.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "platform/SystemInfo.h"
 #include "platform/WallClock.h"
 #include "storage/CustCrypto.h"
 
@@ -75,7 +75,7 @@ int32_t GameModel::utcDayNumber() {
 
 void GameModel::determineDeviceType() {
     // The platform knows the device: its model name and the screen (the window, or the headless screen).
-    deviceModel = engine::Application::deviceModel();
+    deviceModel = engine::SystemInfo::deviceModel();
     screenWidth = engine::Screen::width();
     screenHeight = engine::Screen::height();
     determineDeviceType(deviceModel, screenWidth, screenHeight);
@@ -100,6 +100,14 @@ void GameModel::determineDeviceType(std::string_view model, int32_t screenW, int
     }
     engine::Log::info("DeviceType = " + std::to_string(deviceType) +
                       " DeviceID = " + std::to_string(deviceID));
+}
+
+void GameModel::determineGraphicsClass() {
+    // What the platform cannot tell counts as enough.
+    const int memory = engine::SystemInfo::graphicsMemorySize();
+    const int shaders = engine::SystemInfo::graphicsShaderLevel();
+    if (memory >= 0 && memory < 1024) poorGPU = 1;
+    if (shaders >= 0 && shaders <= 50) poorGPU = 2;
 }
 
 int16_t GameModel::gameUnlockLevel() {

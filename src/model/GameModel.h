@@ -152,6 +152,8 @@ class GameModel {
     X(std::string, deviceModel, "")                                                                      \
     X(int32_t, screenWidth, 0)                                                                           \
     X(int32_t, screenHeight, 0)                                                                          \
+    /* graphics class: 0 normal, 1 little graphics memory, 2 low shader level */                         \
+    X(int32_t, poorGPU, 0)                                                                               \
     X(float, worldLeft, 0)                                                                               \
     X(float, worldBottom, 0)                                                                             \
     X(float, bgOffset, 0)                                                                                \
@@ -192,6 +194,8 @@ class GameModel {
     X(int32_t, nextPlayboardTier, 0)                                                                     \
     X(bool, startingGame, false)                                                                         \
     X(bool, playNextLevel, false)                                                                        \
+    /* 1 once the main scene is on screen */                                                             \
+    X(int32_t, inView, 0)                                                                                \
     X(bool, goingToPlay, false)                                                                          \
     X(bool, playingDaily, false)                                                                         \
     X(bool, inTournament, false)                                                                         \
@@ -364,6 +368,8 @@ class GameModel {
     // Classifies the device from its model name and screen size, then logs the result.
     static void determineDeviceType();
     static void determineDeviceType(std::string_view model, int32_t screenW, int32_t screenH);
+    // The graphics class from what the platform reports of graphics memory and shader level.
+    static void determineGraphicsClass();
     static void InitGameModel();
     // 2 while the reward wheel's day without ads runs, 1 after the ad removal was bought, else 0.
     static int16_t gameUnlockLevel();
@@ -527,6 +533,10 @@ class GameModel {
     // Packs the player's skill, bought packs, stored boards and tournament need (repeats possible among
     // the first groups); notes the stored level board's word ids in initialWords.
     static gamemodel::IntList wordPacksRequired();
+    // Drops from Prefs::aWPs (with a log line, and saves) the ids that name no delivered word pack, so
+    // that a damaged record cannot fail every pack round. Nothing is dropped while not even the first
+    // base pack is there: then the delivered store is what is missing, not the packs.
+    static void dropUnknownWordPacks();
     // Starts the current tournament's progress afresh when it is a new one.
     static void updateTournamentPrefs();
     static void tournamentBoardSolved();
@@ -557,6 +567,9 @@ class GameModel {
     static BoardBuildInput boardBuildSnapshot();
     // Runs one generator job over a snapshot on the worker into buildboard; boardComplete is set on
     // the main thread when it ends, however it ended.
+    // Builds one board now, on the calling thread, over a fresh snapshot: at `size`, else at each smaller
+    // size down to the smallest. The board text, or empty when no size gives a board with words.
+    static std::string buildBoardNow(bool daily, int32_t size, int32_t diff, int32_t maxTier);
     static void startCrosswordBoardBuild(bool daily, int32_t size, int32_t diff, int32_t maxTier,
                                          bool rebuildWL);
     static void boardBuildComplete();

@@ -136,12 +136,14 @@ void GameModel::updatePlayerAchetype() {
             analytics.logEvent("level_solved", {{"slevel", std::to_string(games / 100)},
                                                 {"lev_complete", static_cast<long long>(p.dL)},
                                                 {"words", static_cast<long long>(p.dW)}});
-            if (p.dL >= 50)
-                analytics.logEvent("levels_50", {});
-            else if (p.dL > 24)
-                analytics.logEvent("levels_25", {});
-            else if (p.dL > 9)
-                analytics.logEvent("levels_10", {});
+            const char* milestone = p.dL >= 50  ? "levels_50"
+                                    : p.dL > 24 ? "levels_25"
+                                    : p.dL > 9  ? "levels_10"
+                                                : nullptr;
+            if (milestone) {
+                analytics.logEvent(milestone, {});
+                engine::Services::attribution().reportMilestone(milestone);
+            }
         }
     }
     p.dW = 0;

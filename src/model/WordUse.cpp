@@ -62,6 +62,7 @@ void GameModel::updateWordUse(const std::string& boardText) {
 }
 
 gamemodel::IntList GameModel::wordPacksRequired() {
+    dropUnknownWordPacks();
     gamemodel::IntList packs{5};
     std::string logText = "Currently required wordpacks = 5";
     auto append = [&](int32_t pack) {

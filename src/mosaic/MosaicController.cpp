@@ -290,7 +290,8 @@ void MosaicController::finishedPicture(int32_t picture, int32_t path) {
     engine::Log::info("Mosaic complete " + std::to_string(picture) + " path " + std::to_string(path));
     const Prefs* p = GameModel::gamePrefs.get();
     if (!p || p->sMR) return;
-    // No rating asked: the landmark check follows 2 s later.
+    // No rating asked: the landmark check follows, its card 2 s later.
     lastFinished = picture;
     lastFinishedPath = path;
+    if (UIController* u = ui()) u->postMosaicRatingLandmarkCheck(picture, path, 2.0f);
 }

@@ -1,9 +1,9 @@
-// Frame pacing settings the game sets: target frame rate and how often a frame is drawn.
+// Frame pacing settings the game sets (target frame rate, how often a frame is drawn), the life-cycle
+// events and the move to the background.
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <utility>
+#include <functional>
 
 #include "platform/Event.h"
 #include "platform/Time.h"
@@ -16,12 +16,22 @@ class Application {
     // run steps as fast as it can and only stores it.
     static int targetFrameRate() { return targetFrameRate_; }
     static void setTargetFrameRate(int fps) { targetFrameRate_ = fps > 0 ? fps : -1; }
-    static void reset() { targetFrameRate_ = -1; }
+    static void reset() {
+        targetFrameRate_ = -1;
+        backgroundRequests_ = 0;
+    }
 
-    // The device's model name as the platform reports it ("iPhone14,2", "Mac OS X", "Linux"); empty
-    // where it reports none (headless runs).
-    static const std::string& deviceModel() { return deviceModel_; }
-    static void setDeviceModel(std::string model) { deviceModel_ = std::move(model); }
+    // Sends the app to the background without closing it (the quit command): the window back end
+    // minimises its window; without one the request is only counted.
+    static void moveToBackground() {
+        ++backgroundRequests_;
+        if (backgroundHandler_) backgroundHandler_();
+    }
+    static int backgroundRequests() { return backgroundRequests_; }
+    // Set by the window back end for as long as its window lives; an empty function removes it.
+    static void setBackgroundHandler(std::function<void()> handler) {
+        backgroundHandler_ = std::move(handler);
+    }
 
     // The app's life cycle as the platform reports it: paused (true) when it goes to the background,
     // false when it comes back; focus lost (false) and regained (true).
@@ -30,7 +40,8 @@ class Application {
 
   private:
     static inline int targetFrameRate_ = -1;
-    static inline std::string deviceModel_;
+    static inline int backgroundRequests_ = 0;
+    static inline std::function<void()> backgroundHandler_;
 };
 
 // Drawing on demand: the frame loop runs every frame, the picture is drawn every n-th frame.

@@ -120,7 +120,7 @@ void CrosswordController::checkBoardComplete() {
     if (gameController && uiController) {
         uiController->externalShowBackButton(false);
         uiController->externalShowMosaicButton(false);
-        // The tournament-info button leaves with them once the interface offers to hide it.
+        if (GameModel::inTournament) uiController->externalShowTournamentsInfoButton(false);
     }
     lastWordsFound = n;
     GameModel::extraCoinsAnalytics = board.extraC;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "content/Tournaments.h"
 #include "flow/GameSetupController.h"
 #include "model/GameModel.h"
 #include "onboarding/OnboardingController.h"
@@ -72,6 +73,39 @@ int32_t gamesPlayed() {
 std::string CrosswordController::fixedBoardText(int32_t gamesPlayed) {
     if (gamesPlayed < 0 || gamesPlayed > 2) return {};
     return kFixedBoards[gamesPlayed];
+}
+
+std::string CrosswordController::newBoardOfKind() {
+    const auto readsWithWords = [](const std::string& text) {
+        Playboard b;
+        return b.unBundlePlayboard(text) && !b.playWords.empty();
+    };
+    const int32_t tgp = gamesPlayed();
+    const Prefs* p = GameModel::gamePrefs.get();
+    std::string text;
+    if (GameModel::inTournament) {
+        const auto* all = GameModel::theTournaments.get();
+        const int32_t idx = all ? all->curTournamentIdx() : -1;
+        const int32_t board = p ? p->tBIdx : 0;
+        if (idx >= 0 && static_cast<size_t>(idx) < all->tourns.size()) {
+            const Tournament& t = all->tourns[static_cast<size_t>(idx)];
+            if (board >= 0 && static_cast<size_t>(board) < t.pbrds.size() &&
+                readsWithWords(t.pbrds[static_cast<size_t>(board)]))
+                return t.pbrds[static_cast<size_t>(board)];
+        }
+        // The tournament's sizes by board number: two boards each of 6 to 9, then 10.
+        text = GameModel::buildBoardNow(false, std::min(10, 6 + std::max(0, board) / 2), 1,
+                                        GameModel::maxSkillTier());
+    } else if (GameModel::playingDaily) {
+        const int32_t size = std::min(std::max(GameModel::hwBoardSize(tgp) + 1, 7), 11);
+        text = GameModel::buildBoardNow(true, size, 1, GameModel::maxSkillTier());
+    } else {
+        text = GameModel::buildBoardNow(false, GameModel::hwBoardSize(tgp),
+                                        GameSetupController::batchDifficulty(tgp, false),
+                                        GameModel::maxSkillTier());
+    }
+    // Without a library that gives any board, the first fixed board is still a board to play.
+    return text.empty() ? fixedBoardText(0) : text;
 }
 
 // ---------------------------------------------------------------- references and life cycle
@@ -234,13 +268,25 @@ void CrosswordController::loadBoard() {
     const int32_t tgp = gamesPlayed();
     if (tgp >= 0 && tgp <= 2) p.pbrd = fixedBoardText(tgp);
 
-    const std::string& text = GameModel::inTournament ? p.tcBrd : GameModel::playingDaily ? p.dpBrd : p.pbrd;
+    std::string& text = GameModel::inTournament ? p.tcBrd : GameModel::playingDaily ? p.dpBrd : p.pbrd;
     if (!GameModel::playboard) GameModel::playboard = std::make_shared<Playboard>();
     Playboard& board = *GameModel::playboard;
-    if (!board.unBundlePlayboard(text)) {
-        // Never play on (and score again) the board that happened to be in memory.
-        engine::Log::error("Stored board could not be read; no board to play");
+    if (!board.unBundlePlayboard(text) || board.playWords.empty()) {
+        // A board that cannot be played could never be finished either: a new one of its kind takes
+        // its place (and its slot), and the board that happened to be in memory is never played on.
+        engine::Log::error(std::string("Stored ") +
+                           (GameModel::inTournament   ? "tournament"
+                            : GameModel::playingDaily ? "daily"
+                                                      : "level") +
+                           " board could not be read; playing a new one");
+        text = newBoardOfKind();
         board = Playboard();
+        if (board.unBundlePlayboard(text)) {
+            GameModel::updateWordUse(text);
+            GameModel::SavePrefs(false, true);
+        } else {
+            board = Playboard();
+        }
     }
     board.repairPlayboard();
 

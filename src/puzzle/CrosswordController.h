@@ -124,6 +124,9 @@ class CrosswordController : public engine::Behaviour<CrosswordController> {
 
     // The fixed board of the first three levels (0, 1 or 2 games played), as board text; empty otherwise.
     static std::string fixedBoardText(int32_t gamesPlayed);
+    // A fresh board of the kind in play (tournament, daily, level) for a stored one that cannot be
+    // played: the tournament's own board when it reads, else one built now.
+    static std::string newBoardOfKind();
     // The item button of this pane named "Item" + `itemNum`, or null.
     ItemController* itemButton(int32_t itemNum) const;
 
@@ -183,8 +186,9 @@ class CrosswordController : public engine::Behaviour<CrosswordController> {
   private:
     engine::Routine enableItems();
     engine::Routine zapChain();
-    void zapReveal(bool updateClue);
-    engine::Routine boltAfter(float delay, int32_t x, int32_t y);
+    // One zap reveal: the cell it lit, or (0, 0) when nothing was left to reveal.
+    Coord zapReveal(bool updateClue);
+    void strikeBolt(int32_t x, int32_t y);
     void glassReveal(Coord cell);
     void pickTileDialogOut();
     void countTournamentMove();

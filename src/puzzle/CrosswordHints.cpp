@@ -183,25 +183,29 @@ engine::Routine CrosswordController::zapChain() {
         co_await waitForTenthSecond;
         if (lHintsGiven >= kZapReveals) break;
         // Only the last reveal moves the clue line to its word.
-        zapReveal(lHintsGiven == kZapReveals - 1);
+        const bool last = lHintsGiven == kZapReveals - 1;
         lHintsGiven += 1;
+        // The next reveal waits for this one's bolt, so the three strike about 0.25 s apart.
+        const Coord c = zapReveal(last);
+        if (c.x == 0) continue;
+        co_await engine::wait(0.15);
+        strikeBolt(c.x, c.y);
     }
     if (!gameEnded()) saveBoardState();
 }
 
-void CrosswordController::zapReveal(bool updateClue) {
+Coord CrosswordController::zapReveal(bool updateClue) {
     Playboard* pb = GameModel::playboard.get();
-    if (!pb || pb->availableTiles() <= 0) return;
+    if (!pb || pb->availableTiles() <= 0) return {};
     const int32_t idx = giveHint(updateClue);
-    if (idx < 0) return;
+    if (idx < 0) return {};
     const Coord c = pb->xyFromBoardIndex(idx);
     playOnLetter(c.x, c.y, lightningAnimationClip);
-    startRoutine(boltAfter(0.15f, c.x, c.y));
+    return c;
 }
 
-engine::Routine CrosswordController::boltAfter(float delay, int32_t x, int32_t y) {
-    co_await engine::wait(delay);
-    if (!playboardController) co_return;
+void CrosswordController::strikeBolt(int32_t x, int32_t y) {
+    if (!playboardController) return;
     const engine::Vec3 tile = playboardController->tilePositionFromXY(x, y, false);
     float z = tile.z;
     if (engine::GameObject* letter =
@@ -210,12 +214,12 @@ engine::Routine CrosswordController::boltAfter(float delay, int32_t x, int32_t y
                 : nullptr)
         z = letter->worldPosition().z;
     engine::Services::lightning().strike({tile.x, 16, 10}, {tile.x, tile.y, z});
-    if (!sfxOn()) co_return;
+    if (!sfxOn()) return;
     engine::GameObject* o = globalObject("LightningSFX");
-    if (!o) co_return;
+    if (!o) return;
     std::vector<engine::AudioSource*> sounds;
     o->getComponentsInChildren(sounds, false);
-    if (sounds.empty()) co_return;
+    if (sounds.empty()) return;
     sounds[static_cast<size_t>(rnd.range(0, static_cast<int>(sounds.size())))]->play();
 }
 

@@ -320,6 +320,7 @@ void SplashScreenController::startupGameModel() {
 engine::Routine SplashScreenController::initGameModel() {
     co_await engine::endOfFrame();
     GameModel::InitGameModel();
+    GameModel::determineGraphicsClass();
     startRoutine(activateNotifications());
     startRoutine(loadBackend());
     startRoutine(loadTournaments());

@@ -2,14 +2,17 @@
 #include "startup/TournamentAuthoring.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
+#include "flow/GameSetupController.h"
 #include "model/GameModel.h"
 #include "platform/AssetDelivery.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
-#include "puzzle/BoardGenerator.h"
+#include "platform/Scene.h"
+#include "platform/headless/HeadlessDriver.h"
 #include "puzzle/Playboard.h"
 
 TournamentBoardPlan tournamentBoardPlan(int32_t tbIdx, int32_t msze) {
@@ -44,62 +47,6 @@ std::string tournamentJigsawCut(int32_t size, engine::Random& rnd) {
         }
     }
     return out;
-}
-
-namespace {
-
-// Builds one board of a batch of eight candidates, taking the one with the most words; words already on
-// the tournament are kept off through the history the generator honours.
-std::optional<Playboard> buildOneBoard(const TournamentBoardPlan& plan, const std::vector<int32_t>& used,
-                                       engine::Random& rnd) {
-    BoardBuildInput input;
-    input.library = GameModel::theWordLibrary;
-    input.aWPs = GameModel::gamePrefs ? GameModel::gamePrefs->aWPs : std::vector<int32_t>{};
-    input.whst = "-";
-    for (int32_t id : used) input.whst += std::to_string(id) + "-";
-    std::optional<Playboard> best;
-    for (int i = 0; i < 8; ++i) {
-        Playboard board;
-        board.rnd = engine::Random(static_cast<uint64_t>(rnd.range(0, 2147483647)));
-        const BoardBuildResult r =
-            board.buildNewPlayboard(false, plan.size, plan.diff, plan.maxTier, true, input);
-        (void)r;
-        if (board.playWords.empty()) continue;
-        if (!best || board.playWords.size() > best->playWords.size()) best = std::move(board);
-    }
-    return best;
-}
-
-}  // namespace
-
-bool buildTournamentBoards(Tournament& t, engine::Random& rnd) {
-    const int32_t n = t.msze * t.msze;
-    if (t.mbrd.empty()) t.mbrd = std::string(static_cast<size_t>(n) * 2, '0');
-    if (t.mlck.empty()) t.mlck = std::string(static_cast<size_t>(n), '0');
-    if (t.mpce.empty()) t.mpce = tournamentJigsawCut(t.msze, rnd);
-    t.pbrds.clear();
-    t.wps.clear();
-    std::vector<int32_t> words;
-    for (int32_t tbIdx = 1; tbIdx <= n; ++tbIdx) {
-        engine::Log::info("Generating tournament board " + std::to_string(tbIdx));
-        const TournamentBoardPlan plan = tournamentBoardPlan(tbIdx, t.msze);
-        auto board = buildOneBoard(plan, words, rnd);
-        if (!board) {
-            engine::Log::error("Tournament " + std::to_string(t.id) + ": no board could be built for board " +
-                               std::to_string(tbIdx));
-            return false;
-        }
-        t.pbrds.push_back(board->bundlePlayboard());
-        for (const PlayWord& w : board->playWords) {
-            if (std::find(words.begin(), words.end(), w.id) != words.end())
-                engine::Log::info("Tournament already has word " + w.w + " (" + std::to_string(w.id) + ")");
-            else
-                words.push_back(w.id);
-            if (std::find(t.wps.begin(), t.wps.end(), w.wp) == t.wps.end()) t.wps.push_back(w.wp);
-        }
-        engine::Log::info("Tournament Words Count = " + std::to_string(words.size()));
-    }
-    return true;
 }
 
 bool runTournamentAuthoring(const std::string& schedulePath) {
@@ -149,9 +96,28 @@ bool runTournamentAuthoring(const std::string& schedulePath) {
     }
     GameModel::GMWordPackLoaded.unsubscribe(token);
 
-    engine::Random rnd(GameModel::timeSeed());
-    for (Tournament& t : out.tourns)
-        if (!buildTournamentBoards(t, rnd)) return false;
+    // The boards come from the game's own pre-building machine, driven by the game-flow controller.
+    engine::HeadlessDriver driver;
+    driver.engine().setScene(std::make_unique<engine::Scene>("Authoring"));
+    engine::GameObject* root = driver.engine().activeScene().createRoot("GameSetup");
+    root->setActive(false);
+    auto* setup = root->addComponent<GameSetupController>();
+    setup->authoringOnly = true;
+    root->setActive(true);
+    const auto started = std::chrono::steady_clock::now();
+    for (Tournament& t : out.tourns) {
+        setup->buildTournamentBoards(t);
+        while (!setup->authoringDone) {
+            driver.advanceFrames(1);
+            engine::AssetDelivery::waitForReads();
+            if (std::chrono::steady_clock::now() - started > std::chrono::minutes(10)) {
+                engine::Log::error("Tournament authoring: the boards took too long");
+                return false;
+            }
+        }
+        if (static_cast<int32_t>(setup->buildTournament.pbrds.size()) != t.msze * t.msze) return false;
+        t = setup->buildTournament;
+    }
     if (!GameModel::saveTextFile(out.bundleTournaments(), GameModel::dataPath("/tdat.json"))) return false;
     engine::Log::info("Tournament schedule written to " + GameModel::dataPath("/tdat.json"));
     return true;

@@ -22,11 +22,8 @@ TournamentBoardPlan tournamentBoardPlan(int32_t tbIdx, int32_t msze);
 // 5-4 top, 3-2 right, 1-0 bottom; 0 a flat border, 1 and 2 the complementary forms).
 std::string tournamentJigsawCut(int32_t size, engine::Random& rnd);
 
-// Fills the tournament's mosaic strings for its size and builds its msze^2 boards from the loaded
-// word library; false when a board could not be built.
-bool buildTournamentBoards(Tournament& t, engine::Random& rnd);
-
 // The program mode: reads a schedule ({"tourns": [...]}), skips (with a log line) every tournament
 // whose dates do not read or whose mosaic size is not 1 to 10, loads the word packs, builds the rest
-// and writes "tdat.json". False when nothing could be written.
+// through the game-flow controller's tool (GameSetupController::buildTournamentBoards) and writes
+// "tdat.json". False when nothing could be written.
 bool runTournamentAuthoring(const std::string& schedulePath);

@@ -209,6 +209,8 @@ class UIController : public engine::Behaviour<UIController>, public engine::Call
     virtual void externalFastAnimationDoneAfterDelay(float delay);
     // Redraws the main screen's counters after the balances or the record changed.
     virtual void updateFullDisplay();
+    // Redraws the store's new-items badge on the gold indicator.
+    void updateNewItemsBadge();
     void updateWordsValueSize();
     void updateStorePricing();
     void updateAdFreeTimeRemaining();
@@ -286,9 +288,6 @@ class UIController : public engine::Behaviour<UIController>, public engine::Call
     void disableGameSettingsFrame();
 
     bool rewardAdButtonShown = false;
-    // How often the app was sent to the background (the platform does the sending).
-    int32_t backgroundRequests = 0;
-
     // ================= post-level reward sequence =================
 
     // After `delay` the game flow books the finished board and the sequence begins (the main screen's
@@ -313,6 +312,8 @@ class UIController : public engine::Behaviour<UIController>, public engine::Call
     void showNextReward(float delay);
     // Step 8: makes and credits the card for rewardType and rewardQuant.
     void presentReward();
+    // After the chest's first card is credited: the resume marker moves past the chest.
+    void chestRewardCredited();
     void setRewardSound(int32_t enabled);
     void startCurrencyRewardAnimation(float delay, int32_t quant);
     void playRewardSound(float delay, int32_t idx);
@@ -331,8 +332,26 @@ class UIController : public engine::Behaviour<UIController>, public engine::Call
     void resetProgressBar(float delay);
     void checkForLandmarksUpdate(float delay);
     void rewardsComplete(float delay);
-    // The landmark update card; until the card exists the sequence goes on as if none were due.
+    // The landmark update card for a 19-digit landmark update code (any other length is ignored);
+    // `callback` says what its dismissal continues: 0 nothing, 1 the landmark steps after a level,
+    // 2 the mosaic screen's back button, 3 also its play-next button.
     virtual void showLandmarksUpdate(const std::string& updateCode, int32_t callback);
+    // The first undiscovered landmark revealed by completed main picture `mosIdx` (path -1) goes to
+    // its first stage and its card shows after `delay`; true when one was found.
+    virtual bool postMosaicRatingLandmarkCheck(int32_t mosIdx, int32_t pathIdx, float delay);
+    void revealNewLandmark(float delay, const std::string& code);
+    // A landmark picture arrived: callback 2 is the update card's, 3 the chest's landmark card's.
+    void updateLandmarkSprite(int32_t img, int32_t callback);
+    void landmarkUpdateGiveRewardAfterDelay(float delay, int32_t reward);
+    void playLandmarkBurstSFXAfterDelay(float delay);
+    void landmarkUpdateBurstLandmarkAfterDelay(float delay, const std::string& lmID,
+                                               const std::string& lmIdx);
+    void allowLandmarkUpdateCardDismissAfterDelay(float delay);
+    // The picture number the update card shows now, and the chest's landmark card.
+    int32_t lucIconImg = 0;
+    int32_t rewardIconImg = 0;
+    // Counts the cards shown; a card's timed steps act only while it is the one on show.
+    uint64_t lucShowSerial = 0;
     // The chest's reward code and quantity for `gamesPlayed` (the chest table).
     void chooseChestReward(int32_t gamesPlayed);
 
@@ -381,6 +400,10 @@ class UIController : public engine::Behaviour<UIController>, public engine::Call
     engine::Routine dismissRewardsAfter(float delay);
     engine::Routine resetProgressBarAfter(float delay);
     engine::Routine checkForLandmarksUpdateAfter(float delay);
+    engine::Routine landmarkBurstSoundAfter(float delay, uint64_t show);
+    engine::Routine landmarkBurstAfter(float delay, int32_t img, uint64_t show);
+    engine::Routine allowLUCDismissAfter(float delay, uint64_t show);
+    engine::Routine revealNewLandmarkAfter(float delay, std::string code);
     engine::Routine rewardsCompleteAfter(float delay);
 
   public:
@@ -437,31 +460,33 @@ class UIController : public engine::Behaviour<UIController>, public engine::Call
     // ================= scene references =================
 
 // Every interface object the controller binds from the scene file, by its field name.
-#define VANTORIL_UI_SCENE_REFS(X)                                                                           \
-    X(theCanvas)                                                                                            \
-    X(prefsButton)                                                                                          \
-    X(goldIndicator) X(mosaicTokenIndicator) X(backButton) X(playNextLevelButton) X(tournamentsInfoButton)  \
-        X(tournamentsMainButton) X(tournamentsMainButtonTime) X(swapMosaicButton) X(rewardButton) X(        \
-            leaderboardButton) X(rewardWheelButton) X(inviteButton) X(playGameButton) X(playDailyButton)    \
-            X(mosaicMainButton) X(landmarksMainButton) X(mosaicButton) X(galleryButton) X(                  \
-                mosaicPathButton) X(backgroundFadeButton) X(avatarBGFadeButton) X(skinSwapIBlock)           \
-                X(adFreeTimeRemaining) X(backgroundFadeSprite) X(wordsObject) X(wordParticlesRoot) X(       \
-                    progressBarComp) X(progressBar) X(rewardWheel) X(repBannerAd) X(rewardBox) X(prefsPane) \
-                    X(gameSettingsPane) X(appearancePane) X(rulesPane) X(faqPane) X(privacyPane) X(         \
-                        landmarksPane) X(leaderboardPane) X(dailyProgressPane) X(storePane) X(storeContent) \
-                        X(avatarPane) X(creditsPane) X(galleryPane) X(mosaicPathPane) X(definitionPane)     \
-                            X(whatsNewPane) X(tournamentInfoPane) X(invitePane) X(tournamentRewardPane)     \
-                                X(referralRewardPane) X(landmarkUpdateCard) X(rateMosaicPane)               \
-                                    X(reportCluePane) X(completeMosaicPane) X(completeMosaicConfirmPane)    \
-                                        X(mosaicSolver) X(defWord) X(defDefinition) X(outOfGoldDialog)      \
-                                            X(replaceReplayMosaicDialog) X(switchDialog) X(deleteDialog)    \
-                                                X(mpathLockDialog) X(restPurchDialog) X(hfhActiveDialog)    \
-                                                    X(tourCompleteDialog) X(pfxRoot) X(curPFXRoot)          \
-                                                        X(crosswordSolverPane)                              \
-                                                            X(theLandmarkControllerObject)                  \
-                                                                X(theAudioControllerObject)                 \
-                                                                    X(theDailyProgressControllerObject)     \
-                                                                        X(lightningController)
+#define VANTORIL_UI_SCENE_REFS(X)                                                                            \
+    X(theCanvas)                                                                                             \
+    X(prefsButton)                                                                                           \
+    X(goldIndicator)                                                                                         \
+    X(mosaicTokenIndicator)                                                                                  \
+    X(backButton) X(playNextLevelButton) X(tournamentsInfoButton) X(tournamentsMainButton) X(                \
+        tournamentsMainButtonTime) X(swapMosaicButton) X(rewardButton) X(leaderboardButton)                  \
+        X(rewardWheelButton) X(inviteButton) X(playGameButton) X(playDailyButton) X(mosaicMainButton) X(     \
+            landmarksMainButton) X(mosaicButton) X(galleryButton) X(mosaicPathButton)                        \
+            X(backgroundFadeButton) X(avatarBGFadeButton) X(skinSwapIBlock) X(adFreeTimeRemaining) X(        \
+                backgroundFadeSprite) X(wordsObject) X(wordParticlesRoot) X(progressBarComp) X(progressBar)  \
+                X(rewardWheel) X(repBannerAd) X(rewardBox) X(prefsPane) X(gameSettingsPane)                  \
+                    X(appearancePane) X(rulesPane) X(faqPane) X(privacyPane) X(landmarksPane)                \
+                        X(leaderboardPane) X(dailyProgressPane) X(storePane) X(storeContent) X(avatarPane)   \
+                            X(creditsPane) X(galleryPane) X(mosaicPathPane) X(definitionPane)                \
+                                X(whatsNewPane) X(tournamentInfoPane) X(invitePane) X(tournamentRewardPane)  \
+                                    X(referralRewardPane) X(landmarkUpdateCard) X(rateMosaicPane)            \
+                                        X(reportCluePane) X(completeMosaicPane) X(completeMosaicConfirmPane) \
+                                            X(mosaicSolver) X(defWord) X(defDefinition) X(outOfGoldDialog)   \
+                                                X(replaceReplayMosaicDialog) X(switchDialog) X(deleteDialog) \
+                                                    X(mpathLockDialog) X(restPurchDialog) X(hfhActiveDialog) \
+                                                        X(tourCompleteDialog) X(pfxRoot) X(curPFXRoot)       \
+                                                            X(crosswordSolverPane)                           \
+                                                                X(theLandmarkControllerObject)               \
+                                                                    X(theAudioControllerObject)              \
+                                                                        X(theDailyProgressControllerObject)  \
+                                                                            X(lightningController)
 
 #define VANTORIL_UI_DECLARE_REF(name) engine::GameObject* name = nullptr;
     VANTORIL_UI_SCENE_REFS(VANTORIL_UI_DECLARE_REF)
@@ -542,7 +567,8 @@ class UIController : public engine::Behaviour<UIController>, public engine::Call
     virtual void galleryDismissImage();
     virtual void galleryRepopulate();
     virtual void galleryReplaceReplay(bool replace);
-    virtual bool postMosaicRatingLandmarkCheck();
+    // The landmark steps after a level; false when no landmark controller is in the scene.
+    virtual bool checkLandmarkSteps();
     virtual void subscribeServiceEvents();
     virtual void setRatingMosaic(int32_t mosIdx);
     // The play screen on the crossword pane, when the pane is made.
@@ -566,7 +592,6 @@ class UIController : public engine::Behaviour<UIController>, public engine::Call
     virtual void updateLeaderboardNameAvatar();
     virtual void reportSwitchAnswer(bool accepted);
     virtual void requestAccountDeletion();
-    virtual void showLandmarkCard(const std::string& code);
     virtual void rewardsCompleteStep();
     virtual void catchUpLevelCompletion(int32_t words);
     virtual void dismissRewardCard();

@@ -3,6 +3,7 @@
 #include "model/GameModel.h"
 #include "onboarding/OnboardingController.h"
 #include "platform/Animation.h"
+#include "platform/Application.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -250,8 +251,8 @@ engine::Routine UIController::deleteAccountAfterDelay() {
 
 void UIController::moveAppToBackground() {
     hitButtonDebounced("back");
-    ++backgroundRequests;
     engine::Log::info("Moving the app to the background");
+    engine::Application::moveToBackground();
 }
 
 // ---- small timed routines ----

@@ -9,6 +9,7 @@
 #include "commerce/MobileAdController.h"
 #include "commerce/StoreController.h"
 #include "content/LandmarksDB.h"
+#include "flow/GameSetupController.h"
 #include "model/GameModel.h"
 #include "mosaic/GalleryController.h"
 #include "mosaic/MosaicController.h"
@@ -23,6 +24,7 @@
 #include "puzzle/CrosswordController.h"
 #include "puzzle/PlayboardController.h"
 #include "puzzle/ReportClueController.h"
+#include "ui/AudioController.h"
 #include "ui/UIController.h"
 
 namespace {
@@ -43,7 +45,8 @@ void UIController::subscribeServiceEvents() {
     GameCore::GCAskToMergeProfiles.subscribe(this, [this] { showSwitchDialog(); });
     GameCore::GCUpdateSkin.subscribe(this, [this] { setSkin(); });
     IAPManager::SLPurchasesRestored.subscribe(this, [this](const std::string& m) { purchasesRestored(m); });
-    // Landmark pictures land on the landmark card, which redraws itself from the cache when shown.
+    GameModel::GMLandmarkSpriteLoaded.subscribe(
+        this, [this](int32_t img, int32_t callback) { updateLandmarkSprite(img, callback); });
 }
 
 void UIController::presentRewardWheel() {
@@ -120,10 +123,11 @@ void UIController::galleryReplaceReplay(bool replace) {
         g->replaceReplayMosaic(replace);
 }
 
-bool UIController::postMosaicRatingLandmarkCheck() {
-    // The landmark card after a rated picture comes with the landmark card's own work; until then
-    // nothing is found and the navigation buttons return.
-    return false;
+bool UIController::checkLandmarkSteps() {
+    auto* lm = controllerOn<LandmarkController>(theLandmarkControllerObject, "LandmarkController");
+    if (!lm) return false;
+    lm->checkForLandmarksUpdate();
+    return true;
 }
 
 void UIController::setRatingMosaic(int32_t mosIdx) {
@@ -164,8 +168,14 @@ void UIController::storeCancelOutOfGold() {
     if (auto* s = controllerOn<StoreController>(storePane, "StoreController")) s->cancelOutOfGoldDialog();
 }
 
-void UIController::playCommandSound(const std::string&) {}
-void UIController::showRewardAd() {}
+void UIController::playCommandSound(const std::string& name) {
+    if (auto* audio = controllerOn<AudioController>(theAudioControllerObject, "AudioController"))
+        audio->playSound(name);
+}
+
+void UIController::showRewardAd() {
+    if (theGameController) theGameController->showRewardAd();
+}
 
 bool UIController::rewardedAdLoaded() const {
     return theAdController && theAdController->RewardedAdIsLoaded();
@@ -216,10 +226,6 @@ void UIController::reportSwitchAnswer(bool accepted) {
 
 void UIController::requestAccountDeletion() {
     GameCore::deleteUserAccount();
-}
-
-void UIController::showLandmarkCard(const std::string& code) {
-    engine::Log::info("Landmark update waiting for its card: " + code);
 }
 
 void UIController::rewardsCompleteStep() {

@@ -144,7 +144,7 @@ void UIController::eventsLoop() {
                     objectActive.end()) {
                 const std::string code = GameModel::landmarkUpdates.front();
                 GameModel::landmarkUpdates.erase(GameModel::landmarkUpdates.begin());
-                showLandmarkCard(code);
+                showLandmarksUpdate(code, 0);
             }
             if (p && p->lmksOn) updateLandmarkRewardsBadge();
         }

@@ -132,28 +132,14 @@ const LandmarkElement* landmark(int32_t id) {
     return it == GameModel::theLandmarksDB->landmarks.end() ? nullptr : &it->second;
 }
 
-// The landmark's production level: negative while undiscovered or building, 0 built, 1 to 3 producing
-// (a state past the top level reads as the top level).
+// The landmark's production level: -1 while undiscovered or building, 0 built, 1 to 3 producing.
 int32_t productionLevel(int32_t id) {
-    const LandmarkElement* lm = landmark(id);
-    if (!lm || !prefs() || id < 1 || prefs()->lmSt.size() < static_cast<size_t>(id)) return -1;
-    const int32_t level =
-        prefs()->lmSt[static_cast<size_t>(id - 1)] - static_cast<int32_t>(lm->stgLevels.size()) - 1;
-    if (level < 0) return -1;
-    return std::min(level, 3);
+    return GameModel::theLandmarksDB ? GameModel::theLandmarksDB->landmarkProductionLevel(id) : -1;
 }
 
 // The coins waiting in the landmark's collector now.
 int32_t waitingCoins(int32_t id) {
-    const LandmarkElement* lm = landmark(id);
-    const int32_t level = productionLevel(id);
-    if (!lm || level < 1 || prefs()->lmLCT.size() < static_cast<size_t>(id)) return 0;
-    const auto idx = static_cast<size_t>(level - 1);
-    if (lm->cpd.size() <= idx || lm->colSize.size() <= idx) return 0;
-    const uint32_t elapsed = GameModel::timestamp() - prefs()->lmLCT[static_cast<size_t>(id - 1)];
-    const auto coins =
-        static_cast<int32_t>(static_cast<float>(elapsed) / 86400.0f * static_cast<float>(lm->cpd[idx]));
-    return std::min(coins, lm->colSize[idx]);
+    return GameModel::theLandmarksDB ? GameModel::theLandmarksDB->landmarkCurReward(id) : 0;
 }
 
 std::string twoDigits(int32_t v) {
@@ -514,6 +500,8 @@ void UIController::presentReward() {
     if (code == 31) {
         setText(card ? card->findQuiet("Root/Quant") : nullptr, "x" + std::to_string(quant));
         GameModel::awardVC(true, quant, AwardSource::ChestOrCard, true);
+        chestRewardCredited();
+        GameModel::SavePrefs(true, true);
         startCurrencyRewardAnimation(0.4f, quant);
     } else if (code >= 201 && code <= 207) {
         const int32_t item = code - 201;
@@ -529,10 +517,13 @@ void UIController::presentReward() {
         }
         GameModel::awardItem(item, quant);
         // Saved now: an app closed while the card shows keeps the item.
+        chestRewardCredited();
         GameModel::SavePrefs(true, true);
         startRoutine(playRewardSoundAfter(0.5f, item, serial));
     } else if (code >= 301 && code <= 315) {
         creditLandmarkCoins(code - 300, quant);
+        chestRewardCredited();
+        GameModel::SavePrefs(true, true);
         return;
     }
     if (!card) {
@@ -542,6 +533,14 @@ void UIController::presentReward() {
         return;
     }
     enableRewardDismiss(0.75f);
+}
+
+void UIController::chestRewardCredited() {
+    // The chest's own card is paid: from here a restart replays only what is left after the chest.
+    Prefs* p = prefs();
+    if (!p || rewardIdx != 0 || p->wcr <= 0) return;
+    p->wcr = p->mSus ? 0 : -1;
+    p->wcrMd = 0;
 }
 
 void UIController::setRewardSound(int32_t enabled) {
@@ -644,7 +643,8 @@ void UIController::creditLandmarkCoins(int32_t id, int32_t quant) {
     const uint64_t serial = card ? card->serial() : 0;
     const int32_t stage = p->lmSt[i];
     if (card) {
-        showSprite(card->findQuiet("Root/Icon"), "", GameModel::landmarkSprite(id * 100 + stage, 3));
+        rewardIconImg = id * 100 + stage;
+        showSprite(card->findQuiet("Root/Icon"), "", GameModel::landmarkSprite(rewardIconImg, 3));
         setText(card->findQuiet("Root/Quant"), "+" + std::to_string(quant));
         if (auto atlas = GameModel::skinMainAtlas) {
             showSprite(card->findQuiet("Root/ProgressBar/BG"), "ProgressBG", atlas->sprite("ProgressBG"));
@@ -771,7 +771,8 @@ engine::Routine UIController::landmarkUpgradeAfter(float delay, int32_t lmID, in
     GameModel::landmarkSprite(lmID * 100 + endStage, 0);
     co_await engine::wait(delay);
     if (engine::GameObject* icon = cardPart(card, "Root/Icon")) {
-        showSprite(icon, "", GameModel::landmarkSprite(lmID * 100 + endStage, 3));
+        rewardIconImg = lmID * 100 + endStage;
+        showSprite(icon, "", GameModel::landmarkSprite(rewardIconImg, 3));
         if (engine::GameObject* reveal = icon->findQuiet("RevealPS")) {
             if (auto* ps = reveal->getComponent<engine::ParticleSystem>()) {
                 ps->clear();
@@ -840,14 +841,9 @@ void UIController::checkForLandmarksUpdate(float delay) {
 
 engine::Routine UIController::checkForLandmarksUpdateAfter(float delay) {
     co_await engine::wait(delay);
-    // Until the landmark logic is in the scene no transition is ever pending, and the landmark
-    // chain ends at once the way it does with nothing to show: rewards complete 0.25 + 0.25 s on.
-    rewardsComplete(0.5f);
-}
-
-void UIController::showLandmarksUpdate(const std::string& /*updateCode*/, int32_t callback) {
-    // No card yet: dismissing one at once continues the flow that asked for it.
-    if (callback == 1) rewardsComplete(0.25f);
+    // Without the landmark logic in the scene nothing is pending, and the chain ends the way it does
+    // with nothing to show: rewards complete 0.25 + 0.25 s on.
+    if (!checkLandmarkSteps()) rewardsComplete(0.5f);
 }
 
 void UIController::rewardsComplete(float delay) {

@@ -13,7 +13,9 @@
 #include "platform/ComponentFields.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Graphics.h"
 #include "platform/Log.h"
+#include "platform/Resources.h"
 #include "platform/Time.h"
 #include "puzzle/Playboard.h"
 #include "ui/CurrencyController.h"
@@ -186,6 +188,12 @@ void UIController::moveToUIState(int32_t newState, int32_t stackOP, bool additiv
     }
     --moveDepth_;
     GameModel::inUIStateChange = false;
+    updateNewItemsBadge();
+}
+
+void UIController::updateNewItemsBadge() {
+    if (auto* gold = goldIndicator ? goldIndicator->getComponent<CurrencyController>() : nullptr)
+        gold->updateNewItemsBadge();
 }
 
 void UIController::reverseUIState() {
@@ -588,9 +596,7 @@ void UIController::exitState(eUIState state, eUIState to) {
             if (to == UI_IN_MOSAIC && !GameModel::mosaicCompleted && !GameModel::goingToPlay)
                 mosaicSuspendInput(false);
             GameModel::clearStoreBadgeValues();
-            if (goldIndicator)
-                if (auto* gold = goldIndicator->getComponent<CurrencyController>())
-                    gold->updateBalance("gp", -99);
+            updateNewItemsBadge();
             if (to != UI_IN_MOSAICPATH) showObject(mosaicTokenIndicator, false);
             updateFullDisplay();
             break;
@@ -720,7 +726,7 @@ void UIController::exitState(eUIState state, eUIState to) {
         case UI_IN_MOSAICRATING:
             showPane(rateMosaicPane, false, false);
             GameModel::presentingMosaicRating = false;
-            if (!postMosaicRatingLandmarkCheck()) {
+            if (!postMosaicRatingLandmarkCheck(lastMosaicCompleted, lastMosaicPathIdx, 1.0f)) {
                 showObject(backButton, true);
                 if (GameModel::justFinishedLevel && !GameModel::inTournament)
                     externalShowPlayNextLevelButton(true);
@@ -890,13 +896,16 @@ void UIController::showObject(engine::GameObject* uiObject, bool show) {
     if (animate) {
         if (uiObject == mosaicPathButton) {
             Prefs* p = prefs();
-            if (engine::Image* img = uiObject->getComponent<engine::Image>()) {
-                const bool locked = !p || p->mMax < 6;
-                img->sprite = locked ? "ButMPathLock" : "ButMPath";
-                if (locked)
-                    img->spriteAsset = nullptr;
-                else if (GameModel::skinMainAtlas)
-                    img->spriteAsset = GameModel::skinMainAtlas->sprite("ButMPath");
+            const bool locked = !p || p->mMax < 6;
+            if (locked)
+                engine::showSprite(uiObject, engine::Resources::sprite("Atlases/FixedAtlas", "ButMPathLock"),
+                                   "ButMPathLock");
+            else if (GameModel::skinMainAtlas)
+                engine::showSprite(uiObject, GameModel::skinMainAtlas->sprite("ButMPath"), "ButMPath");
+            else if (engine::Image* img = uiObject->getComponent<engine::Image>()) {
+                // Not the lock any more; the skin's sprite comes with its atlas.
+                img->sprite = "ButMPath";
+                img->spriteAsset = nullptr;
             }
         }
         setAnimatorBool(uiObject, "Show", show);

@@ -7,10 +7,13 @@
 
 #include "content/ContentCheck.h"
 #include "content/GameTextDB.h"
+#include "content/WordLibrary.h"
 #include "model/GameModel.h"
 #include "platform/Log.h"
+#include "platform/Resources.h"
 #include "platform/SceneLoader.h"
 #include "startup/GameComponents.h"
+#include "storage/Prefs.h"
 
 namespace {
 
@@ -93,6 +96,95 @@ TEST(ContentCheckTest, SceneNamingAnUnknownSpriteFails) {
     EXPECT_TRUE(names(missing, "scene Odd: sprite ItemXNor (Gone) is in no skin's main atlas")) << all;
     EXPECT_TRUE(names(missing, "sprite Atlases/FixedAtlas/GoldCoin (NotFixed)")) << all;
     EXPECT_TRUE(names(missing, "sprite NoTile (Tile)")) << all;
+}
+
+}  // namespace
+
+namespace {
+
+Word libraryWord(int32_t id, const std::string& spelt, int32_t country,
+                 std::initializer_list<std::pair<int32_t, int32_t>> clues /* locale mask, position */) {
+    Word w;
+    w.id = id;
+    w.word = spelt;
+    w.tier = 1;
+    w.pack = 1;
+    w.country = country;
+    int32_t cid = id * 10;
+    for (auto [mask, cpos] : clues) w.clues.push_back({++cid, "Some clue", cpos, mask});
+    return w;
+}
+
+// The shipped boards and the starting word history name only library words that show a clue.
+TEST(ContentCheckTest, ShippedBoardsNameLibraryWordsWithTheirClues) {
+    engine::LogCapture quiet;
+    GameModel::ResetForTests();
+    const auto roots = contentcheck::defaultRoots();
+    engine::Resources::setRoot(roots.resources);
+    ASSERT_TRUE(GameModel::loadTournaments());
+    std::vector<std::string> missing;
+    const WordLibrary lib = contentcheck::shippedLibrary(roots.delivered, missing);
+    const auto boards = contentcheck::shippedBoards();
+    EXPECT_GT(boards.size(), 100u);  // three fixed boards, the starter board and the tournament boards
+    contentcheck::checkBoardWords(lib, boards, Prefs::kStarterWordHistory, missing);
+    std::string all;
+    for (const auto& l : missing) all += l + "\n";
+    EXPECT_TRUE(missing.empty()) << all;
+    // The first board's words are in the pack the start-up loads first, with their first clue.
+    const auto play = lib.words.find(74849);
+    ASSERT_NE(play, lib.words.end());
+    EXPECT_EQ(play->second.word, "PLAY");
+    EXPECT_EQ(play->second.packFile(), 1);
+    EXPECT_FALSE(play->second.getLocalizedClue(0, 1).second.empty());
+}
+
+TEST(ContentCheckTest, BoardWordsWithoutAWordOrAClueAreNamed) {
+    const std::string board =
+        R"({"sX":4,"sY":4,"playWords":[)"
+        R"({"w":"PLAY","id":74849,"sX":1,"sY":2,"d":3,"f":0,"c":0,"wp":1},)"
+        R"({"w":"CLUE","id":18368,"sX":2,"sY":1,"d":5,"f":0,"c":0,"wp":1},)"
+        R"({"w":"KEY","id":54171,"sX":1,"sY":4,"d":3,"f":0,"c":0,"wp":1}],)"
+        R"("charArr":" U  ALPY C  YEK ","conArr":" 0  0X0I 0  0X0 ","tWords":3,"bFit":4.0,"extraC":0})";
+    struct Case {
+        const char* what;
+        std::vector<Word> words;
+        const char* history;
+        std::vector<std::string> named;  // fragments of the report, one per line expected
+    };
+    const Word play = libraryWord(74849, "PLAY", 63, {{63, 1}});
+    const Word clue = libraryWord(18368, "CLUE", 63, {{63, 1}});
+    const Word key = libraryWord(54171, "KEY", 63, {{63, 1}});
+    Word keyInPack2 = key;
+    keyInPack2.tier = 2;
+    const Case kCases[] = {
+        {"all present", {play, clue, key}, "-74849-18368-", {}},
+        {"a word missing", {play, clue}, "-74849-", {"KEY 54171 is not in the word library"}},
+        // GB locales claimed, but only the US/CA clue is there.
+        {"a locale without a clue",
+         {play, libraryWord(18368, "CLUE", 63, {{3, 1}, {63, 2}}), key},
+         "",
+         {"locale 2", "locale 3", "locale 4", "locale 5"}},
+        {"spelt otherwise", {play, libraryWord(18368, "CLUES", 63, {{63, 1}}), key}, "", {"is CLUES"}},
+        {"another pack file", {play, clue, keyInPack2}, "", {"is in pack 2, not 1"}},
+        {"a history id not in the library",
+         {play, clue, key},
+         "-74849-999-",
+         {"starting word history: word 999"}},
+        {"a history entry that is no id", {play, clue, key}, "-74849-x1-", {"\"x1\" is not a word id"}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        WordLibrary lib;
+        for (const auto& w : c.words) lib.words[w.id] = w;
+        std::vector<std::string> missing;
+        contentcheck::checkBoardWords(lib, {{"fixed board 1", board}}, c.history, missing);
+        ASSERT_EQ(missing.size(), c.named.size()) << (missing.empty() ? "" : missing.front());
+        for (size_t i = 0; i < c.named.size(); ++i)
+            EXPECT_NE(missing[i].find(c.named[i]), std::string::npos) << missing[i];
+    }
+    std::vector<std::string> missing;
+    contentcheck::checkBoardWords(WordLibrary{}, {{"tournament 16 board 1", "not a board"}}, "", missing);
+    EXPECT_TRUE(names(missing, "tournament 16 board 1: the board text does not read"));
 }
 
 }  // namespace

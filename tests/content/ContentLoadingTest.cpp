@@ -3,6 +3,7 @@
 // completion order on the main thread without touching a library a board job holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -375,6 +376,33 @@ TEST_F(ContentLoadingTest, TheShippedContainersLoad) {
         listed += static_cast<size_t>(GameModel::theWordPackInfo.at(p).totWords);
     }
     EXPECT_EQ(GameModel::theWordLibrary->words.size(), listed) << "every listed word arrived";
+}
+
+TEST_F(ContentLoadingTest, EnabledWordPackIdsThatNameNoPackAreDroppedBeforeThePackRound) {
+    deliverPack(1, packBytes({{100, "EARN", 1}}));
+    deliverPack(13, packBytes({{200, "WITCH", 13}}));
+    GameModel::gamePrefs = std::make_shared<Prefs>();
+    struct Case {
+        const char* what;
+        bool basePack;
+        std::vector<int32_t> enabled, kept;
+    };
+    const Case cases[] = {
+        {"ids of no pack go, real ones stay", true, {13, -1, 999999, 0}, {13}},
+        {"all known: nothing changes", true, {13, 13}, {13, 13}},
+        {"without even the base pack the store is what is missing", false, {13, -1}, {13, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.basePack) std::filesystem::remove(delivered_.path() / "Assets/Words/wrd1.bytes");
+        GameModel::gamePrefs->aWPs = c.enabled;
+        engine::LogCapture log;
+        const gamemodel::IntList required = GameModel::wordPacksRequired();
+        EXPECT_EQ(GameModel::gamePrefs->aWPs, c.kept);
+        EXPECT_EQ(log.containsError("name no pack are dropped"), c.kept != c.enabled);
+        for (int32_t bad : {-1, 999999, 0})
+            if (c.basePack) EXPECT_EQ(std::count(required.begin(), required.end(), bad), 0) << bad;
+    }
 }
 
 }  // namespace

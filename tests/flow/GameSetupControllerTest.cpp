@@ -13,6 +13,7 @@
 #include "platform/Scene.h"
 #include "platform/Time.h"
 #include "platform/Worker.h"
+#include "platform/headless/HeadlessCommerce.h"
 #include "platform/headless/HeadlessDriver.h"
 #include "puzzle/Playboard.h"
 #include "support/BoardTexts.h"
@@ -167,6 +168,36 @@ TEST_F(GameSetupTest, NewPlayerStartsTheFirstGameThenABoardIsBuiltAheadAndHanded
     EXPECT_EQ(prefs().wcr, -1);
 }
 
+TEST_F(GameSetupTest, TheFirstGameTakesWhicheverBannerIsShowingAway) {
+    if (GameModel::theWordLibrary->words.empty()) GTEST_SKIP() << "no spelling list installed";
+    auto& ads = static_cast<engine::HeadlessAds&>(engine::Services::ads());
+    struct Case {
+        int32_t showing;
+        bool networkBannerShown, houseBannerActive;
+    };
+    for (const Case c : {Case{1, false, true}, Case{2, true, false}}) {
+        SCOPED_TRACE(c.showing);
+        driver_->engine().setScene(std::make_unique<engine::Scene>("Main"));
+        engine::GameObject* house = driver_->engine().activeScene().createRoot("HouseBanner");
+        GameSetupController& setup = start(false);
+        setup.repBannerAd = house;
+        // Keeps the loops (and the batch they would start) out of the way.
+        setup.lastCEL = setup.lastEL = 1e9f;
+        ads.loadBanner("unit", 320, {});
+        driver_->advanceFrames(2);
+        ads.showBanner();
+        ASSERT_TRUE(ads.bannerShown());
+        // A banner is up when the main screen comes and the first game starts by itself.
+        GameModel::bannerAdShowing = c.showing;
+        ui_->moveToUIState(UIController::UI_IN_MAIN, 0, false);
+        driver_->advanceFrames(1);
+        ASSERT_EQ(setup.buildState, 4) << "the first game started";
+        EXPECT_EQ(GameModel::bannerAdShowing, 0);
+        EXPECT_EQ(ads.bannerShown(), c.networkBannerShown);
+        EXPECT_EQ(house->activeSelf(), c.houseBannerActive);
+    }
+}
+
 TEST_F(GameSetupTest, StartupBuildsWhenTheStoredBoardIsFinishedAndRebuildsOnASkillChange) {
     if (GameModel::theWordLibrary->words.empty()) GTEST_SKIP() << "no spelling list installed";
     GameModel::gameScores->local.tgp = 3;
@@ -209,15 +240,59 @@ TEST_F(GameSetupTest, NoBatchOrHandOverWhileALoginRunsAndNoBatchDuringAWordPackL
     EXPECT_NE(setup.buildState, 3);
 }
 
-TEST_F(GameSetupTest, ABatchWithoutAnyWordIsBuiltAgainInsteadOfHandedOn) {
-    GameModel::theWordLibrary = std::make_shared<WordLibrary>();
-    prefs().pbrd.clear();
-    engine::LogCapture log;
-    GameSetupController& setup = start(false);
-    for (int i = 0; i < 40 && !log.contains("Puzzle board build exception."); ++i) driver_->advanceFrames(1);
-    EXPECT_TRUE(log.contains("Puzzle board build exception."));
-    EXPECT_TRUE(GameModel::nextPlayboard.empty());
-    EXPECT_TRUE(setup.buildState == 0 || setup.buildState == 1) << "a new batch runs";
+size_t countLines(const engine::LogCapture& log, std::string_view text) {
+    size_t n = 0;
+    for (const auto& line : log.lines()) n += line.text.find(text) != std::string::npos;
+    return n;
+}
+
+TEST_F(GameSetupTest, EmptyBatchesAreRetriedABoundedNumberOfTimesThenFallBack) {
+    if (testlib::syntheticLibrary().words.empty()) GTEST_SKIP() << "no spelling list installed";
+    struct Case {
+        const char* what;
+        WordLibrary library;
+        bool fromLibrary;  // the board handed on is built from the library, not the fixed fallback
+    };
+    WordLibrary shortWords;
+    for (const auto& [id, w] : testlib::syntheticLibrary().words)
+        if (w.word.size() <= 5) shortWords.words.emplace(id, w);
+    const Case cases[] = {
+        {"a library of 3- to 5-letter words fills a smaller board", shortWords, true},
+        {"an empty library hands on the first fixed board", WordLibrary{}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameModel::theWordLibrary = std::make_shared<WordLibrary>(c.library);
+        GameModel::nextPlayboard.clear();
+        // A level-85 player: 10 x 10 boards, which 5-letter words cannot fill.
+        GameModel::gameScores->local.tgp = 85;
+        prefs().pbrd.clear();
+        engine::LogCapture log;
+        driver_->engine().setScene(std::make_unique<engine::Scene>("Main"));
+        GameSetupController& setup = start(false);
+        // Until the first board is handed on (the critical loop may move it into play at once).
+        int frames = 0;
+        while (frames < 3000 && GameModel::nextPlayboard.empty() && prefs().pbrd.empty()) {
+            driver_->advanceFrames(1);
+            ++frames;
+        }
+        ASSERT_LT(frames, 3000) << "no board was ever handed on";
+        EXPECT_NE(setup.buildState, 2);
+        const size_t exceptions = countLines(log, "Puzzle board build exception.");
+        EXPECT_GT(exceptions, 0u);
+        // Three tries at each size from 10 down to 4 at most.
+        EXPECT_LE(exceptions, 3u * 7u);
+        Playboard board;
+        ASSERT_TRUE(board.unBundlePlayboard(GameModel::nextPlayboard.empty() ? prefs().pbrd
+                                                                             : GameModel::nextPlayboard));
+        EXPECT_FALSE(board.playWords.empty()) << "the board handed on can be played";
+        for (const PlayWord& w : board.playWords)
+            EXPECT_EQ(GameModel::theWordLibrary->words.count(w.id) == 1, c.fromLibrary) << w.w;
+        if (c.fromLibrary) {
+            EXPECT_LT(board.sX, 10);
+            EXPECT_TRUE(log.contains("trying size"));
+        }
+    }
 }
 
 TEST_F(GameSetupTest, PlayRequestBranches) {

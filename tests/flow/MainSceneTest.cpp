@@ -4,6 +4,7 @@
 
 #include "flow/GameSetupController.h"
 #include "platform/Application.h"
+#include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/MainThread.h"
@@ -16,6 +17,7 @@
 #include "startup/GameComponents.h"
 #include "support/GameTestFixture.h"
 #include "support/SyntheticLibrary.h"
+#include "ui/SoundtrackController.h"
 #include "ui/UIController.h"
 
 namespace {
@@ -118,6 +120,50 @@ TEST_F(MainSceneTest, ResumeDuringATutorialStepDoesNotStartTheReconnect) {
     setup.onApplicationPause(true);
     setup.onApplicationPause(false);
     EXPECT_FALSE(setup.reconnectRunning);
+}
+
+TEST_F(MainSceneTest, MusicControlsReachThePlayerKeptFromTheFirstScene) {
+    // The first scene's player, kept across the scene load, as the game starts.
+    engine::GameObject* kept = driver_->engine().activeScene().createRoot("Soundtrack");
+    auto* source = kept->addComponent<engine::AudioSource>();
+    source->playOnAwake = false;
+    auto* player = kept->addComponent<SoundtrackController>();
+    player->setVolume(SoundtrackController::kMusicOnVolume);
+    ASSERT_TRUE(driver_->engine().dontDestroyOnLoad(kept));
+
+    GameModel::gamePrefs->musOn = 0;
+    GameSetupController& setup = load();
+    driver_->advanceFrames(2);
+    EXPECT_EQ(setup.soundtrack, kept);
+    EXPECT_EQ(source->volume(), 0) << "music off: the first frame mutes what plays";
+
+    GameModel::gamePrefs->musOn = 1;
+    setup.restoreSoundtrack();
+    driver_->advanceSeconds(0.6);
+    EXPECT_FLOAT_EQ(player->stVolumeShouldBe, SoundtrackController::kMusicOnVolume);
+    driver_->advanceSeconds(2.0);
+    EXPECT_FLOAT_EQ(source->volume(), SoundtrackController::kMusicOnVolume) << "faded up";
+
+    setup.muteSoundtrack();
+    EXPECT_EQ(source->volume(), 0);
+    driver_->advanceSeconds(1.0);
+    EXPECT_EQ(source->volume(), 0) << "and stays muted";
+}
+
+TEST_F(MainSceneTest, ADisabledControllerLetsTheNextReconnectPollerStart) {
+    GameSetupController& setup = load();
+    reachability().setConnected(false);
+    setup.onApplicationPause(true);
+    setup.onApplicationPause(false);
+    driver_->advanceFrames(1);
+    ASSERT_TRUE(setup.reconnectRunning);
+    // Leaving the scene's controller cancels its poller.
+    setup.gameObject()->setActive(false);
+    setup.gameObject()->setActive(true);
+    EXPECT_FALSE(setup.reconnectRunning);
+    setup.onApplicationPause(false);
+    driver_->advanceFrames(1);
+    EXPECT_TRUE(setup.reconnectRunning) << "a new poller starts";
 }
 
 }  // namespace

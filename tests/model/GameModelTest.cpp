@@ -1,9 +1,9 @@
 // The game model's defaults, game clock, day numbers and shared queries.
 #include <gtest/gtest.h>
 
-#include "platform/Application.h"
 #include "platform/Camera.h"
 #include "platform/Log.h"
+#include "platform/SystemInfo.h"
 #include "support/GameTestFixture.h"
 
 namespace {
@@ -125,7 +125,7 @@ TEST_F(GameModelTest, LoadingThePlayerRecordTakesTheDeviceClassFromThePlatformsS
         {"Mac OS X", 415, 900, 0, 2},  // the phone window on a Mac
     };
     for (const auto& c : cases) {
-        engine::Application::setDeviceModel(c.model);
+        engine::SystemInfo::setDeviceModel(c.model);
         engine::Screen::set(c.w, c.h, 96);
         GameModel::deviceType = -1;
         engine::LogCapture log;
@@ -134,8 +134,23 @@ TEST_F(GameModelTest, LoadingThePlayerRecordTakesTheDeviceClassFromThePlatformsS
         EXPECT_EQ(GameModel::deviceID, c.id) << c.model << " " << c.w << "x" << c.h;
         EXPECT_TRUE(log.contains("DeviceType = " + std::to_string(c.type)));
     }
-    engine::Application::setDeviceModel("");
+    engine::SystemInfo::setDeviceModel("");
     engine::Screen::reset();
+}
+
+TEST_F(GameModelTest, GraphicsClassFromWhatThePlatformReports) {
+    struct Case {
+        int memoryMB, shaderLevel, poorGPU;
+    };
+    // Little memory gives 1, a low shader level 2 (and wins); what is not known does not count.
+    for (const Case c : {Case{4096, 60, 0}, Case{512, 60, 1}, Case{4096, 50, 2}, Case{512, 45, 2},
+                         Case{-1, -1, 0}, Case{-1, 0, 2}, Case{1024, 51, 0}}) {
+        GameModel::poorGPU = 0;
+        engine::SystemInfo::setGraphics(c.memoryMB, c.shaderLevel);
+        GameModel::determineGraphicsClass();
+        EXPECT_EQ(GameModel::poorGPU, c.poorGPU) << c.memoryMB << " MB, level " << c.shaderLevel;
+    }
+    engine::SystemInfo::reset();
 }
 
 TEST_F(GameModelTest, TutorialStepFlagsReadBitStepModulo32) {

@@ -1,6 +1,7 @@
 // The daily play summary, the player archetype and the short number form.
 #include <gtest/gtest.h>
 
+#include "platform/headless/HeadlessCommerce.h"
 #include "support/GameTestFixture.h"
 
 namespace {
@@ -64,8 +65,10 @@ TEST_F(PlayerStatsTest, SummaryEventsCarrySettingsCoinIndexAndMilestone) {
                  {4000, "40", 25, "levels_25"},
                  {12345, "120", 10, "levels_10"},
                  {0, "0", 9, nullptr}};
+    auto& attribution = static_cast<engine::HeadlessAttribution&>(engine::Services::attribution());
     for (const auto& c : cases) {
         analytics().clear();
+        const size_t reported = attribution.milestones().size();
         GameModel::myGold = c.gold;
         GameModel::gameScores->local.tgp = 345;
         p().skill = -1;
@@ -92,6 +95,11 @@ TEST_F(PlayerStatsTest, SummaryEventsCarrySettingsCoinIndexAndMilestone) {
         EXPECT_EQ(milestones, c.milestone ? 1u : 0u);
         if (c.milestone) {
             EXPECT_EQ(analytics().eventsNamed(c.milestone).size(), 1u);
+            // The same milestone goes to the attribution service.
+            ASSERT_EQ(attribution.milestones().size(), reported + 1);
+            EXPECT_EQ(attribution.milestones().back(), c.milestone);
+        } else {
+            EXPECT_EQ(attribution.milestones().size(), reported);
         }
     }
     // Not ready: the summary still happens, the events are simply not sent.

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Scene.h"
@@ -18,10 +19,15 @@ class RecordingUI : public UIController {
     void externalRewardsComplete(float delay) override { rewardsComplete.push_back(delay); }
     void hitButtonForced(const std::string& name) override { pressed.push_back(name); }
     void hitButtonDebounced(const std::string& name) override { pressed.push_back(name); }
+    void showLandmarksUpdate(const std::string& code, int32_t callback) override {
+        cards.emplace_back(code, callback);
+    }
 
     int outOfGold = 0;
     std::vector<float> rewardsComplete;
     std::vector<std::string> pressed;
+    // Landmark update cards asked for: code and dismissal callback.
+    std::vector<std::pair<std::string, int32_t>> cards;
 };
 
 class NeighbourSceneTest : public GameTest {

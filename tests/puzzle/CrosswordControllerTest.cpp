@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "content/LandmarksDB.h"
+#include "content/Tournaments.h"
 #include "flow/GameSetupController.h"
 #include "platform/Animation.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Graphics.h"
+#include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/SceneLoader.h"
 #include "platform/Time.h"
@@ -20,6 +22,7 @@
 #include "startup/GameComponents.h"
 #include "support/BoardTexts.h"
 #include "support/GameTestFixture.h"
+#include "support/SyntheticLibrary.h"
 #include "ui/UIController.h"
 
 namespace {
@@ -38,6 +41,8 @@ class RecordingUI : public UIController {
     void changeFrameInterval(int32_t fi) override { frameIntervals.push_back(fi); }
     void externalShowPlayNextLevelButton(bool show) override { playNextShown = show; }
     void externalShowMosaicButton(bool show) override { mosaicButtonShown = show; }
+    void externalShowTournamentsInfoButton(bool show) override { tournamentInfoShows.push_back(show); }
+    std::vector<bool> tournamentInfoShows;
 };
 
 class CrosswordControllerTest : public GameTest {
@@ -303,7 +308,10 @@ TEST_F(CrosswordControllerTest, BoardKindsPayFromTheirOwnSourceAndOnlyLevelsCoun
         open(5);
         EXPECT_EQ(text("LevelInfo"), c.level);
         EXPECT_EQ(text("WordsInfo"), c.tournament ? "17 Moves" : "3 Words");
+        ui_.tournamentInfoShows.clear();
         solveAll();
+        // A finished tournament board takes the tournament-info button away with the back button.
+        EXPECT_EQ(ui_.tournamentInfoShows, c.tournament ? std::vector<bool>{false} : std::vector<bool>{});
         EXPECT_EQ(GameModel::myGold, gold + 3);
         EXPECT_EQ(scores().local.tgp, c.tgpAfter);
         EXPECT_EQ(scores().local.twf, 3);
@@ -416,6 +424,21 @@ TEST_F(CrosswordControllerTest, TouchedWordsShowTheirClueAndOfferTheRightClueBut
     EXPECT_EQ(itemState(3), ItemController::kHidden);
 }
 
+TEST_F(CrosswordControllerTest, TheFirstBoardShowsPlaysClueWhenTheLibraryHoldsItsWords) {
+    // A small library with the ids the first board carries.
+    WordLibrary lib;
+    for (const auto& [id, word] :
+         {std::pair<int32_t, const char*>{74849, "PLAY"}, {18368, "CLUE"}, {54171, "KEY"}})
+        testboards::addWord(lib, id, word, {Clue{id, std::string("Clue of ") + word, 1, ALL_CLUE_LOCALES}});
+    GameModel::theWordLibrary = std::make_shared<WordLibrary>(lib);
+    open(0);
+    ASSERT_EQ(board().playWords[0].w, "PLAY");
+    cc_->wordTouched(0);
+    advance(0.2);
+    EXPECT_EQ(text("Clue"), "Clue of PLAY");
+    EXPECT_EQ(cc_->getCurClueID(), 74849);
+}
+
 TEST_F(CrosswordControllerTest, InputOutsidePlayChangesNothingAndNeverCrashes) {
     scores().local.tgp = 5;
     prefs().pbrd = testboards::kThreeWords;
@@ -448,13 +471,70 @@ TEST_F(CrosswordControllerTest, InputOutsidePlayChangesNothingAndNeverCrashes) {
     EXPECT_EQ(GameModel::myGold, gold);
 }
 
-TEST_F(CrosswordControllerTest, ADamagedStoredBoardIsNeverScored) {
-    const int32_t gold = GameModel::myGold;
-    open(5, "{not a board");
-    advance(1);
-    EXPECT_NE(GameModel::gameState, GameModel::GS_GAME_ENDED);
-    EXPECT_EQ(scores().local.tgp, 5);
-    EXPECT_EQ(GameModel::myGold, gold);
+TEST_F(CrosswordControllerTest, AStoredBoardThatCannotBePlayedIsReplacedByANewOneOfItsKind) {
+    if (testlib::syntheticLibrary().words.empty()) GTEST_SKIP() << "no spelling list installed";
+    GameModel::theWordLibrary = std::make_shared<WordLibrary>(testlib::syntheticLibrary());
+    const std::string tournamentBoard = testboards::board({30829, 94970, 111310});
+    enum Kind { Level, Daily, Tour };
+    struct Case {
+        const char* what;
+        Kind kind;
+        std::string stored;
+        bool schedule;         // a running tournament with its boards
+        int32_t minSize;       // of the new board
+        std::string expected;  // the exact new board, when it is known
+    };
+    const Case cases[] = {
+        {"a level board that does not read", Level, "{not a board", false, 6, ""},
+        {"a level board without words", Level, testboards::scored(0, 0), false, 6, ""},
+        {"a daily puzzle that was never stored", Daily, "", false, 7, ""},
+        {"a tournament board takes the tournament's own", Tour, "[1,2]", true, 4, tournamentBoard},
+        {"a tournament board with no schedule to take it from", Tour, "x", false, 6, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pane_->setActive(false);
+        GameModel::playingDaily = c.kind == Daily;
+        GameModel::inTournament = c.kind == Tour;
+        GameModel::theTournaments.reset();
+        if (c.schedule) {
+            Tournament t;
+            t.id = 4;
+            t.tstart = "2024-12-31 00:00:00";
+            t.tend = "2025-01-03 00:00:00";
+            t.msze = 1;
+            t.pbrds = {tournamentBoard};
+            GameModel::theTournaments = std::make_shared<Tournaments>();
+            GameModel::theTournaments->tourns.push_back(t);
+        }
+        prefs().tBIdx = 0;
+        std::string& slot = c.kind == Tour ? prefs().tcBrd : c.kind == Daily ? prefs().dpBrd : prefs().pbrd;
+        const int32_t gold = GameModel::myGold;
+        engine::LogCapture log;
+        scores().local.tgp = 5;
+        slot = c.stored;
+        pane_->setActive(true);
+        advance(1);
+        size_t lines = 0;
+        for (const auto& l : log.lines())
+            lines += l.text.find("could not be read; playing a new one") != std::string::npos;
+        EXPECT_EQ(lines, 1u);
+        ASSERT_FALSE(board().playWords.empty()) << "a board to play";
+        EXPECT_GE(board().sX, c.minSize);
+        EXPECT_EQ(GameModel::gameState, GameModel::GS_IN_GAME) << "and it is not finished at once";
+        Playboard stored;
+        ASSERT_TRUE(stored.unBundlePlayboard(slot)) << "the slot holds the new board";
+        EXPECT_EQ(stored.playWords.size(), board().playWords.size());
+        if (!c.expected.empty()) {
+            Playboard expected;
+            ASSERT_TRUE(expected.unBundlePlayboard(c.expected));
+            EXPECT_EQ(stored.playWords, expected.playWords);
+        }
+        EXPECT_EQ(scores().local.tgp, 5);
+        EXPECT_EQ(GameModel::myGold, gold);
+    }
+    GameModel::playingDaily = false;
+    GameModel::inTournament = false;
 }
 
 TEST_F(CrosswordControllerTest, TheIdleFrameRateReturnsOnlyWhilePlaying) {

@@ -376,11 +376,25 @@ TEST_F(HintItemsTest, AZapRevealsThreeCellsWithBoltsAndOnlyTheThirdMovesTheClue)
     cc_->rnd.seed(7);
     press(1);
     int activeAfterSecond = -2;
-    for (int frame = 0; frame < 20; ++frame) {
+    std::vector<double> reveals, strikes;
+    for (int frame = 0; frame < 40; ++frame) {
         if (cc_->lHintsGiven == 2) activeAfterSecond = GameModel::activeWord;
+        const int32_t given = cc_->lHintsGiven;
+        const size_t bolts = lightning().bolts().size();
         driver_->advanceFrames(1);
+        if (cc_->lHintsGiven != given) reveals.push_back(engine::Time::time());
+        if (lightning().bolts().size() != bolts) strikes.push_back(engine::Time::time());
     }
     EXPECT_EQ(cc_->lHintsGiven, 3);
+    // Each reveal waits for the bolt of the one before: about 0.25 s apart, the bolt 0.15 s after.
+    ASSERT_EQ(reveals.size(), 3u);
+    ASSERT_EQ(strikes.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(strikes[i] - reveals[i], 0.15, 0.06) << i;
+        if (i > 0) {
+            EXPECT_NEAR(reveals[i] - reveals[i - 1], 0.25, 0.06) << i;
+        }
+    }
     EXPECT_EQ(activeAfterSecond, -1) << "the first two reveals leave the clue alone";
     EXPECT_NE(GameModel::activeWord, -1);
     EXPECT_NE(text(pane_, "Clue"), "");

@@ -92,4 +92,41 @@ TEST_F(PlayScenarioTest, ARunStoppedInTheMiddleOfALevelResumesTheSameBoard) {
         }
 }
 
+TEST_F(PlayScenarioTest, AnAppClosedBeforeTheFourthLevelsChestShowsIsPaidTheChestOnceAtTheNextStart) {
+    launch(4);
+    // The fourth level is solved and its reward sequence has reached the progress bar: the chest's
+    // card is still seconds away.
+    ASSERT_EQ(run([] { return gamesPlayed() == 4 && GameModel::theUIState == 23; }), PlayBot::Status::Running)
+        << play_->bot().failure() << "\n"
+        << transcript();
+    const int32_t gold = GameModel::myGold;
+    const auto items = GameModel::gamePrefs->nItems;
+
+    // Closed there: the engine simply goes away.
+    fresh();
+    launch(1);
+    const auto chestPaid = [&] {
+        return GameModel::gamePrefs && (GameModel::myGold > gold || GameModel::gamePrefs->nItems != items);
+    };
+    ASSERT_NE(run([&] { return chestPaid() || gamesPlayed() > 4; }), PlayBot::Status::Failed)
+        << play_->bot().failure() << "\n"
+        << transcript();
+    ASSERT_EQ(gamesPlayed(), 4) << "the chest of the fourth level was lost";
+    ASSERT_TRUE(chestPaid());
+    // Past the chest, on to the mosaic.
+    ASSERT_NE(run([] { return GameModel::theUIState == 18; }), PlayBot::Status::Failed);
+    const int32_t paidGold = GameModel::myGold;
+    const auto paidItems = GameModel::gamePrefs->nItems;
+    EXPECT_EQ(gamesPlayed(), 4);
+
+    // A third start pays nothing more.
+    fresh();
+    launch(1);
+    ASSERT_NE(run([] { return GameModel::theUIState == 1 || GameModel::theUIState == 18; }),
+              PlayBot::Status::Failed);
+    EXPECT_EQ(GameModel::myGold, paidGold);
+    EXPECT_EQ(GameModel::gamePrefs->nItems, paidItems);
+    EXPECT_LE(GameModel::gamePrefs->wcr, 0) << "the chest is no longer owed";
+}
+
 }  // namespace

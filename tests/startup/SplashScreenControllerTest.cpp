@@ -2,6 +2,7 @@
 // the issues it raises (skins database, other databases, lost profile, watchdog) and the hand-over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -167,6 +168,50 @@ TEST_P(SplashReachabilityTest, LeavesForTheMainSceneOnceEverythingIsIn) {
 INSTANTIATE_TEST_SUITE_P(FirstResults, SplashReachabilityTest,
                          ::testing::Values(FirstResult{"Online", true}, FirstResult{"Offline", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The ten words of the starter board and the fixed first boards, by the ids those boards carry.
+const std::pair<int32_t, const char*> kFirstBoardWords[] = {
+    {74849, "PLAY"}, {18368, "CLUE"},  {54171, "KEY"},   {30829, "EARN"}, {94970, "STAR"},
+    {111310, "WIN"}, {53387, "JEWEL"}, {77844, "PRIZE"}, {42064, "GOAL"}, {104243, "TRY"}};
+
+TEST_F(SplashTest, AFreshStartFindsTheFirstBoardsWordsOnceTheFirstPackHoldsThem) {
+    struct Case {
+        const char* what;
+        bool pinned;
+    };
+    for (const Case c : {Case{"pack 5 holds the first boards' words", true}, Case{"it does not", false}}) {
+        SCOPED_TRACE(c.what);
+        std::string source =
+            R"({"wds": [{"wd": "WORD", "tr": 1, "cy": 63, "pk": 1, "id": 900005, "cloc": [{"ci": 1, "cl": "Clue", "cp": 1, "cy": 63}]})";
+        if (c.pinned)
+            for (const auto& [id, word] : kFirstBoardWords)
+                source += R"(, {"wd": ")" + std::string(word) + R"(", "tr": 1, "cy": 63, "pk": 1, "id": )" +
+                          std::to_string(id) + R"(, "cloc": [{"ci": )" + std::to_string(id) +
+                          R"(, "cl": "Clue of )" + word + R"(", "cp": 1, "cy": 63}]})";
+        source += "]}";
+        delivered_.write("Assets/Words/wrd5.bytes",
+                         *contentpack::pack(*contentpack::buildWordPack(source, 5)));
+        GameModel::ResetForTests();
+        engine::LogCapture log;
+        startScene();
+        runToHandOver();
+        ASSERT_TRUE(splash_->sceneRequested) << "issue " << splash_->gameIssue;
+        EXPECT_EQ(log.contains("Initialized Word Library missing required words"), !c.pinned);
+        // Without them packs 2, 3 and 4 are loaded as well, in search of the words.
+        ASSERT_TRUE(GameModel::requiredWordPacks.has_value());
+        const auto& packs = *GameModel::requiredWordPacks;
+        EXPECT_EQ(std::count(packs.begin(), packs.end(), 2) == 1, !c.pinned);
+        if (!c.pinned) continue;
+        for (const auto& [id, word] : kFirstBoardWords) {
+            const auto it = GameModel::theWordLibrary->words.find(id);
+            ASSERT_NE(it, GameModel::theWordLibrary->words.end()) << word;
+            EXPECT_EQ(it->second.word, word);
+        }
+        driver_.reset();
+        engine::AssetDelivery::waitForReads();
+        engine::MainThread::clear();
+    }
+}
 
 TEST_F(SplashTest, NothingStartsBeforeTheFirstReachabilityResultAndTheWatchdogStillRuns) {
     engine::Services::set<engine::ReachabilityService>(std::make_shared<SilentReachability>());

@@ -106,7 +106,16 @@ TEST_F(TournamentAuthoringTest, WritesEveryReadableTournamentWithPlayableBoardsA
         ASSERT_TRUE(b.is_string() && board.unBundlePlayboard(b.get<std::string>()));
         EXPECT_GT(board.tWords, 0);
         EXPECT_TRUE(BoardValidator::isPlayable(board));
+        // Only words clued in all six locales go into a tournament.
+        for (const PlayWord& w : board.playWords) {
+            ASSERT_TRUE(GameModel::theWordLibrary && GameModel::theWordLibrary->words.count(w.id)) << w.w;
+            EXPECT_EQ(GameModel::theWordLibrary->words.at(w.id).country, ALL_CLUE_LOCALES) << w.w;
+        }
     }
+    // Built through the pre-building machine, one batch per board.
+    EXPECT_TRUE(log.contains("Generating tournament board 4"));
+    EXPECT_TRUE(log.contains("Working with "));
+    EXPECT_TRUE(log.contains("Finished build for DAILY = False"));
     EXPECT_FALSE(t["mbrd"].get<std::string>().empty());
     EXPECT_FALSE(t["mpce"].get<std::string>().empty());
 }

@@ -37,18 +37,23 @@ inline std::string scored(int32_t words, float fit) {
     return j.dump();
 }
 
+// Adds a tier-1 base-pack word clued in every locale.
+inline void addWord(WordLibrary& lib, int32_t id, const std::string& text, std::vector<Clue> clues) {
+    Word w;
+    w.id = id;
+    w.word = text;
+    w.tier = 1;
+    w.country = ALL_CLUE_LOCALES;
+    w.pack = 1;
+    w.clues = std::move(clues);
+    lib.words.emplace(id, w);
+}
+
 // A word library that knows the three-word board's words: EARN, STAR (with a second clue) and WIN.
 inline WordLibrary threeWordLibrary() {
     WordLibrary lib;
     auto add = [&](int32_t id, const char* text, std::vector<Clue> clues) {
-        Word w;
-        w.id = id;
-        w.word = text;
-        w.tier = 1;
-        w.country = ALL_CLUE_LOCALES;
-        w.pack = 1;
-        w.clues = std::move(clues);
-        lib.words.emplace(id, w);
+        addWord(lib, id, text, std::move(clues));
     };
     add(30829, "EARN", {{501, "Make money", 1, ALL_CLUE_LOCALES}});
     add(94970, "STAR",

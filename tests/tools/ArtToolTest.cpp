@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
+#include <vector>
 
 #include "../platform/AsyncTestSupport.h"
+#include "platform/Resources.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -109,6 +112,69 @@ TEST_F(ArtToolTest, AWholeRunRemovesWhatThePreviousRunMadeAndThisOneDoesNot) {
     ASSERT_EQ(runTool(manifestArg((dir_.path() / "one.json").string()) + common), 0);
     EXPECT_TRUE(fs::exists(out / "Assets/Resources/SFX/A.wav"));
     EXPECT_FALSE(fs::exists(out / "Assets/Resources/SFX/B.wav"));
+}
+
+}  // namespace
+
+namespace {
+
+// The built mosaic pictures as the review files of the build describe them.
+std::vector<std::pair<std::string, uint64_t>> pictureHashes() {
+    std::vector<std::pair<std::string, uint64_t>> out;
+    std::ifstream in(fs::path(VANTORIL_BUILD_ROOT) / "content-review" / "picture-hashes.txt");
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string key, hex;
+        fields >> key >> hex;
+        out.emplace_back(key, std::stoull(hex, nullptr, 16));
+    }
+    return out;
+}
+
+TEST(MosaicPictureSetTest, NoTwoPicturesAreAlikeAtAGlance) {
+    const auto hashes = pictureHashes();
+    ASSERT_EQ(hashes.size(), 1131u) << "the build writes a hash for every mosaic picture";
+    // Difference hashes of thumbnails: three bits or fewer apart out of 64 is the same picture to the eye.
+    std::vector<std::string> twins;
+    for (size_t i = 0; i < hashes.size(); ++i)
+        for (size_t j = i + 1; j < hashes.size(); ++j)
+            if (__builtin_popcountll(hashes[i].second ^ hashes[j].second) <= 3)
+                twins.push_back(hashes[i].first + " ~ " + hashes[j].first);
+    EXPECT_TRUE(twins.empty()) << twins.size() << " near-twins, first " << twins.front();
+    // The contact sheet is there for a person to look over.
+    EXPECT_TRUE(fs::exists(fs::path(VANTORIL_BUILD_ROOT) / "content-review" / "mosaics-sheet.png"));
+}
+
+TEST(MosaicPictureSetTest, PicturesAreSharpAtPhoneWidthAndFoundByTheirKeys) {
+    for (const char* key : {"0001", "0750", "1200", "9021"}) {
+        const fs::path file =
+            fs::path(VANTORIL_BUILD_ROOT) / "Assets" / "Mosaics" / (std::string(key) + ".jpg");
+        const auto size = engine::jpegSize(readAll(file));
+        ASSERT_TRUE(size.has_value()) << file;
+        EXPECT_EQ(*size, std::make_pair(1024, 1024)) << key;
+    }
+}
+
+// The shipped descriptions are the ones the art tool wrote for the pictures it drew.
+TEST(MosaicPictureSetTest, EveryDescriptionSaysWhatItsPictureShows) {
+    auto read = [](const fs::path& file) {
+        std::map<std::string, std::string> out;
+        const auto doc = nlohmann::json::parse(readAll(file), nullptr, false);
+        if (doc.is_discarded()) return out;
+        for (const auto& e : doc.at("mosdesc"))
+            out[e.at("id").get<std::string>()] = e.at("desc").get<std::string>();
+        return out;
+    };
+    const auto drawn = read(fs::path(VANTORIL_BUILD_ROOT) / "content-review" / "MosDescDB.json");
+    const auto shipped = read(fs::path(VANTORIL_CONTENT_SOURCES) / "MosDescDB.json");
+    ASSERT_EQ(drawn.size(), 1131u);
+    for (const auto& [id, desc] : drawn) {
+        auto it = shipped.find(id);
+        ASSERT_NE(it, shipped.end()) << id;
+        EXPECT_EQ(it->second, desc) << id << ": copy content-review/MosDescDB.json over Assets/Sources";
+    }
+    EXPECT_EQ(shipped.size(), drawn.size());
 }
 
 }  // namespace

@@ -48,22 +48,54 @@ TEST(WordCluesTest, GlossesBecomeCrosswordClues) {
         {"\"only an example\"", 'n', std::nullopt},
         {"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghij", 'n',
          std::nullopt},
+        // Over-long with no clause boundary: cutting before a preposition would end mid-phrase.
+        {"a localized collection of pus surrounded by inflamed tissue somewhere in the soft tissues of the "
+         "body",
+         'n', std::nullopt},
+        // A whole gloss that still needs its object is no clue either.
+        {"prevent the occurrence of", 'v', std::nullopt},
+        {"a metal device shaped in such a way that when it is inserted into the appropriate lock the lock's "
+         "mechanism can be rotated",
+         'n', std::nullopt},
     };
     for (const auto& c : kCases) EXPECT_EQ(shapeGloss(c.gloss, c.pos), c.clue) << c.gloss;
 }
 
-TEST(WordCluesTest, SynonymCluesListWhatFits) {
-    EXPECT_EQ(synonymClue({"hound"}), "Synonym of hound");
+TEST(WordCluesTest, SynonymCluesReadLikeACrossword) {
+    EXPECT_EQ(synonymClue({"court"}), "Court");
+    EXPECT_EQ(synonymClue({"derelict", "deserted"}), "Derelict, deserted");
     EXPECT_EQ(synonymClue({"puma", "catamount", "mountain lion", "painter"}),
-              "Synonym of puma, catamount or mountain lion");
-    EXPECT_EQ(synonymClue({std::string(75, 'x'), "pooch"}), "Synonym of pooch");
+              "Puma, catamount, mountain lion");
+    EXPECT_EQ(synonymClue({std::string(81, 'x'), "pooch"}), "Pooch");
+    EXPECT_EQ(synonymClue({"cm", "centimetre"}), "Centimetre");
+    // A synonym that stops on its preposition is left out.
+    EXPECT_EQ(synonymClue({"come up to", "address"}), "Address");
+    EXPECT_EQ(synonymClue({"chip at"}), std::nullopt);
     EXPECT_EQ(synonymClue({}), std::nullopt);
+}
+
+TEST(WordCluesTest, CluesThatStopMidPhraseAreRecognised) {
+    const std::pair<const char*, bool> kCases[] = {
+        {"Collection of pus surrounded by", true},
+        {"Attach to", true},
+        {"Black, white,", true},
+        {"Bread and", true},
+        {"Metal device shaped in such a way", true},
+        {"Collection of pus", false},
+        {"Court", false},
+        {"Move fast by using one's feet", false},
+        {"A long way", false},
+    };
+    for (auto [clue, cut] : kCases) EXPECT_EQ(endsMidPhrase(clue), cut) << clue;
 }
 
 TEST(WordCluesTest, GlossLabelsMarkOffensiveAndAbbreviatedSenses) {
     EXPECT_TRUE(glossMarksOffensive("(ethnic slur) offensive term for a person"));
     EXPECT_TRUE(glossMarksOffensive("a derogatory term for a white person"));
     EXPECT_FALSE(glossMarksOffensive("a domesticated carnivorous mammal"));
+    EXPECT_TRUE(glossMarksAdult("force to have sex against their will"));
+    EXPECT_TRUE(glossMarksAdult("a building where prostitutes are available"));
+    EXPECT_FALSE(glossMarksAdult("the sextant of a ship"));
     EXPECT_TRUE(glossMarksAbbreviation("an abbreviation of pantomime"));
     EXPECT_TRUE(glossMarksAbbreviation("British abbreviation of university"));
     EXPECT_FALSE(glossMarksAbbreviation("the act of shortening something"));
@@ -99,8 +131,10 @@ TEST_F(AnswerGuardTest, KeepsTheAnswerAndItsFormsOutOfTheClue) {
         {"make", "Making things by hand", false},                // e dropped before -ing
         {"sunflower", "Tall plant with yellow flowers", false},  // a piece of the answer
         {"eligibility", "Quality of being eligible", false},     // the same root
-        {"art", "A party game", false},                          // inside a longer word
-        {"handle", "Grip and turn", true},                       // "and" inside HANDLE gives nothing away
+        {"curiously", "With curiosity", false},                  // the answer's first five letters
+        {"appetite", "Appetency", false},
+        {"art", "A party game", false},     // inside a longer word
+        {"handle", "Grip and turn", true},  // "and" inside HANDLE gives nothing away
         {"dog", "Member of the genus Canis", true},
     };
     for (const auto& c : kCases) {
@@ -116,9 +150,8 @@ TEST_F(AnswerGuardTest, KeepsTheAnswerAndItsFormsOutOfTheClue) {
 class SpellingsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("vantoril-spellings-" + std::to_string(::getpid()) +
-                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("vantoril-spellings-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
         write("us", "color\ncolors\ncenter\ndog\nParis\nParis's\n");
         write("gb", "colour\ncolours\ncentre\ncentred\ndog\ncaf\xC3\xA9\n");

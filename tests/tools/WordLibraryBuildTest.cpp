@@ -119,9 +119,8 @@ class WordLibraryBuildTest : public ::testing::Test {
         return nullptr;
     }
     static fs::path tempDir(const std::string& name) {
-        fs::path dir = fs::temp_directory_path() /
-                       ("vantoril-wordlib-" +
-                        std::to_string(::getpid()) + "-" + name);
+        fs::path dir =
+            fs::temp_directory_path() / ("vantoril-wordlib-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(dir);
         return dir;
     }
@@ -177,6 +176,102 @@ TEST_F(WordLibraryBuildTest, NoClueGivesAwayItsAnswerOrBreaksTheClueForm) {
         }
     }
     EXPECT_GT(checked, 40000u);
+}
+
+// The measures a reviewer of the clues quoted: crossword form, no cut phrase, the answer's start kept out.
+TEST_F(WordLibraryBuildTest, CluesReadAsCrosswordCluesAndKeepTheAnswersStartOut) {
+    static const std::set<std::string> kPhraseEnds = {"of", "the", "and",  "a",  "an",
+                                                      "or", "to",  "with", "for"};
+    size_t clues = 0, sharesStart = 0;
+    for (const auto& w : lib()) {
+        const std::string answer = lower(w.word);
+        for (const auto& c : w.clues) {
+            SCOPED_TRACE(w.word + ": " + c.text);
+            ++clues;
+            EXPECT_NE(c.text.rfind("Synonym of", 0), 0u);
+            std::vector<std::string> ws;
+            std::string cur;
+            for (char ch : c.text + " ") {
+                if (std::isalpha(static_cast<unsigned char>(ch))) {
+                    cur += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+                } else if (!cur.empty()) {
+                    ws.push_back(cur);
+                    cur.clear();
+                }
+            }
+            ASSERT_FALSE(ws.empty());
+            EXPECT_FALSE(kPhraseEnds.count(ws.back()));
+            EXPECT_NE(c.text.back(), ',');
+            if (answer.size() >= 5 && std::any_of(ws.begin(), ws.end(), [&](const std::string& x) {
+                    return x.compare(0, 5, answer, 0, 5) == 0;
+                }))
+                ++sharesStart;
+        }
+    }
+    EXPECT_LE(sharesStart * 100, clues)
+        << sharesStart << " of " << clues << " clues share the answer's start";
+}
+
+TEST_F(WordLibraryBuildTest, NoAdultWordOrSenseReachesTheLibrary) {
+    // The block list's words and stems, and the plain words of adult senses.
+    std::set<std::string> exact = {"sex",      "sexual",     "sexually", "intercourse", "prostitute",
+                                   "brothel",  "whorehouse", "hooker",   "erotic",      "erotically",
+                                   "genitals", "penis",      "vagina",   "orgasm"};
+    std::vector<std::string> stems;
+    std::ifstream block(std::string(VANTORIL_WORDLIB_SOURCES) + "/blocklist.txt");
+    for (std::string line; std::getline(block, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        if (line.size() > 2 && line.front() == '*' && line.back() == '*')
+            stems.push_back(lower(line.substr(1, line.size() - 2)));
+        else
+            exact.insert(lower(line));
+    }
+    ASSERT_GE(stems.size(), 5u);
+    auto adult = [&](const std::string& word) {
+        return exact.count(word) || std::any_of(stems.begin(), stems.end(), [&](const std::string& s) {
+                   return word.find(s) != std::string::npos;
+               });
+    };
+    for (const auto& w : lib()) {
+        EXPECT_FALSE(adult(lower(w.word))) << w.word;
+        for (const auto& c : w.clues)
+            for (const auto& x : words(c.text)) EXPECT_FALSE(adult(x)) << w.word << ": " << c.text;
+    }
+    // Words whose commonest sense is sexual are gone; words with a harmless commonest sense keep it.
+    for (const char* absent : {"HOOKER", "BROTHEL", "BOOB", "SEX"})
+        EXPECT_EQ(find(absent), nullptr) << absent;
+    const Word* dishonor = find("DISHONOR");
+    ASSERT_NE(dishonor, nullptr);
+    for (const auto& c : dishonor->clues) EXPECT_EQ(c.text.find("sex"), std::string::npos) << c.text;
+}
+
+// The built-in first boards, the starter board and the starting word history name these words by id.
+TEST_F(WordLibraryBuildTest, PinnedWordsKeepTheGamesIdsInTheFirstPackWithClues) {
+    const std::pair<const char*, int> kPinned[] = {
+        {"PLAY", 74849}, {"CLUE", 18368},  {"KEY", 54171},   {"EARN", 30829}, {"STAR", 94970},
+        {"WIN", 111310}, {"JEWEL", 53387}, {"PRIZE", 77844}, {"GOAL", 42064}, {"TRY", 104243},
+    };
+    for (auto [word, id] : kPinned) {
+        SCOPED_TRACE(word);
+        const Word* w = find(word);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->id, id);
+        EXPECT_EQ(w->file, 1);  // the pack the start-up loads first
+        EXPECT_EQ(w->mask, 63);
+        for (int locale = 0; locale < 6; ++locale) EXPECT_NE(w->clueFor(locale, 1), nullptr) << locale;
+    }
+}
+
+TEST_F(WordLibraryBuildTest, TheBuildWritesAClueSampleForReview) {
+    std::ifstream in(fs::path(VANTORIL_BUILD_ROOT) / "content-review" / "clue-sample.txt");
+    ASSERT_TRUE(in) << "no clue sample in the build tree";
+    int lines = 0;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#') {
+            ++lines;
+            EXPECT_NE(line.find("]: "), std::string::npos) << line;
+        }
+    EXPECT_EQ(lines, 200);
 }
 
 TEST_F(WordLibraryBuildTest, LocaleMasksFollowTheSpellingLists) {
@@ -256,6 +351,7 @@ TEST_F(WordLibraryBuildTest, WordAndClueIdsAreUniqueAndStayPut) {
     std::set<int> ids, cids;
     for (const auto& w : lib()) {
         EXPECT_TRUE(ids.insert(w.id).second) << w.word;
+        if (w.id < 10000000 && w.tier == 1) continue;  // pinned by the game's built-in boards
         EXPECT_GE(w.id, 10000000);
         EXPECT_LE(w.id, 99999999);
         for (const auto& c : w.clues) EXPECT_TRUE(cids.insert(c.cid).second) << w.word << ": " << c.text;
@@ -334,7 +430,7 @@ TEST_F(WordLibraryBuildTest, BuilderGivesTheSameBytesEveryRun) {
 TEST_F(WordLibraryBuildTest, BuilderRefusesSourcesThatWouldMoveOrLoseWords) {
     fs::path sources = tempDir("sources");
     fs::create_directories(sources);
-    for (const char* name : {"blocklist.txt", "idsalts.txt", "packs.txt"})
+    for (const char* name : {"blocklist.txt", "idsalts.txt", "pinnedids.txt", "packs.txt"})
         fs::copy_file(fs::path(VANTORIL_WORDLIB_SOURCES) / name, sources / name);
     fs::path out = tempDir("refused");
     std::string messages;
@@ -356,6 +452,22 @@ TEST_F(WordLibraryBuildTest, BuilderRefusesSourcesThatWouldMoveOrLoseWords) {
     EXPECT_NE(runBuilder(sources.string(), out, messages), 0);
     EXPECT_NE(messages.find("packs.txt:2:"), std::string::npos) << messages;
     EXPECT_NE(messages.find("noun.animals"), std::string::npos) << messages;
+
+    // Pinned ids must stay below the hashed range, be pinned once, and name words that can ship.
+    fs::copy_file(fs::path(VANTORIL_WORDLIB_SOURCES) / "packs.txt", sources / "packs.txt",
+                  fs::copy_options::overwrite_existing);
+    const std::pair<const char*, const char*> kBadPins[] = {
+        {"PLAY 74849\nCLUE 74849\n", "pinned twice"},
+        {"PLAY 12345678\n", "pinnedids.txt:1:"},
+        {"BROTHEL 5\n", "pinned word BROTHEL is on the block list"},
+        {"QXZV 6\n", "pinned word QXZV is in neither"},
+    };
+    for (auto [pins, why] : kBadPins) {
+        std::ofstream(sources / "pinnedids.txt", std::ios::trunc) << pins;
+        std::ofstream(sources / "idsalts.txt", std::ios::trunc) << "NEUTRALISE 1\nUNIFORMED 1\n";
+        EXPECT_NE(runBuilder(sources.string(), out, messages), 0) << pins;
+        EXPECT_NE(messages.find(why), std::string::npos) << messages;
+    }
 
     fs::remove_all(sources);
     fs::remove_all(out);

@@ -1,9 +1,13 @@
 // The interface's commands, HUD layout, frame pacing and dialogs on the shipped main scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "commerce/IAPManager.h"
+#include "commerce/StoreController.h"
 #include "online/GameCore.h"
 #include "platform/Application.h"
+#include "platform/Audio.h"
 #include "platform/Camera.h"
 #include "ui/InterfaceTestFixture.h"
 
@@ -119,7 +123,11 @@ TEST_F(InterfaceTest, HudButtonsAreGatedByProgress) {
         EXPECT_EQ(shown(ui.leaderboardButton), c.leaderboard);
         EXPECT_EQ(shown(ui.playDailyButton), c.daily);
         EXPECT_TRUE(shown(ui.mosaicPathButton));
-        EXPECT_EQ(ui.mosaicPathButton->getComponent<engine::Image>()->sprite == "ButMPathLock", c.pathLock);
+        // What the drawer draws: the fixed atlas's own lock sprite, not a bare name it cannot resolve.
+        const auto drawn = ui.mosaicPathButton->getComponent<engine::Image>()->spriteAsset;
+        const auto lock = engine::Resources::sprite("Atlases/FixedAtlas", "ButMPathLock");
+        ASSERT_NE(lock, nullptr);
+        EXPECT_EQ(drawn == lock, c.pathLock);
     }
     // A tutorial step that must not be disturbed keeps the play button hidden.
     GameModel::nextOBState = GameModel::OB_SIGN_IN;
@@ -312,6 +320,85 @@ TEST_F(InterfaceTest, ReplaceRestoreSwitchDialogs) {
     EXPECT_EQ(ui.curState, UI::UI_IN_MAIN);
     EXPECT_FALSE(ui.switchDialog->activeSelf());
     EXPECT_EQ(ui.uiStateStack.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+int plays(const engine::GameObject* sound) {
+    if (!sound) return -1;
+    const auto* a = sound->getComponent<engine::AudioSource>();
+    if (!a) return -1;
+    return static_cast<int>(std::count(a->calls().begin(), a->calls().end(), "play"));
+}
+
+TEST_F(InterfaceTest, ATakenCommandPlaysItsSoundOnceAndNoneWithEffectsOff) {
+    UIController& ui = load();
+    engine::GameObject* click = driver_->engine().find("AudioController/Click");
+    engine::GameObject* close = driver_->engine().find("AudioController/Close");
+    engine::GameObject* nope = driver_->engine().find("AudioController/Nope");
+    struct Case {
+        const char* what;
+        int32_t sfxOn;
+        std::vector<const char*> commands;
+        int clicks, closes, nopes;
+    };
+    const std::vector<Case> cases = {
+        {"settings clicks", 1, {"settings"}, 1, 0, 0},
+        {"back closes", 1, {"settings", "back"}, 1, 1, 0},
+        {"a locked mosaic path says no", 1, {"mosaicpath"}, 0, 0, 1},
+        {"a refused command is silent", 1, {"rules"}, 0, 0, 0},
+        {"effects off: nothing", 0, {"settings", "back", "mosaicpath"}, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.moveToUIState(UI::UI_IN_MAIN, UI::OP_RESET, false);
+        prefs().mMax = 1;
+        prefs().sfxOn = c.sfxOn;
+        for (auto* o : {click, close, nope}) o->getComponent<engine::AudioSource>()->clearCalls();
+        for (const char* command : c.commands) press(command);
+        EXPECT_EQ(plays(click), c.clicks);
+        EXPECT_EQ(plays(close), c.closes);
+        EXPECT_EQ(plays(nope), c.nopes);
+    }
+}
+
+TEST_F(InterfaceTest, TheNewItemsBadgeShowsUnseenStoreItemsUntilTheStoreIsLeft) {
+    UIController& ui = load();
+    engine::GameObject* badge = ui.goldIndicator->find("NewItemsBadge");
+    ASSERT_NE(badge, nullptr);
+    auto quant = [&] { return badge->find("Quant")->getComponent<engine::Text>()->text; };
+    EXPECT_FALSE(badge->activeSelf()) << "nothing new";
+
+    GameModel::newWPs = 2;
+    GameModel::newSkins = 1;
+    press("settings");
+    EXPECT_TRUE(badge->activeSelf()) << "a state change redraws it";
+    EXPECT_EQ(quant(), "3");
+    ui.hitButtonForced("back");
+    seconds(0.6);
+
+    press("store");
+    ASSERT_EQ(ui.curState, UI::UI_IN_STORE);
+    // A purchase redraws it at once (here a skin's showing was taken off by the purchase).
+    GameModel::newSkins = 0;
+    GameModel::myGold = 100;
+    auto* store = driver_->engine().findGlobal("StoreController")->getComponent<StoreController>();
+    ASSERT_TRUE(store->purchaseWithGold(10, 3, 12));
+    EXPECT_EQ(quant(), "2");
+    ui.hitButtonForced("back");
+    EXPECT_EQ(ui.curState, UI::UI_IN_MAIN);
+    EXPECT_FALSE(badge->activeSelf()) << "everything in the store has been seen";
+}
+
+TEST_F(InterfaceTest, TheQuitCommandSendsTheAppToTheBackground) {
+    UIController& ui = load();
+    press("settings");
+    const int before = engine::Application::backgroundRequests();
+    press("exitgame");
+    EXPECT_EQ(engine::Application::backgroundRequests(), before + 1);
+    EXPECT_EQ(ui.curState, UI::UI_IN_MAIN) << "it goes back first";
 }
 
 }  // namespace

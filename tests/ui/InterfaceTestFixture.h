@@ -12,6 +12,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/MainThread.h"
+#include "platform/Resources.h"
 #include "platform/SceneLoader.h"
 #include "platform/Time.h"
 #include "platform/Worker.h"
@@ -29,6 +30,9 @@ class InterfaceTest : public GameTest {
         // The skins' atlases and music come from the built art, as in the game.
         oldDeliveryRoot_ = engine::AssetDelivery::root();
         engine::AssetDelivery::setRoot(std::filesystem::path(VANTORIL_BUILD_ASSETS).parent_path().string());
+        // The built-in atlases (the fixed atlas's lock and item sprites) as the game has them.
+        oldResourceRoot_ = engine::Resources::root();
+        engine::Resources::setRoot((std::filesystem::path(VANTORIL_BUILD_ASSETS) / "Resources").string());
         engine::Worker::shared().setInline(true);
         GameModel::InitGameModel();
         GameModel::gamePrefs = std::make_shared<Prefs>();
@@ -44,6 +48,7 @@ class InterfaceTest : public GameTest {
         driver_.reset();
         engine::Worker::shared().setInline(false);
         engine::AssetDelivery::setRoot(oldDeliveryRoot_);
+        engine::Resources::setRoot(oldResourceRoot_);
         GameTest::TearDown();
     }
 
@@ -72,6 +77,7 @@ class InterfaceTest : public GameTest {
     }
 
     std::string oldDeliveryRoot_;
+    std::string oldResourceRoot_;
     std::unique_ptr<engine::HeadlessDriver> driver_;
     UIController* ui_ = nullptr;
 };

@@ -374,14 +374,19 @@ TEST_F(RewardMainSceneTest, SolvedFourthLevelRunsCountUpGoldBarAndChestToTheMosa
     driver_->advanceFrames(3);
     GameModel::myGold = 200;
     setup->crosswordPuzzleComplete(10);
-    EXPECT_EQ(GameModel::gamePrefs->wcr, -1);
+    EXPECT_EQ(GameModel::gamePrefs->wcr, 10) << "the chest is still owed";
     std::set<int32_t> states;
     bool chest = false;
+    int32_t markerBeforeCard = 0;
     for (int i = 0; i < 1000 && GameModel::theUIState != UIController::UI_IN_MOSAIC; ++i) {
+        if (GameModel::myGold == 200) markerBeforeCard = GameModel::gamePrefs->wcr;
         driver_->advanceFrames(1);
         states.insert(GameModel::theUIState);
         chest = chest || GameModel::inChest;
+        if (GameModel::myGold > 200 && GameModel::gamePrefs->wcr > 0)
+            ADD_FAILURE() << "the chest is paid but still owed";
     }
+    EXPECT_EQ(markerBeforeCard, 10) << "owed until the card credits it";
     EXPECT_EQ(GameModel::theUIState, UIController::UI_IN_MOSAIC);
     EXPECT_TRUE(states.count(UIController::UI_IN_WORDSCOUNT));
     EXPECT_TRUE(states.count(UIController::UI_IN_PROGRESSUPDATE));

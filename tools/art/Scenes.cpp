@@ -2,8 +2,107 @@
 #include "Scenes.h"
 
 #include <functional>
+#include <set>
+#include <string>
 
 namespace art {
+
+namespace {
+
+// What the picture being drawn on this thread shows, in words: the scene families write it as they draw.
+thread_local std::string* tDescription = nullptr;
+
+void describe(const std::string& text) {
+    if (tDescription) *tDescription = text;
+}
+
+}  // namespace
+
+std::string colourName(Col c) {
+    const float mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b});
+    const float sat = mx > 0 ? (mx - mn) / mx : 0;
+    if (mx < 0.18f) return "black";
+    if (sat < 0.18f) return mx > 0.8f ? "white" : "grey";
+    float h = 0;
+    const float d = mx - mn;
+    if (mx == c.r)
+        h = std::fmod((c.g - c.b) / d + 6, 6.f);
+    else if (mx == c.g)
+        h = (c.b - c.r) / d + 2;
+    else
+        h = (c.r - c.g) / d + 4;
+    h /= 6;
+    const char* name = h < 0.04f   ? "red"
+                       : h < 0.1f  ? "orange"
+                       : h < 0.18f ? "yellow"
+                       : h < 0.44f ? "green"
+                       : h < 0.53f ? "turquoise"
+                       : h < 0.7f  ? "blue"
+                       : h < 0.8f  ? "purple"
+                       : h < 0.95f ? "pink"
+                                   : "red";
+    std::string out = name;
+    if (mx < 0.45f && out != "black") out = "dark " + out;
+    return out;
+}
+
+namespace {
+
+// Picks up to `count` spots in the box [x0, x1] x [y0, y1] (fractions of the picture), each with its
+// radius from `size`, keeping every spot clear of the others so that no object cuts into another; spots
+// that find no room after a few tries are dropped. Sizes are drawn first, biggest placed first.
+struct Spot {
+    V2 at;
+    float size;
+};
+std::vector<Spot> spacedSpots(Rng& r, int count, float w, float h, float x0, float x1, float y0, float y1,
+                              float minSize, float maxSize, float reach) {
+    std::vector<float> sizes;
+    for (int i = 0; i < count; ++i) sizes.push_back(w * r.f(minSize, maxSize));
+    std::sort(sizes.begin(), sizes.end(), std::greater<float>());
+    std::vector<Spot> spots;
+    for (float size : sizes) {
+        for (int attempt = 0; attempt < 24; ++attempt) {
+            const V2 at{w * r.f(x0, x1), h * r.f(y0, y1)};
+            const bool clear = std::all_of(spots.begin(), spots.end(), [&](const Spot& o) {
+                return len(o.at - at) > (o.size + size) * reach;
+            });
+            if (clear) {
+                spots.push_back({at, size});
+                break;
+            }
+        }
+    }
+    return spots;
+}
+
+std::string countWord(int n) {
+    static const char* const kWords[] = {"no",   "one", "two",   "three", "four",
+                                         "five", "six", "seven", "eight", "nine"};
+    return n >= 0 && n < 10 ? kWords[n] : std::to_string(n);
+}
+
+// "a" or "an" before a word, followed by the word: "an orange", "a blue".
+std::string withArticle(const std::string& word) {
+    return (!word.empty() && std::string("aeiou").find(word[0]) != std::string::npos ? "an " : "a ") + word;
+}
+
+// Up to three names as a phrase: "red", "red and blue", "red, blue and green".
+std::string listed(const std::set<std::string>& names) {
+    std::vector<std::string> shown(names.begin(), names.end());
+    if (shown.size() > 3) shown.resize(3);
+    std::string out;
+    for (size_t k = 0; k < shown.size(); ++k)
+        out += (k == 0 ? "" : k + 1 == shown.size() ? " and " : ", ") + shown[k];
+    return out;
+}
+
+std::string capitalised(std::string s) {
+    if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+    return s;
+}
+
+}  // namespace
 
 Palette randomPalette(Rng& r) {
     Palette p;
@@ -131,8 +230,11 @@ void house(Canvas& c, V2 base, float s, Col wall, Col roof) {
 void landscape(Canvas& c, Rng& r, const Palette& p) {
     const float w = W(c), h = H(c);
     skyGradient(c, p.skyTop, p.skyLow, 0.6f);
-    sun(c, {w * r.f(0.15f, 0.85f), h * r.f(0.12f, 0.3f)}, w * r.f(0.05f, 0.09f),
-        r.chance(0.7f) ? rgb(255, 236, 160) : rgb(250, 250, 235));
+    const V2 sunAt{w * r.f(0.15f, 0.85f), h * r.f(0.12f, 0.3f)};
+    const float sunSize = w * r.f(0.05f, 0.09f);
+    const bool golden = r.chance(0.7f);
+    sun(c, sunAt, sunSize, golden ? rgb(255, 236, 160) : rgb(250, 250, 235));
+    int pines = 0, leafy = 0;
     for (int i = r.i(2, 5); i > 0; --i)
         cloud(c, {w * r.f(0, 1), h * r.f(0.08f, 0.35f)}, w * r.f(0.05f, 0.1f), r, withAlpha(p.light, 0.9f));
     const int layers = r.i(3, 4);
@@ -148,19 +250,41 @@ void landscape(Canvas& c, Rng& r, const Palette& p) {
             const int trees = r.i(2, 7);
             for (int i = 0; i < trees; ++i) {
                 const V2 at{w * r.f(0, 1), h * (0.5f + 0.13f * k) + r.f(0, h * 0.05f)};
-                if (r.chance(0.5f))
+                if (r.chance(0.5f)) {
                     pine(c, at, h * (0.08f + 0.05f * k), darker(greens[1], 0.2f * k));
-                else
+                    ++pines;
+                } else {
                     roundTree(c, at, h * (0.07f + 0.04f * k), mix(greens[0], p.accent, 0.2f));
+                    ++leafy;
+                }
             }
         }
     }
-    if (r.chance(0.6f)) house(c, {w * r.f(0.2f, 0.8f), h * 0.9f}, w * 0.14f, p.light, p.accent);
-    // A lake or a path in the foreground gives the lower pieces something of their own.
-    if (r.chance(0.5f)) {
-        const V2 o{w * r.f(0.3f, 0.7f), h * 0.93f};
+    const bool cottage = r.chance(0.6f);
+    const bool pond = r.chance(0.5f);
+    // The cottage and the pond keep to opposite sides, so the cottage never stands in the water.
+    const bool pondLeft = r.chance(0.5f);
+    const float pondX = pondLeft ? r.f(0.22f, 0.32f) : r.f(0.68f, 0.78f);
+    if (cottage) {
+        const float houseX = pond ? (pondLeft ? r.f(0.72f, 0.85f) : r.f(0.15f, 0.28f)) : r.f(0.2f, 0.8f);
+        house(c, {w * houseX, h * 0.9f}, w * 0.14f, p.light, p.accent);
+    }
+    std::string text = countWord(layers) + " rows of rolling hills";
+    if (pines + leafy > 0)
+        text += std::string(" dotted with ") +
+                (pines > leafy * 2   ? "pine"
+                 : leafy > pines * 2 ? "leafy"
+                                     : "pine and leafy") +
+                " trees";
+    text += " under " + withArticle(colourName(p.skyTop)) + " sky with a " +
+            (golden ? "golden sun" : "pale moon");
+    if (cottage) text += ", a cottage with " + withArticle(colourName(p.accent)) + " roof";
+    if (pond) text += cottage ? " and a pond in front" : ", a pond in front";
+    describe(capitalised(text) + ".");
+    if (pond) {
+        const V2 o{w * pondX, h * 0.93f};
         c.fill(
-            0, h * 0.85f, w, h, [&](V2 q) { return sd::ellipse(q, o, w * 0.35f, h * 0.07f); },
+            0, h * 0.85f, w, h, [&](V2 q) { return sd::ellipse(q, o, w * 0.2f, h * 0.06f); },
             [&](V2 q) { return mix(lighter(p.skyTop, 0.2f), p.skyTop, 0.5f + 0.5f * std::sin(q.y * 0.8f)); });
     }
 }
@@ -199,8 +323,12 @@ void seascape(Canvas& c, Rng& r, const Palette& p) {
                     half = w * 0.04f * (1 + i * 0.15f) * r.f(0.5f, 1.2f);
         line(c, {s.x - half, y}, {s.x + half, y}, 2.5f, withAlpha(rgb(255, 225, 150), 0.6f));
     }
-    if (r.chance(0.5f)) {
-        const float x = r.chance(0.5f) ? w * 0.14f : w * 0.86f;
+    const bool lighthouse = r.chance(0.5f);
+    bool island = false, rocks = false;
+    int boats = 0;
+    const bool lighthouseLeft = r.chance(0.5f);
+    if (lighthouse) {
+        const float x = lighthouseLeft ? w * 0.14f : w * 0.86f;
         ellipse(c, {x, horizon + h * 0.06f}, w * 0.16f, h * 0.07f, darker(p.dark, 0.2f));
         const float tb = horizon - h * 0.28f;
         for (int k = 0; k < 5; ++k) {
@@ -214,10 +342,12 @@ void seascape(Canvas& c, Rng& r, const Palette& p) {
              rgb(60, 60, 70));
         glow(c, {x, tb - h * 0.025f}, w * 0.12f, withAlpha(rgb(255, 240, 170), 0.6f));
     }
-    if (r.chance(0.45f)) {
-        // An island with palms on the horizon.
-        const V2 o{w * r.f(0.2f, 0.8f), horizon + h * 0.01f};
+    if ((island = r.chance(0.45f))) {
+        // An island with palms on the horizon, clear of the lighthouse's rock.
         const float iw = w * r.f(0.12f, 0.22f);
+        const float lo = lighthouse && lighthouseLeft ? 0.3f + iw / w : 0.2f;
+        const float hi = lighthouse && !lighthouseLeft ? 0.7f - iw / w : 0.8f;
+        const V2 o{w * r.f(lo, std::max(lo, hi)), horizon + h * 0.01f};
         c.fillSolid(
             o.x - iw, o.y - iw * 0.3f, o.x + iw, o.y + 2,
             [&](V2 q) { return std::max(sd::ellipse(q, o, iw, iw * 0.28f), q.y - o.y - 1); },
@@ -234,13 +364,17 @@ void seascape(Canvas& c, Rng& r, const Palette& p) {
             }
         }
     }
-    if (r.chance(0.35f))
+    if ((rocks = r.chance(0.35f)))
         for (int k = r.i(2, 4); k > 0; --k)
             ellipse(c, {w * r.f(0, 1), h * r.f(0.9f, 1.0f)}, w * r.f(0.06f, 0.14f), h * r.f(0.04f, 0.08f),
                     mix(rgb(80, 75, 70), p.dark, r.f(0, 0.5f)));
-    for (int i = r.i(1, 4); i > 0; --i) {
-        const float x = w * r.f(0.15f, 0.85f), y = horizon + (h - horizon) * r.f(0.25f, 0.75f),
-                    s2 = w * r.f(0.06f, 0.12f);
+    // Boats keep clear of each other: a sail reaches about 1.6 hull half-lengths above the deck.
+    const float seaTop = horizon / h + (1 - horizon / h) * 0.25f,
+                seaLow = horizon / h + (1 - horizon / h) * 0.75f;
+    const auto fleet = spacedSpots(r, r.i(1, 4), w, h, 0.15f, 0.85f, seaTop, seaLow, 0.06f, 0.12f, 1.7f);
+    boats = static_cast<int>(fleet.size());
+    for (const auto& boat : fleet) {
+        const float x = boat.at.x, y = boat.at.y, s2 = boat.size;
         poly(c, {{x - s2, y}, {x + s2, y}, {x + s2 * 0.7f, y + s2 * 0.35f}, {x - s2 * 0.7f, y + s2 * 0.35f}},
              p.accent);
         line(c, {x, y}, {x, y - s2 * 1.6f}, 2.5f, rgb(90, 60, 40));
@@ -254,6 +388,16 @@ void seascape(Canvas& c, Rng& r, const Palette& p) {
         line(c, {b.x - s2, b.y - s2 * 0.5f}, b, 2, p.dark);
         line(c, {b.x + s2, b.y - s2 * 0.5f}, b, 2, p.dark);
     }
+    std::string text = countWord(boats) +
+                       (boats == 1 ? " sailing boat with " + withArticle(colourName(p.accent))
+                                   : " sailing boats with " + colourName(p.accent)) +
+                       (boats == 1 ? " hull on " : " hulls on ") +
+                       (night ? std::string("a moonlit") : withArticle(colourName(sea0))) + " sea" +
+                       (night ? " under the stars" : " at sunset, gulls overhead");
+    if (lighthouse) text += ", a red and white lighthouse on its rock";
+    if (island) text += std::string(lighthouse ? " and" : ",") + " a palm island on the horizon";
+    if (rocks) text += "; dark rocks in front";
+    describe(capitalised(text) + ".");
 }
 
 void city(Canvas& c, Rng& r, const Palette& p) {
@@ -266,6 +410,7 @@ void city(Canvas& c, Rng& r, const Palette& p) {
     const V2 moon{w * r.f(0.15f, 0.85f), h * r.f(0.1f, 0.25f)};
     sun(c, moon, w * 0.05f, rgb(250, 245, 220));
     const float water = h * r.f(0.78f, 0.88f);
+    int towers = 0, spires = 0;
     for (int layer = 0; layer < 3; ++layer) {
         const Col body =
             mix(mix(top, p.dark, 0.4f + 0.3f * layer), hsv(p.hue + 0.6f, 0.4f, 0.2f), 0.3f * layer);
@@ -273,7 +418,11 @@ void city(Canvas& c, Rng& r, const Palette& p) {
             const float bw = w * r.f(0.05f, 0.12f), bh = h * r.f(0.15f, 0.45f) * (1 - 0.2f * layer);
             const float y = water - bh - layer * h * 0.01f;
             box(c, x, y, bw, water - y, body);
-            if (r.chance(0.25f)) poly(c, {{x, y}, {x + bw, y}, {x + bw / 2, y - bw * 0.6f}}, body);
+            ++towers;
+            if (r.chance(0.25f)) {
+                poly(c, {{x, y}, {x + bw, y}, {x + bw / 2, y - bw * 0.6f}}, body);
+                ++spires;
+            }
             if (r.chance(0.2f)) line(c, {x + bw / 2, y}, {x + bw / 2, y - h * 0.06f}, 2, body);
             const float ww = std::max(2.f, bw / 7);
             for (float wy = y + ww; wy < water - ww * 2; wy += ww * 2.2f)
@@ -285,11 +434,224 @@ void city(Canvas& c, Rng& r, const Palette& p) {
         }
     }
     boxGradient(c, 0, water, w, h - water, darker(low, 0.4f), darker(top, 0.2f));
+    std::string text = "A city of about " + std::to_string((towers + 5) / 10 * 10) + " towers" +
+                       (spires ? ", " + std::to_string(spires) + " with pointed roofs," : "") +
+                       " lit window by window against " + withArticle(colourName(low)) +
+                       " evening sky, the moon above and the lights shining in the harbour";
     for (int i = 0; i < 40; ++i) {
         const float x = w * r.f(0, 1), y = water + (h - water) * r.f(0.05f, 1);
         line(c, {x - r.f(3, 12), y}, {x + r.f(3, 12), y}, 2,
              withAlpha(mix(rgb(255, 210, 120), p.accent, r.f(0, 1)), 0.6f));
     }
+    // A bridge across the harbour, or a ferry crossing it: the lower pieces get a shape of their own.
+    const int extra = r.i(0, 2);
+    if (extra == 1) {
+        const float deck = water + (h - water) * 0.3f, span = w / 4;
+        const Col steel = mix(p.accent, rgb(200, 200, 210), 0.4f);
+        box(c, 0, deck, w, (h - water) * 0.06f, steel);
+        for (int k = 0; k < 4; ++k) {
+            const float x0 = k * span;
+            c.fillSolid(
+                x0, deck, x0 + span, h,
+                [&](V2 q) {
+                    return std::max(-sd::ellipse(q, {x0 + span / 2, h}, span * 0.42f, (h - deck) * 0.85f),
+                                    sd::box(q, {x0 + span / 2, (deck + h) / 2}, span / 2, (h - deck) / 2));
+                },
+                darker(steel, 0.3f));
+        }
+        text += ", a bridge of four arches across it.";
+    } else if (extra == 2) {
+        const float y = water + (h - water) * 0.45f, x = w * r.f(0.2f, 0.8f), s2 = w * 0.1f;
+        poly(c, {{x - s2, y}, {x + s2, y}, {x + s2 * 0.8f, y + s2 * 0.3f}, {x - s2 * 0.8f, y + s2 * 0.3f}},
+             rgb(235, 235, 240));
+        box(c, x - s2 * 0.55f, y - s2 * 0.3f, s2 * 1.1f, s2 * 0.3f, p.accent);
+        for (int k = 0; k < 5; ++k)
+            box(c, x - s2 * 0.45f + k * s2 * 0.2f, y - s2 * 0.22f, s2 * 0.1f, s2 * 0.1f, rgb(255, 230, 150));
+        text += ", a lit ferry crossing the water.";
+    } else {
+        text += ".";
+    }
+    describe(text);
+}
+
+void mountains(Canvas& c, Rng& r, const Palette& p) {
+    const float w = W(c), h = H(c);
+    const float lake = h * r.f(0.62f, 0.72f);
+    skyGradient(c, p.skyTop, p.skyLow, lake / h);
+    const bool moon = r.chance(0.3f);
+    sun(c, {w * r.f(0.15f, 0.85f), h * r.f(0.08f, 0.2f)}, w * 0.05f,
+        moon ? rgb(245, 245, 230) : rgb(255, 230, 150));
+    for (int i = r.i(1, 3); i > 0; --i)
+        cloud(c, {w * r.f(0, 1), h * r.f(0.1f, 0.3f)}, w * r.f(0.05f, 0.08f), r, withAlpha(p.light, 0.85f));
+    // Peaks in two ranges, each with its snow cap; drawn into a layer so the lake can mirror them.
+    struct Peak {
+        float x, top, half;
+    };
+    const int peaks = r.i(3, 5);
+    std::vector<Peak> list;
+    for (int i = 0; i < peaks; ++i)
+        list.push_back(
+            {w * (i + r.f(0.2f, 0.8f)) / peaks, lake - h * r.f(0.25f, 0.45f), w * r.f(0.18f, 0.3f)});
+    const Col rock = mix(hsv(p.hue + 0.6f, 0.25f, 0.45f), p.dark, 0.3f), rock2 = darker(rock, 0.25f);
+    const Col snow = rgb(245, 248, 255);
+    auto drawRange = [&](Canvas& dst, bool mirrored) {
+        for (const auto& pk : list) {
+            auto y = [&](float v) { return mirrored ? 2 * lake - v : v; };
+            poly(dst, {{pk.x - pk.half, y(lake)}, {pk.x, y(pk.top)}, {pk.x + pk.half, y(lake)}}, rock);
+            poly(dst, {{pk.x, y(pk.top)}, {pk.x + pk.half, y(lake)}, {pk.x + pk.half * 0.3f, y(lake)}},
+                 rock2);
+            const float capY = pk.top + (lake - pk.top) * 0.28f, capHalf = pk.half * 0.28f;
+            poly(dst,
+                 {{pk.x - capHalf, y(capY)},
+                  {pk.x, y(pk.top)},
+                  {pk.x + capHalf, y(capY)},
+                  {pk.x + capHalf * 0.3f, y(capY - (capY - pk.top) * 0.2f)},
+                  {pk.x - capHalf * 0.4f, y(capY + (lake - pk.top) * 0.04f)}},
+                 snow);
+        }
+    };
+    drawRange(c, false);
+    const float lakeBottom = h * 0.88f;
+    const Col water0 = mix(p.skyLow, hsv(0.55f, 0.5f, 0.7f), 0.5f);
+    boxGradient(c, 0, lake, w, lakeBottom - lake, water0, darker(water0, 0.3f));
+    Canvas mirror(c.width(), c.height());
+    drawRange(mirror, true);
+    for (int y = static_cast<int>(lake); y < static_cast<int>(lakeBottom); ++y)
+        for (int x = 0; x < c.width(); ++x) {
+            const Col m = mirror.at(x, y);
+            if (m.a > 0) c.blend(x, y, {m.r, m.g, m.b, 1}, m.a * 0.4f);
+        }
+    for (float y = lake + 6; y < lakeBottom; y += 9)
+        line(c, {w * r.f(0, 0.4f), y}, {w * r.f(0.6f, 1), y}, 1.2f, withAlpha(p.light, 0.25f));
+    ridge(c, lakeBottom, h * 0.02f, 2, r.next() % 1000, hsv(r.f(0.22f, 0.35f), 0.6f, 0.55f),
+          hsv(0.3f, 0.7f, 0.3f));
+    const auto trees = spacedSpots(r, r.i(3, 7), w, h, 0.04f, 0.96f, 0.95f, 0.99f, 0.05f, 0.08f, 0.7f);
+    for (const auto& t : trees) pine(c, t.at, t.size * 3, hsv(0.33f, 0.6f, 0.3f));
+    const bool cabin = r.chance(0.5f);
+    if (cabin) house(c, {w * r.f(0.35f, 0.65f), h * 0.97f}, w * 0.1f, rgb(150, 100, 60), p.accent);
+    describe(capitalised(countWord(peaks)) + " snow-capped peaks mirrored in a still mountain lake under " +
+             withArticle(colourName(p.skyTop)) + " sky" + (moon ? " and a pale moon" : " and a low sun") +
+             ", " + countWord(static_cast<int>(trees.size())) + " pine trees on the near shore" +
+             (cabin ? " beside a log cabin with " + withArticle(colourName(p.accent)) + " roof." : "."));
+}
+
+void village(Canvas& c, Rng& r, const Palette& p) {
+    const float w = W(c), h = H(c);
+    const float street = h * r.f(0.72f, 0.8f);
+    skyGradient(c, p.skyTop, p.skyLow, street / h);
+    sun(c, {w * r.f(0.1f, 0.9f), h * r.f(0.08f, 0.2f)}, w * 0.05f, rgb(255, 232, 150));
+    for (int i = r.i(2, 4); i > 0; --i)
+        cloud(c, {w * r.f(0, 1), h * r.f(0.08f, 0.28f)}, w * r.f(0.05f, 0.09f), r, withAlpha(p.light, 0.9f));
+    ridge(c, street - h * 0.22f, h * 0.05f, 2, r.next() % 1000, hsv(r.f(0.22f, 0.35f), 0.4f, 0.7f),
+          hsv(0.3f, 0.5f, 0.5f));
+    // A row of town houses side by side, each its own colour, height and roof.
+    int houses = 0;
+    std::set<std::string> walls;
+    bool clock = false;
+    for (float x = w * r.f(0, 0.04f); x < w * 0.97f;) {
+        const float hw = w * r.f(0.11f, 0.17f), hh = h * r.f(0.2f, 0.34f);
+        const Col wall = p.extra[static_cast<size_t>(r.i(0, 5))];
+        walls.insert(colourName(wall));
+        const Col roof = darker(p.extra[static_cast<size_t>(r.i(0, 5))], 0.35f);
+        const float top = street - hh;
+        box(c, x, top, hw, hh, wall);
+        if (r.chance(0.5f))
+            poly(c, {{x - hw * 0.05f, top}, {x + hw * 1.05f, top}, {x + hw / 2, top - hw * 0.55f}}, roof);
+        else
+            box(c, x - hw * 0.04f, top - hh * 0.06f, hw * 1.08f, hh * 0.07f, roof);
+        if (!clock && houses == 2 && r.chance(0.4f)) {
+            clock = true;
+            circle(c, {x + hw / 2, top + hh * 0.2f}, hw * 0.18f, rgb(250, 248, 235));
+            line(c, {x + hw / 2, top + hh * 0.2f}, {x + hw / 2, top + hh * 0.2f - hw * 0.13f}, 2.5f, p.dark);
+            line(c, {x + hw / 2, top + hh * 0.2f}, {x + hw / 2 + hw * 0.09f, top + hh * 0.2f}, 2.5f, p.dark);
+        }
+        const int cols = 2, rows = std::max(1, static_cast<int>(hh / (h * 0.09f)));
+        for (int ry = 0; ry < rows; ++ry)
+            for (int cx = 0; cx < cols; ++cx)
+                box(c, x + hw * (0.18f + 0.42f * cx), top + hh * (0.38f + 0.5f * ry / rows), hw * 0.22f,
+                    hh * 0.12f, mix(rgb(255, 240, 190), p.light, 0.3f), 2);
+        box(c, x + hw * 0.38f, street - hh * 0.22f, hw * 0.24f, hh * 0.22f, darker(wall, 0.45f), 3);
+        ++houses;
+        x += hw + w * r.f(0.005f, 0.02f);
+    }
+    boxGradient(c, 0, street, w, h - street, rgb(170, 160, 150), rgb(120, 112, 105));
+    for (float y = street + 8; y < h; y += 14)
+        for (float x = (static_cast<int>(y) / 14 % 2) * 10.f; x < w; x += 22)
+            box(c, x, y, 18, 9, withAlpha(rgb(200, 190, 178), 0.5f), 3);
+    const bool cat = r.chance(0.5f);
+    if (cat) {
+        const V2 at{w * r.f(0.2f, 0.8f), street + (h - street) * 0.4f};
+        ellipse(c, at, w * 0.03f, w * 0.018f, rgb(40, 35, 35));
+        circle(c, {at.x + w * 0.03f, at.y - w * 0.02f}, w * 0.014f, rgb(40, 35, 35));
+        line(c, {at.x - w * 0.03f, at.y}, {at.x - w * 0.05f, at.y - w * 0.03f}, 3, rgb(40, 35, 35));
+    }
+    const std::string colours = listed(walls);
+    describe(capitalised(countWord(houses)) + " town houses painted " + colours + " along a cobbled street" +
+             (clock ? ", one with a clock," : "") + " below green hills and " +
+             withArticle(colourName(p.skyTop)) + " sky" + (cat ? "; a black cat crosses the street." : "."));
+}
+
+void desert(Canvas& c, Rng& r, const Palette&) {
+    const float w = W(c), h = H(c);
+    const float horizon = h * r.f(0.5f, 0.62f);
+    const bool night = r.chance(0.25f);
+    if (night)
+        skyGradient(c, hsv(0.65f, 0.6f, 0.18f), hsv(0.7f, 0.4f, 0.45f), horizon / h);
+    else
+        skyGradient(c, hsv(0.58f + r.f(-0.04f, 0.04f), 0.5f, 0.9f), hsv(0.1f, 0.35f, 0.98f), horizon / h);
+    if (night)
+        for (int i = 0; i < 120; ++i)
+            circle(c, {w * r.f(0, 1), horizon * r.f(0, 0.95f)}, r.f(0.6f, 1.6f),
+                   withAlpha(rgb(255, 255, 240), r.f(0.4f, 1)));
+    const V2 sunAt{w * r.f(0.15f, 0.85f), h * r.f(0.1f, 0.3f)};
+    sun(c, sunAt, w * r.f(0.05f, 0.08f), night ? rgb(245, 245, 225) : rgb(255, 225, 130));
+    const char* side = sunAt.x < w * 0.4f ? " on the left" : sunAt.x > w * 0.6f ? " on the right" : "";
+    const char* height = sunAt.y < h * 0.2f ? "high" : "low";
+    const Col sand = hsv(r.f(0.07f, 0.11f), r.f(0.45f, 0.65f), night ? 0.45f : 0.9f);
+    for (int k = 0; k < 3; ++k)
+        ridge(c, horizon + (h - horizon) * 0.28f * k, h * r.f(0.03f, 0.07f), r.f(1, 2.5f), r.next() % 1000,
+              scaled(sand, 1 - 0.1f * k), darker(sand, 0.3f + 0.1f * k));
+    const bool pyramids = r.chance(0.4f);
+    if (pyramids)
+        for (int k = 0; k < 2; ++k) {
+            const float x = w * (0.25f + 0.22f * k) + r.f(-0.05f, 0.05f) * w, s2 = w * (0.12f - 0.04f * k);
+            poly(c, {{x - s2, horizon + 2}, {x, horizon - s2 * 0.9f}, {x + s2, horizon + 2}},
+                 darker(sand, 0.1f));
+            poly(c, {{x, horizon - s2 * 0.9f}, {x + s2, horizon + 2}, {x + s2 * 0.2f, horizon + 2}},
+                 darker(sand, 0.3f));
+        }
+    const auto cacti = spacedSpots(r, r.i(2, 5), w, h, 0.06f, 0.94f, 0.8f, 0.95f, 0.03f, 0.05f, 2.2f);
+    const Col green = hsv(0.33f, 0.5f, night ? 0.25f : 0.45f);
+    for (const auto& ct : cacti) {
+        const float t = ct.size * 4;
+        line(c, ct.at, {ct.at.x, ct.at.y - t}, ct.size * 0.6f, green);
+        line(c, {ct.at.x, ct.at.y - t * 0.45f}, {ct.at.x - ct.size * 1.1f, ct.at.y - t * 0.5f},
+             ct.size * 0.4f, green);
+        line(c, {ct.at.x - ct.size * 1.1f, ct.at.y - t * 0.5f},
+             {ct.at.x - ct.size * 1.1f, ct.at.y - t * 0.8f}, ct.size * 0.4f, green);
+        line(c, {ct.at.x, ct.at.y - t * 0.6f}, {ct.at.x + ct.size, ct.at.y - t * 0.62f}, ct.size * 0.35f,
+             green);
+        line(c, {ct.at.x + ct.size, ct.at.y - t * 0.62f}, {ct.at.x + ct.size, ct.at.y - t * 0.85f},
+             ct.size * 0.35f, green);
+    }
+    const bool camels = r.chance(0.5f);
+    if (camels)
+        for (int k = 0; k < 3; ++k) {
+            const V2 at{w * (0.55f + 0.08f * k), horizon + (h - horizon) * 0.12f};
+            const float s2 = w * 0.018f;
+            ellipse(c, at, s2 * 1.6f, s2 * 0.7f, rgb(60, 45, 35));
+            circle(c, {at.x - s2 * 0.3f, at.y - s2 * 0.6f}, s2 * 0.6f, rgb(60, 45, 35));
+            line(c, {at.x + s2 * 1.4f, at.y}, {at.x + s2 * 2.2f, at.y - s2 * 1.4f}, s2 * 0.35f,
+                 rgb(60, 45, 35));
+            for (float lx : {-1.f, -0.4f, 0.5f, 1.1f})
+                line(c, {at.x + lx * s2, at.y}, {at.x + lx * s2, at.y + s2 * 1.6f}, s2 * 0.2f,
+                     rgb(60, 45, 35));
+        }
+    describe(std::string(night ? "Sand dunes " : "Golden sand dunes ") +
+             (night ? "under a starry night sky, the moon " : "under a hot sun ") + height + side + ", " +
+             countWord(static_cast<int>(cacti.size())) + " cacti in front" +
+             (pyramids ? ", two pyramids on the horizon" : "") +
+             (camels ? (pyramids ? " and" : ",") + std::string(" a camel train crossing the sand.") : "."));
 }
 
 void flower(Canvas& c, V2 at, float s, Col petal, Col centre, Rng& r) {
@@ -314,7 +676,9 @@ void flowers(Canvas& c, Rng& r, const Palette& p) {
     const float w = W(c), h = H(c);
     const float meadow = h * r.f(0.3f, 0.45f);
     skyGradient(c, p.skyTop, p.skyLow, meadow / h);
-    if (r.chance(0.5f)) sun(c, {w * r.f(0.1f, 0.9f), meadow * 0.4f}, w * 0.06f, rgb(255, 235, 150));
+    const bool sunny = r.chance(0.5f);
+    if (sunny) sun(c, {w * r.f(0.1f, 0.9f), meadow * 0.4f}, w * 0.06f, rgb(255, 235, 150));
+    std::set<std::string> bloomColours;
     const Col g0 = hsv(r.f(0.22f, 0.36f), 0.6f, 0.75f), g1 = hsv(r.f(0.28f, 0.4f), 0.75f, 0.4f);
     ridge(c, meadow, h * 0.03f, 2, r.next() % 1000, g0, g1);
     for (int i = 0; i < 160; ++i) {
@@ -332,10 +696,12 @@ void flowers(Canvas& c, Rng& r, const Palette& p) {
         const float s = w * (0.025f + 0.05f * depth) * r.f(0.7f, 1.3f);
         line(c, at, {at.x + r.f(-5, 5), std::min(h, at.y + s * 3)}, std::max(1.5f, s * 0.12f), g1);
         ellipse(c, {at.x + s * 0.5f, at.y + s * 1.4f}, s * 0.4f, s * 0.15f, g0);
-        flower(c, at, s, p.extra[static_cast<size_t>(r.i(0, 5))], r.chance(0.5f) ? rgb(250, 200, 60) : p.dark,
-               r);
+        const Col petal = p.extra[static_cast<size_t>(r.i(0, 5))];
+        bloomColours.insert(colourName(petal));
+        flower(c, at, s, petal, r.chance(0.5f) ? rgb(250, 200, 60) : p.dark, r);
     }
-    for (int i = r.i(1, 3); i > 0; --i) {
+    int butterflies = 0;
+    for (int i = butterflies = r.i(1, 3); i > 0; --i) {
         const V2 b{w * r.f(0.1f, 0.9f), h * r.f(0.15f, 0.5f)};
         const float s = w * 0.03f;
         const Col wing = p.extra[static_cast<size_t>(r.i(0, 5))];
@@ -345,6 +711,10 @@ void flowers(Canvas& c, Rng& r, const Palette& p) {
         ellipse(c, {b.x + s * 0.45f, b.y + s * 0.35f}, s * 0.4f, s * 0.3f, lighter(wing, 0.3f));
         line(c, {b.x, b.y - s * 0.5f}, {b.x, b.y + s * 0.6f}, 2.5f, p.dark);
     }
+    const std::string colours = listed(bloomColours);
+    describe("A meadow of " + colours + " flowers with " + countWord(butterflies) +
+             (butterflies == 1 ? " butterfly" : " butterflies") + " above the grass, under " +
+             withArticle(colourName(p.skyTop)) + (sunny ? " sky and a warm sun." : " sky."));
 }
 
 void geometric(Canvas& c, Rng& r, const Palette& p) {
@@ -490,9 +860,11 @@ void underwater(Canvas& c, Rng& r, const Palette& p) {
             y = ny;
         }
     }
+    std::string coralColour;
     for (int i = r.i(2, 4); i > 0; --i) {
         const V2 base{w * r.f(0.1f, 0.9f), h * 0.9f};
         const Col coral = p.extra[static_cast<size_t>(r.i(0, 5))];
+        if (coralColour.empty()) coralColour = colourName(coral);
         std::function<void(V2, float, float, int)> branch = [&](V2 a, float ang, float l, int depth) {
             const V2 b{a.x + std::cos(ang) * l, a.y + std::sin(ang) * l};
             line(c, a, b, std::max(2.f, l * 0.3f), coral);
@@ -504,11 +876,49 @@ void underwater(Canvas& c, Rng& r, const Palette& p) {
         };
         branch(base, -kPi / 2, h * 0.08f, 0);
     }
-    for (int i = r.i(4, 9); i > 0; --i)
-        fish(c, {w * r.f(0.1f, 0.9f), h * r.f(0.15f, 0.75f)}, w * r.f(0.03f, 0.07f),
-             p.extra[static_cast<size_t>(r.i(0, 5))], p.accent, r.chance(0.5f));
-    if (r.chance(0.6f))
+    // Each fish keeps clear of the others (its tail reaches about 1.4 body lengths).
+    const auto fishes = spacedSpots(r, r.i(4, 9), w, h, 0.1f, 0.9f, 0.12f, 0.7f, 0.03f, 0.07f, 1.6f);
+    const int shoal = static_cast<int>(fishes.size());
+    for (const auto& f : fishes)
+        fish(c, f.at, f.size, p.extra[static_cast<size_t>(r.i(0, 5))], p.accent, r.chance(0.5f));
+    const bool starfish = r.chance(0.6f);
+    if (starfish)
         poly(c, starPoints({w * r.f(0.1f, 0.9f), h * 0.92f}, w * 0.05f, w * 0.02f, 5), rgb(240, 120, 70));
+    // A turtle or a jellyfish in the open water above, where no fish swims.
+    const int visitor = r.i(0, 2);
+    std::string visitorText;
+    for (int attempt = 0; attempt < 24 && visitor > 0 && visitorText.empty(); ++attempt) {
+        const V2 at{w * r.f(0.15f, 0.85f), h * r.f(0.1f, 0.45f)};
+        const float s2 = w * 0.07f;
+        if (!std::all_of(fishes.begin(), fishes.end(),
+                         [&](const Spot& f) { return len(f.at - at) > (f.size * 1.5f + s2 * 1.4f); }))
+            continue;
+        if (visitor == 1) {
+            const Col shell = hsv(0.28f, 0.5f, 0.45f);
+            for (int k = 0; k < 4; ++k) {
+                const float a = kPi / 4 + k * kPi / 2;
+                ellipse(c, {at.x + std::cos(a) * s2 * 0.9f, at.y + std::sin(a) * s2 * 0.6f}, s2 * 0.4f,
+                        s2 * 0.18f, lighter(shell, 0.2f));
+            }
+            circle(c, {at.x + s2 * 1.05f, at.y}, s2 * 0.28f, lighter(shell, 0.25f));
+            ellipse(c, at, s2, s2 * 0.7f, shell);
+            ellipse(c, at, s2 * 0.7f, s2 * 0.45f, darker(shell, 0.2f));
+            visitorText = ", a sea turtle gliding above.";
+        } else {
+            const Col bell = withAlpha(lighter(p.accent, 0.5f), 0.75f);
+            for (int k = 0; k < 5; ++k)
+                line(c, {at.x - s2 * 0.6f + k * s2 * 0.3f, at.y},
+                     {at.x - s2 * 0.5f + k * s2 * 0.28f, at.y + s2 * 1.5f}, 3, withAlpha(bell, 0.5f));
+            c.fillSolid(
+                at.x - s2, at.y - s2, at.x + s2, at.y + 2,
+                [&](V2 q) { return std::max(sd::ellipse(q, at, s2, s2 * 0.8f), q.y - at.y); }, bell);
+            visitorText = ", a pale jellyfish drifting above.";
+        }
+    }
+    describe(capitalised(countWord(shoal)) + " fish with " + colourName(p.accent) + " fins swimming over " +
+             coralColour + " coral and swaying seaweed on a sandy sea floor" +
+             (starfish ? ", an orange starfish on the sand" : ", bubbles rising in the light") +
+             (visitorText.empty() ? "." : visitorText));
     for (int i = 0; i < 25; ++i)
         ringShape(c, {w * r.f(0, 1), h * r.f(0, 0.8f)}, r.f(2, 7), 1.5f, withAlpha(rgb(230, 250, 255), 0.6f));
 }
@@ -561,12 +971,26 @@ void space(Canvas& c, Rng& r, const Palette& p) {
         line(c, {s.x, s.y - w * 0.025f}, {s.x, s.y + w * 0.025f}, 1.2f, rgb(255, 255, 255));
     }
     const int planets = r.i(1, 3);
+    std::string bigPlanet;
+    bool bigRings = false;
     for (int i = 0; i < planets; ++i) {
         const float rad = w * (i == 0 ? r.f(0.16f, 0.26f) : r.f(0.05f, 0.1f));
-        planet(c, {w * r.f(0.2f, 0.8f), h * r.f(0.2f, 0.8f)}, rad, p.extra[static_cast<size_t>(r.i(0, 5))],
-               p.extra[static_cast<size_t>(r.i(0, 5))], r.chance(0.5f), seed + static_cast<uint32_t>(i));
+        const V2 at{w * r.f(0.2f, 0.8f), h * r.f(0.2f, 0.8f)};
+        const Col a = p.extra[static_cast<size_t>(r.i(0, 5))], b = p.extra[static_cast<size_t>(r.i(0, 5))];
+        const bool rings = r.chance(0.5f);
+        if (i == 0) {
+            bigPlanet = colourName(a);
+            bigRings = rings;
+        }
+        planet(c, at, rad, a, b, rings, seed + static_cast<uint32_t>(i));
     }
-    if (r.chance(0.5f)) {
+    const bool comet = r.chance(0.5f);
+    describe(std::string(bigRings ? "A ringed " : "A banded ") + bigPlanet + " planet" +
+             (planets > 1 ? " and " + countWord(planets - 1) + (planets == 2 ? " small moon" : " small moons")
+                          : "") +
+             " among the stars of " + withArticle(colourName(n1)) + " and " + colourName(n2) + " nebula" +
+             (comet ? ", a comet streaking past." : "."));
+    if (comet) {
         const V2 a{w * r.f(0.1f, 0.5f), h * r.f(0.1f, 0.4f)}, b{a.x + w * 0.3f, a.y + h * 0.12f};
         c.fill(
             std::min(a.x, b.x) - 10, std::min(a.y, b.y) - 10, std::max(a.x, b.x) + 10,
@@ -616,18 +1040,23 @@ void balloons(Canvas& c, Rng& r, const Palette& p) {
     ridge(c, h * 0.9f, h * 0.03f, 3, r.next() % 1000, hsv(r.f(0.2f, 0.35f), 0.6f, 0.55f),
           hsv(0.3f, 0.7f, 0.3f));
     std::vector<std::pair<float, V2>> list;
-    for (int i = r.i(4, 8); i > 0; --i) {
-        const float s = w * r.f(0.05f, 0.13f);
-        list.push_back({s, {w * r.f(0.1f, 0.9f), h * r.f(0.15f, 0.6f)}});
-    }
+    std::set<std::string> stripeColours;
+    // A balloon with its basket reaches about 1.8 radii below its centre; they keep clear of each other.
+    for (const auto& spot : spacedSpots(r, r.i(4, 8), w, h, 0.1f, 0.9f, 0.15f, 0.6f, 0.05f, 0.13f, 1.25f))
+        list.push_back({spot.size, spot.at});
     std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [s, o] : list) {
         std::vector<Col> stripes;
         const Col a = p.extra[static_cast<size_t>(r.i(0, 5))],
                   b = r.chance(0.5f) ? p.light : p.extra[static_cast<size_t>(r.i(0, 5))];
         for (int k = 0; k < 7; ++k) stripes.push_back(k % 2 ? a : b);
+        stripeColours.insert(colourName(a));
         balloon(c, o, s, stripes);
     }
+    const std::string colours = listed(stripeColours);
+    describe(capitalised(countWord(static_cast<int>(list.size()))) + " hot-air balloons striped in " +
+             colours + " drifting over green hills through " + withArticle(colourName(p.skyTop)) +
+             " sky with white clouds.");
 }
 
 void quilt(Canvas& c, Rng& r, const Palette& p) {
@@ -733,6 +1162,12 @@ void drawScene(Canvas& c, Scene s, Rng& r, const Palette& p) {
             return space(c, r, p);
         case Scene::Balloons:
             return balloons(c, r, p);
+        case Scene::Mountains:
+            return mountains(c, r, p);
+        case Scene::Village:
+            return village(c, r, p);
+        case Scene::Desert:
+            return desert(c, r, p);
         case Scene::Quilt:
             return quilt(c, r, p);
         case Scene::Abstract:
@@ -742,19 +1177,26 @@ void drawScene(Canvas& c, Scene s, Rng& r, const Palette& p) {
 }
 
 Scene sceneOfPicture(const ArtEntry& e, Rng& r) {
+    // Jigsaw pictures are scenes: quilts, tilings and abstract patterns repeat one motif all over, so their
+    // pieces cannot be told apart, and they are left out.
+    static const Scene kScenes[] = {Scene::Landscape,  Scene::Seascape, Scene::City,     Scene::Flowers,
+                                    Scene::Underwater, Scene::Space,    Scene::Balloons, Scene::Mountains,
+                                    Scene::Village,    Scene::Desert};
+    constexpr int kCount = static_cast<int>(sizeof(kScenes) / sizeof(kScenes[0]));
     static const Scene pathThemes[15] = {
-        Scene::Landscape, Scene::Flowers,    Scene::Seascape, Scene::City,     Scene::Space,
-        Scene::Geometric, Scene::Underwater, Scene::Balloons, Scene::Quilt,    Scene::Abstract,
-        Scene::Landscape, Scene::Seascape,   Scene::City,     Scene::Abstract, Scene::Flowers};
+        Scene::Landscape, Scene::Flowers,    Scene::Seascape,  Scene::City,    Scene::Space,
+        Scene::Balloons,  Scene::Underwater, Scene::Mountains, Scene::Village, Scene::Desert,
+        Scene::Landscape, Scene::Seascape,   Scene::Village,   Scene::Space,   Scene::Mountains};
     if (e.path >= 0 && e.path < 15) return pathThemes[e.path];
     // The main sequence walks the families in a shuffled order, so that neighbours never share one.
-    const int count = static_cast<int>(Scene::Count);
     const int shift = static_cast<int>(r.next() % 3);
-    return static_cast<Scene>((e.number * 3 + e.number / count + shift) % count);
+    return kScenes[(e.number * 3 + e.number / kCount + shift) % kCount];
 }
 
-bool drawMosaicPicture(Canvas& c, const ArtEntry& e, uint64_t seed) {
+bool drawMosaicPicture(Canvas& c, const ArtEntry& e, uint64_t seed, std::string* description) {
     if (e.look != "mosaic" && e.look != "mosaicPath" && e.look != "mosaicTournament") return false;
+    std::string text;
+    tDescription = &text;
     Rng r(seed);
     const Scene s = sceneOfPicture(e, r);
     Palette p = randomPalette(r);
@@ -763,6 +1205,19 @@ bool drawMosaicPicture(Canvas& c, const ArtEntry& e, uint64_t seed) {
         p.accent = hsv(p.hue + 0.5f, 0.95f, 1);
     }
     drawScene(c, s, r, p);
+    tDescription = nullptr;
+    // A painted grain over the whole picture: even a stretch of plain sky or water then differs from piece
+    // to piece, so every piece of a 10 x 10 cut has something of its own.
+    const uint32_t grain = static_cast<uint32_t>(r.next());
+    const float gw = static_cast<float>(c.width()), gh = static_cast<float>(c.height());
+    for (int y = 0; y < c.height(); ++y)
+        for (int x = 0; x < c.width(); ++x) {
+            const float n = fbm(x / gw * 7, y / gh * 7, grain, 3) - 0.5f;
+            const float k = 1 + 0.16f * n;
+            const Col px = c.at(x, y);
+            c.blend(x, y, scaled(px, k), 1);
+        }
+    if (description) *description = text;
     return true;
 }
 

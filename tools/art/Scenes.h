@@ -30,6 +30,9 @@ enum class Scene {
     Balloons,
     Quilt,
     Abstract,
+    Mountains,
+    Village,
+    Desert,
     Count
 };
 
@@ -37,8 +40,11 @@ void drawScene(Canvas& c, Scene s, Rng& r, const Palette& p);
 // The family of a mosaic picture: main pictures mix all families, each path keeps to a theme.
 Scene sceneOfPicture(const ArtEntry& e, Rng& r);
 
-// False for a picture look it does not know.
-bool drawMosaicPicture(Canvas& c, const ArtEntry& e, uint64_t seed);
+// False for a picture look it does not know. `description`, when given, gets what the picture shows in
+// one sentence, as the gallery shows it under the finished picture.
+bool drawMosaicPicture(Canvas& c, const ArtEntry& e, uint64_t seed, std::string* description = nullptr);
+// The plain name of a colour ("dark blue", "pink"), for descriptions.
+std::string colourName(Col c);
 // False for a landmark look it does not know.
 bool drawLandmarkPicture(Canvas& c, const ArtEntry& e, uint64_t seed);
 // The neutral pictures shown while a mosaic or landmark picture is on its way.

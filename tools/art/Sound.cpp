@@ -1,6 +1,8 @@
 // Sound synthesis: oscillators, noise, envelopes, effect recipes, the skin tunes and the WAV writer.
 #include "Sound.h"
 
+#include <vorbis/vorbisenc.h>
+
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -210,6 +212,20 @@ std::vector<float> effect(const std::string& recipe, double pitchD, int number, 
                 b.tone(at, i < 3 ? 0.14f : 0.95f, f * 2, f * 2, 0.12f, Wave::Square, 0.01f, i < 3 ? 1 : 3);
             }
         });
+    if (recipe == "chestOpen")
+        return make(1.3f, [&](Buffer& b) {
+            // A lid creaking up, then the treasure's shimmer.
+            b.tone(0, 0.28f, 140 * p, 230 * p, 0.35f, Wave::Saw, 0.02f, 1);
+            b.noise(0, 0.28f, 900 * p, 1800 * p, 0.25f, r, 1, true);
+            for (int i = 0; i < 6; ++i) b.bell(0.3f + i * 0.07f, 784 * p * semis(2.f * i), 0.3f, 0.7f);
+        });
+    if (recipe == "reward")
+        return make(0.9f, [&](Buffer& b) {
+            // A rising fifth on a soft bell over a pluck: the item card's own greeting.
+            b.tone(0, 0.25f, 330 * p, 330 * p, 0.35f, Wave::Triangle, 0.003f, 5);
+            b.bell(0.05f, 659 * p, 0.4f, 0.6f);
+            b.bell(0.17f, 988 * p, 0.4f, 0.7f);
+        });
     if (recipe == "lock")
         return make(0.35f, [&](Buffer& b) {
             b.noise(0, 0.02f, 7000, 5000, 0.6f, r, 10);
@@ -232,8 +248,11 @@ std::vector<float> effect(const std::string& recipe, double pitchD, int number, 
 std::vector<float> music(int skin, Rng& r) {
     const float bpm = static_cast<float>(r.i(88, 126));
     const float beat = 60.f / bpm;
-    const int bars = bpm >= 100 ? 8 : 6;
-    const float length = bars * 4 * beat;
+    // At least a minute before it repeats, in whole four-bar phrases so the loop lands on a phrase start.
+    const float bar = 4 * beat;
+    const int phrases = static_cast<int>(std::ceil(kMinMusicSeconds / (4 * bar)));
+    const int bars = phrases * 4;
+    const float length = bars * bar;
     Buffer b(length + 3);  // room for the notes that ring on past the loop point
     const int root = 45 + r.i(0, 9) + (skin >= 901 ? 3 : 0);
     static const std::vector<std::vector<int>> modes = {
@@ -241,45 +260,80 @@ std::vector<float> music(int skin, Rng& r) {
     const auto& mode = r.pick(modes);
     static const std::vector<std::vector<int>> progressions = {
         {0, 4, 5, 3}, {0, 5, 3, 4}, {0, 3, 4, 4}, {0, 5, 1, 4}, {0, 2, 3, 4}};
-    const auto& prog = r.pick(progressions);
+    // Verse and chorus keep to their own progressions.
+    const auto& progA = r.pick(progressions);
+    const auto& progB = r.pick(progressions);
     auto degree = [&](int d) {
         return mode[static_cast<size_t>(((d % 7) + 7) % 7)] + 12 * ((d >= 0 ? d : d - 6) / 7);
     };
     auto freq = [](float midi) { return 440.f * std::pow(2.f, (midi - 69) / 12.f); };
     const Wave lead = r.pick(std::vector<Wave>{Wave::Triangle, Wave::Square, Wave::Sine});
+    const Wave counter = lead == Wave::Sine ? Wave::Triangle : Wave::Sine;
     const bool drums = r.chance(0.8f);
-    int melody = 7;
-    for (int bar = 0; bar < bars; ++bar) {
-        const int chord = prog[static_cast<size_t>(bar % 4)];
-        const float t0 = bar * 4 * beat;
-        for (int k : {0, 2, 4})
-            b.tone(t0, 4 * beat, freq(root + 12 + degree(chord + k)), freq(root + 12 + degree(chord + k)),
-                   0.07f, Wave::Sine, 0.4f, 1.2f);
-        for (int q = 0; q < 4; ++q) {
-            const float f = freq(root + degree(chord) + (q % 2 ? 7 : 0));
-            b.tone(t0 + q * beat, beat * 0.9f, f, f, 0.22f, Wave::Triangle, 0.01f, 3);
-            if (drums) {
-                if (q % 2 == 0)
-                    b.tone(t0 + q * beat, 0.18f, 110, 45, 0.45f, Wave::Sine, 0.002f, 5);
-                else
-                    b.noise(t0 + q * beat, 0.12f, 3000, 1500, 0.18f, r, 8);
-                for (int e = 0; e < 2; ++e)
-                    b.noise(t0 + q * beat + e * beat / 2, 0.03f, 9000, 7000, 0.06f, r, 10);
+
+    // Three melodic phrases of four bars (eight half-beat steps a bar; -1 a rest, else a scale degree and
+    // whether it holds a whole beat), arranged A B A C A B ... so the tune has a shape and comes home.
+    struct Note {
+        int degree = -1;
+        bool held = false;
+    };
+    std::vector<std::vector<Note>> phrase(3);
+    for (int k = 0; k < 3; ++k) {
+        const auto& prog = k == 0 ? progA : progB;
+        int melody = 7 + k;
+        for (int barNo = 0; barNo < 4; ++barNo) {
+            const int chord = prog[static_cast<size_t>(barNo)];
+            for (int step = 0; step < 8; ++step) {
+                if (r.chance(0.18f)) {
+                    phrase[k].push_back({});
+                    continue;
+                }
+                if (step % 2 == 0) {
+                    const int target = chord + 2 * r.i(0, 2) + 7;
+                    melody += std::clamp(target - melody, -3, 3);
+                } else {
+                    melody += r.i(-2, 2);
+                }
+                melody = std::clamp(melody, 3, 14);
+                phrase[k].push_back({melody, r.chance(0.3f)});
             }
         }
-        // Melody: chord tones on strong beats, steps between, a rest now and then.
-        for (int step = 0; step < 8; ++step) {
-            if (r.chance(0.18f)) continue;
-            if (step % 2 == 0) {
-                const int target = chord + 2 * r.i(0, 2) + 7;
-                melody += std::clamp(target - melody, -3, 3);
-            } else {
-                melody += r.i(-2, 2);
+    }
+    static const int kForm[] = {0, 1, 0, 2};
+    for (int p = 0; p < phrases; ++p) {
+        const int k = kForm[p % 4];
+        const auto& prog = k == 0 ? progA : progB;
+        for (int barNo = 0; barNo < 4; ++barNo) {
+            const int chord = prog[static_cast<size_t>(barNo)];
+            const float t0 = (p * 4 + barNo) * bar;
+            for (int c : {0, 2, 4})
+                b.tone(t0, bar, freq(root + 12 + degree(chord + c)), freq(root + 12 + degree(chord + c)),
+                       0.07f, Wave::Sine, 0.4f, 1.2f);
+            for (int q = 0; q < 4; ++q) {
+                const float f = freq(root + degree(chord) + (q % 2 ? 7 : 0));
+                b.tone(t0 + q * beat, beat * 0.9f, f, f, 0.22f, Wave::Triangle, 0.01f, 3);
+                if (drums) {
+                    if (q % 2 == 0)
+                        b.tone(t0 + q * beat, 0.18f, 110, 45, 0.45f, Wave::Sine, 0.002f, 5);
+                    else
+                        b.noise(t0 + q * beat, 0.12f, 3000, 1500, 0.18f, r, 8);
+                    for (int e = 0; e < 2; ++e)
+                        b.noise(t0 + q * beat + e * beat / 2, 0.03f, 9000, 7000, 0.06f, r, 10);
+                }
             }
-            melody = std::clamp(melody, 3, 14);
-            const float len = r.chance(0.3f) ? beat : beat / 2;
-            const float f = freq(root + 12 + degree(melody));
-            b.tone(t0 + step * beat / 2, len * 1.5f, f, f, 0.16f, lead, 0.01f, 3);
+            for (int step = 0; step < 8; ++step) {
+                const Note& n = phrase[static_cast<size_t>(k)][static_cast<size_t>(barNo * 8 + step)];
+                if (n.degree < 0) continue;
+                const float len = n.held ? beat : beat / 2;
+                // The second time round a phrase, a soft voice doubles it a sixth below.
+                const bool again = p >= 4;
+                const float f = freq(root + 12 + degree(n.degree));
+                b.tone(t0 + step * beat / 2, len * 1.5f, f, f, again ? 0.13f : 0.16f, lead, 0.01f, 3);
+                if (again) {
+                    const float g = freq(root + 12 + degree(n.degree - 2));
+                    b.tone(t0 + step * beat / 2, len * 1.5f, g, g, 0.06f, counter, 0.01f, 3);
+                }
+            }
         }
     }
     // Fold what rings past the loop point back onto its start, so the loop has no seam.
@@ -287,6 +341,77 @@ std::vector<float> music(int skin, Rng& r) {
     for (size_t i = loop; i < b.s.size(); ++i) b.s[i - loop] += b.s[i];
     b.s.resize(loop);
     return b.s;
+}
+
+bool saveOgg(const std::vector<float>& samples, const std::string& file, uint32_t serial,
+             std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    float peak = 1e-6f;
+    for (float v : samples) peak = std::max(peak, std::fabs(v));
+    const float gain = 0.85f / peak;
+
+    vorbis_info vi;
+    vorbis_info_init(&vi);
+    if (vorbis_encode_init_vbr(&vi, 1, kSampleRate, 0.3f) != 0) {
+        vorbis_info_clear(&vi);
+        return fail("the Vorbis encoder refused its settings");
+    }
+    vorbis_comment vc;
+    vorbis_comment_init(&vc);
+    vorbis_comment_add_tag(&vc, "ENCODER", "vantoril_art");
+    vorbis_dsp_state vd;
+    vorbis_block vb;
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_state os;
+    ogg_stream_init(&os, static_cast<int>(serial & 0x7fffffff));  // fixed serial: the same bytes every run
+
+    std::string out;
+    ogg_page og;
+    ogg_packet op;
+    auto writePage = [&] {
+        out.append(reinterpret_cast<const char*>(og.header), static_cast<size_t>(og.header_len));
+        out.append(reinterpret_cast<const char*>(og.body), static_cast<size_t>(og.body_len));
+    };
+    ogg_packet header, comments, codebooks;
+    vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
+    ogg_stream_packetin(&os, &header);
+    ogg_stream_packetin(&os, &comments);
+    ogg_stream_packetin(&os, &codebooks);
+    while (ogg_stream_flush(&os, &og) != 0) writePage();
+
+    const size_t chunk = 4096;
+    for (size_t at = 0;; at += chunk) {
+        const size_t n = at < samples.size() ? std::min(chunk, samples.size() - at) : 0;
+        if (n > 0) {
+            float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(n));
+            for (size_t i = 0; i < n; ++i) buffer[0][i] = std::clamp(samples[at + i] * gain, -1.f, 1.f);
+        }
+        vorbis_analysis_wrote(&vd, static_cast<int>(n));  // 0 ends the stream
+        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+            vorbis_analysis(&vb, nullptr);
+            vorbis_bitrate_addblock(&vb);
+            while (vorbis_bitrate_flushpacket(&vd, &op)) {
+                ogg_stream_packetin(&os, &op);
+                while (ogg_stream_pageout(&os, &og) != 0) writePage();
+            }
+        }
+        if (n == 0) break;
+    }
+    while (ogg_stream_flush(&os, &og) != 0) writePage();
+    ogg_stream_clear(&os);
+    vorbis_block_clear(&vb);
+    vorbis_dsp_clear(&vd);
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+
+    std::ofstream f(file, std::ios::binary | std::ios::trunc);
+    f.write(out.data(), static_cast<std::streamsize>(out.size()));
+    if (!f) return fail("cannot write " + file);
+    return true;
 }
 
 bool saveWav(const std::vector<float>& samples, const std::string& file, std::string* error) {

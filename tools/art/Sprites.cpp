@@ -552,6 +552,96 @@ void drawPieceMask(Canvas& c, int edge) {
         rgb(255, 255, 255));
 }
 
+// A country's flag, simplified to its bands, crosses and one emblem, by ISO country code.
+void flag(Canvas& c, const std::string& code) {
+    const float w = W(c), h = H(c);
+    const Col red = rgb(206, 32, 41), white = rgb(250, 250, 250), blue = rgb(0, 56, 147),
+              navy = rgb(0, 36, 125);
+    const Col green = rgb(0, 146, 70), yellow = rgb(255, 206, 0), orange = rgb(255, 136, 62),
+              black = rgb(20, 20, 20);
+    auto vertical = [&](Col a, Col b, Col d) {
+        box(c, 0, 0, w / 3 + 1, h, a);
+        box(c, w / 3, 0, w / 3 + 1, h, b);
+        box(c, 2 * w / 3, 0, w / 3, h, d);
+    };
+    auto horizontal = [&](Col a, Col b, Col d, float middle) {
+        const float edge = (h - h * middle) / 2;
+        box(c, 0, 0, w, edge + 1, a);
+        box(c, 0, edge, w, h * middle + 1, b);
+        box(c, 0, edge + h * middle, w, edge, d);
+    };
+    auto unionCross = [&](float x, float y, float cw, float ch) {
+        box(c, x, y, cw, ch, navy);
+        line(c, {x, y}, {x + cw, y + ch}, ch * 0.14f, white);
+        line(c, {x + cw, y}, {x, y + ch}, ch * 0.14f, white);
+        box(c, x, y + ch * 0.38f, cw, ch * 0.24f, white);
+        box(c, x + cw * 0.42f, y, cw * 0.16f, ch, white);
+        box(c, x, y + ch * 0.43f, cw, ch * 0.14f, red);
+        box(c, x + cw * 0.455f, y, cw * 0.09f, ch, red);
+    };
+    auto star = [&](V2 o, float r, Col col) { poly(c, starPoints(o, r, r * 0.42f, 5), col); };
+    if (code == "FR") {
+        vertical(blue, white, red);
+    } else if (code == "IT") {
+        vertical(green, white, red);
+    } else if (code == "IE") {
+        vertical(green, white, orange);
+    } else if (code == "PE") {
+        vertical(red, white, red);
+    } else if (code == "DE") {
+        horizontal(black, red, yellow, 1.0f / 3);
+    } else if (code == "ES") {
+        horizontal(red, yellow, red, 0.5f);
+    } else if (code == "EG") {
+        horizontal(red, white, black, 1.0f / 3);
+        circle(c, {w / 2, h / 2}, h * 0.11f, rgb(192, 147, 0));
+    } else if (code == "IN") {
+        horizontal(orange, white, green, 1.0f / 3);
+        ringShape(c, {w / 2, h / 2}, h * 0.12f, h * 0.03f, navy);
+    } else if (code == "CA") {
+        box(c, 0, 0, w, h, white);
+        box(c, 0, 0, w / 4, h, red);
+        box(c, 3 * w / 4, 0, w / 4, h, red);
+        poly(c, starPoints({w / 2, h * 0.52f}, h * 0.3f, h * 0.14f, 11), red);
+    } else if (code == "GB") {
+        unionCross(0, 0, w, h);
+    } else if (code == "AU" || code == "NZ") {
+        box(c, 0, 0, w, h, navy);
+        unionCross(0, 0, w / 2, h / 2);
+        const Col s = code == "AU" ? white : red;
+        star({w * 0.25f, h * 0.76f}, h * 0.12f, white);
+        for (V2 o : {V2{w * 0.75f, h * 0.25f}, V2{w * 0.64f, h * 0.5f}, V2{w * 0.86f, h * 0.45f},
+                     V2{w * 0.75f, h * 0.8f}})
+            star(o, h * 0.08f, s);
+    } else if (code == "US") {
+        for (int i = 0; i < 13; ++i) box(c, 0, h * i / 13.f, w, h / 13.f + 1, i % 2 == 0 ? red : white);
+        box(c, 0, 0, w * 0.4f, h * 7 / 13.f, navy);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 4; ++j)
+                circle(c, {w * (0.05f + 0.1f * j), h * (0.1f + 0.18f * i)}, h * 0.03f, white);
+    } else if (code == "BR") {
+        box(c, 0, 0, w, h, green);
+        poly(c, {{w * 0.08f, h / 2}, {w / 2, h * 0.1f}, {w * 0.92f, h / 2}, {w / 2, h * 0.9f}}, yellow);
+        circle(c, {w / 2, h / 2}, h * 0.22f, navy);
+    } else if (code == "CN") {
+        box(c, 0, 0, w, h, red);
+        star({w * 0.17f, h * 0.27f}, h * 0.17f, yellow);
+        for (V2 o : {V2{w * 0.33f, h * 0.1f}, V2{w * 0.4f, h * 0.2f}, V2{w * 0.4f, h * 0.35f},
+                     V2{w * 0.33f, h * 0.45f}})
+            star(o, h * 0.05f, yellow);
+    } else {
+        // A code without a design: a plain pennant, so a new landmark is never left without a flag.
+        box(c, 0, 0, w, h, rgb(120, 130, 150));
+        poly(c, {{w * 0.2f, h * 0.2f}, {w * 0.8f, h / 2}, {w * 0.2f, h * 0.8f}}, white);
+    }
+    c.fillSolid(
+        0, 0, w, h,
+        [&](V2 q) {
+            return std::fabs(sd::box(q, {w / 2, h / 2}, w / 2 - 1, h / 2 - 1)) - 0.8f;
+        },
+        rgb(40, 40, 50, 0.6f));
+}
+
 bool drawSprite(Canvas& c, const ArtSprite& s, int skin, Rng& r) {
     const Palette p = skinPalette(skin < 0 ? 0 : skin);
     const float w = W(c), h = H(c);
@@ -701,6 +791,8 @@ bool drawSprite(Canvas& c, const ArtSprite& s, int skin, Rng& r) {
         box(c, 0, 0, w, h, rgb(255, 255, 255));
     } else if (look == "globe") {
         globe(c, s.number);
+    } else if (look == "flag") {
+        flag(c, s.icon);
     } else if (look == "star") {
         const auto pts = starPoints(o, w * 0.46f, w * 0.2f, 5);
         if (s.variant == 1) {

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <thread>
 
@@ -29,11 +31,13 @@ const char* kUsage =
     "  --threads N     drawing threads (default: all cores)\n"
     "  --stamp FILE    written last, listing every file made; files of the previous list no longer made\n"
     "                  are removed (whole runs only)\n"
-    "  --sheet FILE    also a PNG contact sheet of the chosen pictures, a quarter size each, for looking\n"
+    "  --review DIR    also writes into DIR a contact sheet of every mosaic picture (mosaics-sheet.png) and\n"
+    "                  each one's perceptual hash (picture-hashes.txt), made from the pictures as drawn\n"
+    "  --sheet FILE    also a PNG contact sheet of the chosen pictures, 256 pixels each, for looking\n"
     "                  them over\n";
 
 struct Options {
-    std::string manifest, out, stamp, sheet;
+    std::string manifest, out, stamp, sheet, review;
     std::vector<std::string> only;
     unsigned threads = 0;
 };
@@ -52,7 +56,47 @@ fs::path fileFor(const Options& o, const ArtEntry& e, const std::string& rel) {
 }
 
 // Draws and writes one entry; the files it made go into `made` (relative to --out).
-bool build(const Options& o, const ArtManifest& m, const ArtEntry& e, std::vector<std::string>& made,
+// Mosaics that show a landmark: picture number -> the landmark and what the picture's description says.
+struct LandmarkMosaic {
+    int landmark = 0;
+    std::string desc;
+};
+using LandmarkMosaics = std::map<int, LandmarkMosaic>;
+
+// The manifest's "landmarkMosaics" list; an error text when it does not read.
+std::string readLandmarkMosaics(const std::string& manifest, LandmarkMosaics& out) {
+    std::ifstream in(manifest);
+    const auto doc = nlohmann::json::parse(in, nullptr, false);
+    if (doc.is_discarded()) return "does not read as JSON";
+    if (!doc.contains("landmarkMosaics")) return "";
+    const auto& list = doc["landmarkMosaics"].value("list", nlohmann::json::array());
+    for (const auto& e : list) {
+        if (!e.is_object() || !e.contains("n") || !e["n"].is_number_integer() || !e.contains("landmark") ||
+            !e["landmark"].is_number_integer() || !e.contains("desc") || !e["desc"].is_string())
+            return "a landmarkMosaics entry needs n, landmark and desc";
+        out[e["n"].get<int>()] = {e["landmark"].get<int>(), e["desc"].get<std::string>()};
+    }
+    return "";
+}
+
+// The built, working view of a landmark (its first production level) at a mosaic's size.
+const ArtEntry* landmarkView(const ArtManifest& m, int landmark) {
+    for (const auto& e : m.entries)
+        if (e.landmark == landmark && e.state == e.stages + 2) return &e;
+    return nullptr;
+}
+
+// A mosaic picture's thumbnail edge in the review sheet.
+constexpr int kThumb = 128;
+
+bool isMosaic(const ArtEntry& e) {
+    return e.kind == ArtKind::Picture && e.landmark <= 0;
+}
+
+// Draws and writes one entry; the files it made go into `made` (relative to --out). A mosaic picture also
+// leaves its thumbnail in `thumb`.
+bool build(const Options& o, const ArtManifest& m, const LandmarkMosaics& lms, const ArtEntry& e,
+           std::vector<std::string>& made, std::vector<uint8_t>& thumb, std::string& description,
            std::string& error) {
     const uint64_t seed = hashText(e.key, m.seed);
     const fs::path file = fileFor(o, e, artFileOf(e));
@@ -91,10 +135,24 @@ bool build(const Options& o, const ArtManifest& m, const ArtEntry& e, std::vecto
         }
         case ArtKind::Picture: {
             Canvas c(e.width, e.height);
-            const bool drawn =
-                e.landmark > 0 ? drawLandmarkPicture(c, e, seed) : drawMosaicPicture(c, e, seed);
+            bool drawn = false;
+            const auto lm = isMosaic(e) ? lms.find(e.number) : lms.end();
+            if (lm != lms.end()) {
+                const ArtEntry* view = landmarkView(m, lm->second.landmark);
+                if (!view) return error = "no landmark " + std::to_string(lm->second.landmark), false;
+                ArtEntry sized = *view;
+                sized.width = e.width;
+                sized.height = e.height;
+                drawn = drawLandmarkPicture(c, sized, seed);
+                description = lm->second.desc;
+            } else {
+                drawn = e.landmark > 0 ? drawLandmarkPicture(c, e, seed)
+                                       : drawMosaicPicture(c, e, seed, &description);
+            }
             if (!drawn) return error = "unknown look '" + e.look + "'", false;
             if (!saveJpeg(c, file.string(), 88, &error)) return false;
+            if (isMosaic(e) && e.width >= kThumb && e.width % kThumb == 0)
+                thumb = c.shrunk(e.width / kThumb).rgba8();  // 8-bit: 1,131 of them stay small
             record(file);
             return true;
         }
@@ -103,7 +161,10 @@ bool build(const Options& o, const ArtManifest& m, const ArtEntry& e, std::vecto
             const std::vector<float> samples =
                 e.look == "music" ? music(e.skin, r) : effect(e.look, e.pitch, e.number, r);
             if (samples.empty()) return error = "unknown sound recipe '" + e.look + "'", false;
-            if (!saveWav(samples, file.string(), &error)) return false;
+            const bool saved = e.look == "music"
+                                   ? saveOgg(samples, file.string(), static_cast<uint32_t>(seed), &error)
+                                   : saveWav(samples, file.string(), &error);
+            if (!saved) return false;
             record(file);
             return true;
         }
@@ -126,13 +187,73 @@ std::set<std::string> readList(const fs::path& stamp) {
     return out;
 }
 
+// A difference hash of a thumbnail: 8 x 8 bits, each whether a block of a 9 x 8 grey grid is brighter than
+// its right-hand neighbour. Pictures alike at a glance have hashes a few bits apart.
+uint64_t differenceHash(const Canvas& c) {
+    double grey[8][9] = {};
+    const int w = c.width(), h = c.height();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Col p = c.at(x, y);
+            grey[y * 8 / h][x * 9 / w] += 0.299 * p.r + 0.587 * p.g + 0.114 * p.b;
+        }
+    uint64_t bits = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) bits = (bits << 1) | (grey[y][x] > grey[y][x + 1] ? 1u : 0u);
+    return bits;
+}
+
+// The review files: every mosaic picture side by side, and the hashes the near-twin test reads.
+bool writeReview(const Options& o, const std::vector<const ArtEntry*>& jobs,
+                 const std::vector<std::vector<uint8_t>>& thumbs,
+                 const std::vector<std::string>& descriptions) {
+    std::vector<size_t> shown;
+    for (size_t i = 0; i < jobs.size(); ++i)
+        if (!thumbs[i].empty()) shown.push_back(i);
+    if (shown.empty()) return true;
+    fs::create_directories(o.review);
+    const int columns = 40, rows = (static_cast<int>(shown.size()) + columns - 1) / columns;
+    Canvas sheet(columns * kThumb, rows * kThumb);
+    std::ofstream hashes(fs::path(o.review) / "picture-hashes.txt", std::ios::trunc);
+    hashes << "# mosaic picture key, 64-bit difference hash of its thumbnail\n";
+    // What each picture shows, in the picture-description source's own form: Assets/Sources/MosDescDB.json
+    // is a copy of it, and a test keeps the two alike.
+    std::ofstream desc(fs::path(o.review) / "MosDescDB.json", std::ios::trunc);
+    desc << "{\n  \"mosdesc\": [";
+    for (size_t k = 0; k < shown.size(); ++k) {
+        Canvas t(kThumb, kThumb);
+        const std::vector<uint8_t>& px = thumbs[shown[k]];
+        for (int y = 0; y < kThumb; ++y)
+            for (int x = 0; x < kThumb; ++x) {
+                const uint8_t* q = &px[(static_cast<size_t>(y) * kThumb + x) * 4];
+                t.blend(x, y, rgb(q[0], q[1], q[2], q[3] / 255.f), 1);
+            }
+        sheet.paste(t, static_cast<int>(k % columns) * kThumb, static_cast<int>(k / columns) * kThumb);
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(differenceHash(t)));
+        hashes << jobs[shown[k]]->key << " " << hex << "\n";
+        const std::string& key = jobs[shown[k]]->key;
+        const std::string id = fs::path(key).stem().string();
+        std::string text;
+        for (char ch : descriptions[shown[k]]) text += ch == '"' ? std::string("\\\"") : std::string(1, ch);
+        desc << (k ? "," : "") << "\n    {\"id\": \"" << id << "\", \"desc\": \"" << text << "\"}";
+    }
+    desc << "\n  ]\n}\n";
+    std::string error;
+    if (!hashes || !desc || !savePng(sheet, (fs::path(o.review) / "mosaics-sheet.png").string(), &error))
+        return std::fprintf(stderr, "vantoril_art: cannot write the review files in %s %s\n",
+                            o.review.c_str(), error.c_str()),
+               false;
+    return true;
+}
+
 // Pictures drawn again at a quarter size, side by side, so that a person can judge a run at a glance.
 bool writeSheet(const Options& o, const ArtManifest& m, const std::vector<const ArtEntry*>& jobs) {
     std::vector<const ArtEntry*> pictures;
     for (const auto* e : jobs)
         if (e->kind == ArtKind::Picture || e->kind == ArtKind::Sprite) pictures.push_back(e);
     if (pictures.empty()) return std::fprintf(stderr, "vantoril_art: no pictures for the sheet\n"), false;
-    const int cell = 130, columns = std::min<int>(8, static_cast<int>(pictures.size()));
+    const int cell = 256, columns = std::min<int>(6, static_cast<int>(pictures.size()));
     const int rows = (static_cast<int>(pictures.size()) + columns - 1) / columns;
     Canvas sheet(columns * cell, rows * cell);
     for (size_t i = 0; i < pictures.size(); ++i) {
@@ -152,7 +273,8 @@ bool writeSheet(const Options& o, const ArtManifest& m, const std::vector<const 
         } else {
             drawMosaicPicture(c, e, seed);
         }
-        sheet.paste(c.shrunk(4), static_cast<int>(i % columns) * cell, static_cast<int>(i / columns) * cell);
+        sheet.paste(c.shrunk(std::max(1, c.width() / cell)), static_cast<int>(i % columns) * cell,
+                    static_cast<int>(i / columns) * cell);
     }
     std::string error;
     if (!savePng(sheet, o.sheet, &error))
@@ -181,6 +303,8 @@ int main(int argc, char** argv) {
             o.stamp = value();
         else if (a == "--sheet")
             o.sheet = value();
+        else if (a == "--review")
+            o.review = value();
         else if (a == "--only")
             o.only.push_back(value());
         else if (a == "--threads")
@@ -197,6 +321,10 @@ int main(int argc, char** argv) {
     if (!manifest)
         return std::fprintf(stderr, "vantoril_art: %s: %s\n", o.manifest.c_str(), error.c_str()), 1;
 
+    LandmarkMosaics landmarkMosaics;
+    if (const std::string why = readLandmarkMosaics(o.manifest, landmarkMosaics); !why.empty())
+        return std::fprintf(stderr, "vantoril_art: %s: %s\n", o.manifest.c_str(), why.c_str()), 1;
+
     std::vector<const ArtEntry*> jobs;
     for (const auto& e : manifest->entries)
         if (selected(o, e)) jobs.push_back(&e);
@@ -210,12 +338,15 @@ int main(int argc, char** argv) {
     std::atomic<size_t> next{0};
     Failures failures;
     std::vector<std::vector<std::string>> made(jobs.size());
+    std::vector<std::vector<uint8_t>> thumbs(jobs.size());
+    std::vector<std::string> descriptions(jobs.size());
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < threads; ++t)
         pool.emplace_back([&] {
             for (size_t i = next++; i < jobs.size(); i = next++) {
                 std::string why;
-                if (!build(o, *manifest, *jobs[i], made[i], why)) failures.add(jobs[i]->key + ": " + why);
+                if (!build(o, *manifest, landmarkMosaics, *jobs[i], made[i], thumbs[i], descriptions[i], why))
+                    failures.add(jobs[i]->key + ": " + why);
             }
         });
     for (auto& t : pool) t.join();
@@ -237,6 +368,7 @@ int main(int argc, char** argv) {
         if (!s) return std::fprintf(stderr, "vantoril_art: cannot write %s\n", o.stamp.c_str()), 1;
     }
     if (!o.sheet.empty() && !writeSheet(o, *manifest, jobs)) return 1;
+    if (!o.review.empty() && !writeReview(o, jobs, thumbs, descriptions)) return 1;
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("vantoril_art: %zu entries, %zu files in %.1f s on %u threads\n", jobs.size(), files, secs,
                 threads);

@@ -128,20 +128,30 @@ std::string dropTermQuotes(const std::string& s) {
     return out;
 }
 
+// Words a phrase cannot stop on: it still needs what follows ("Feline mammal usually", "Remove color from").
+bool isDanglingWord(const std::string& lowerWord) {
+    static const std::set<std::string> kDangling = {
+        "a",       "an",        "the",     "and",     "or",         "nor",       "of",      "to",
+        "in",      "on",        "at",      "by",      "for",        "with",      "from",    "as",
+        "that",    "which",     "who",     "whom",    "whose",      "is",        "are",     "its",
+        "their",   "his",       "her",     "your",    "my",         "our",       "very",    "more",
+        "most",    "some",      "usually", "often",   "especially", "typically", "mainly",  "mostly",
+        "chiefly", "generally", "being",   "into",    "onto",       "than",      "but",     "upon",
+        "about",   "over",      "under",   "between", "against",    "through",   "without", "toward",
+        "towards", "across",    "among",   "along",   "around",     "beyond",    "within",  "off",
+        "out",     "up",        "down",    "like",    "such",       "if",        "whether", "so",
+        "after",   "before",    "behind",  "during",  "until",      "since",     "per",     "via",
+    };
+    return kDangling.count(lowerWord) != 0;
+}
+
 // A cut clause must not end on a word that needs what was cut ("Feline mammal usually").
 std::string dropDanglingWords(std::string s) {
-    static const std::set<std::string> kDangling = {
-        "a",      "an",     "the",     "and",       "or",      "of",    "to",         "in",
-        "on",     "at",     "by",      "for",       "with",    "from",  "as",         "that",
-        "which",  "who",    "is",      "are",       "its",     "their", "his",        "her",
-        "very",   "more",   "most",    "some",      "usually", "often", "especially", "typically",
-        "mainly", "mostly", "chiefly", "generally", "being",   "into",  "than",       "but",
-    };
     for (;;) {
         s = trimPunctuation(s);
         auto space = s.rfind(' ');
         if (space == std::string::npos) return s;
-        if (!kDangling.count(lowerText(s.substr(space + 1)))) return s;
+        if (!isDanglingWord(lowerText(s.substr(space + 1)))) return s;
         s.resize(space);
     }
 }
@@ -156,8 +166,9 @@ size_t lastBoundary(const std::string& s, const std::vector<std::string>& bounda
     return best;
 }
 
-// Cuts an over-long definition at the last clause boundary that leaves a clue of a sensible size, or failing
-// that before the last preposition or conjunction that fits.
+// Cuts an over-long definition at the last clause boundary that leaves a clue of a sensible size. A cut
+// inside a phrase ("collection of pus surrounded") reads as a broken clue, so there is no other place to cut:
+// the caller takes another sense instead.
 std::optional<std::string> shorten(const std::string& s) {
     if (s.size() <= kMaxClueLength) return s;
     static const std::vector<std::string> kClauses = {
@@ -166,16 +177,10 @@ std::optional<std::string> shorten(const std::string& s) {
         " such as ", " as in ", " in order to ", " because ", " used ",  " consisting ",
         " having ",  " e.g. ",  " i.e. ",
     };
-    static const std::vector<std::string> kPhrases = {
-        " between ", " in ", " on ", " for ",  " from ", " with ",  " by ",      " to ",      " of ",
-        " and ",     " or ", " at ", " into ", " over ", " under ", " without ", " through ", " against ",
-    };
-    for (const auto* list : {&kClauses, &kPhrases}) {
-        size_t at = lastBoundary(s, *list, list == &kClauses ? 8 : 20);
-        if (at == 0) continue;
-        std::string cut = dropDanglingWords(s.substr(0, at));
-        if (cut.size() >= 8 && cut.size() <= kMaxClueLength) return cut;
-    }
+    size_t at = lastBoundary(s, kClauses, 8);
+    if (at == 0) return std::nullopt;
+    std::string cut = dropDanglingWords(s.substr(0, at));
+    if (cut.size() >= 8 && cut.size() <= kMaxClueLength) return cut;
     return std::nullopt;
 }
 
@@ -249,6 +254,9 @@ bool AnswerGuard::allows(const std::string& clue) const {
                 ++common;
             size_t shorter = std::min(word.size(), answer_.size());
             if (common >= 5 && common * 10 >= shorter * 7) return false;
+            // Even a looser relative shares the answer's first five letters (CURIOUSLY, "curiosity";
+            // APPETITE, "appetency"): a solver reads the answer's start off the clue.
+            if (common >= 5) return false;
         }
         // A clue word that is a piece of the answer gives part of it away.
         if (word.size() >= 3 && !isFunctionWord(word)) {
@@ -282,7 +290,7 @@ std::optional<std::string> shapeGloss(const std::string& gloss, char pos) {
     auto shortened = shorten(s);
     if (!shortened) return std::nullopt;
     s = *shortened;
-    if (s.size() < 4 || letterWords(s).empty()) return std::nullopt;
+    if (s.size() < 4 || letterWords(s).empty() || endsMidPhrase(s)) return std::nullopt;
     for (char c : s)
         if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e || c == '`' ||
             c == '"')
@@ -291,18 +299,29 @@ std::optional<std::string> shapeGloss(const std::string& gloss, char pos) {
     return s;
 }
 
+bool endsMidPhrase(const std::string& clue) {
+    size_t end = clue.find_last_not_of(' ');
+    if (end == std::string::npos) return true;
+    if (clue[end] == ',' || clue[end] == ':' || clue[end] == '-') return true;
+    auto words = letterWords(clue);
+    if (words.empty() || isDanglingWord(words.back())) return true;
+    // "Metal device shaped in such a way" was cut before the "that" it announces.
+    const size_t n = words.size();
+    return n >= 2 && words[n - 1] == "way" && (words[n - 2] == "a" || words[n - 2] == "such");
+}
+
 std::optional<std::string> synonymClue(const std::vector<std::string>& synonyms) {
     std::vector<std::string> picked;
     auto render = [](const std::vector<std::string>& words) {
-        std::string out = "Synonym of ";
-        for (size_t i = 0; i < words.size(); ++i) {
-            if (i > 0) out += (i + 1 == words.size()) ? " or " : ", ";
-            out += words[i];
-        }
+        std::string out;
+        for (size_t i = 0; i < words.size(); ++i) out += (i ? ", " : "") + words[i];
+        out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
         return out;
     };
     for (const auto& s : synonyms) {
         if (picked.size() == 3) break;
+        // "come up to", "chip at"; "cm" is an abbreviation, not a synonym a solver can use.
+        if (s.size() < 3 || endsMidPhrase(s) || s.find_first_of("aeiouy") == std::string::npos) continue;
         auto trial = picked;
         trial.push_back(s);
         if (render(trial).size() <= kMaxClueLength) picked = std::move(trial);
@@ -317,6 +336,31 @@ bool glossMarksOffensive(const std::string& gloss) {
                                                  "vulgarism", "obscenity",  "insulting"};
     for (const auto& w : letterWords(gloss))
         if (kMarks.count(w)) return true;
+    return false;
+}
+
+bool glossMarksAdult(const std::string& gloss) {
+    static const std::set<std::string> kWords = {
+        "sex",         "sexual",       "sexually",     "sexuality",  "intercourse", "copulate",
+        "copulation",  "copulating",   "coitus",       "coital",     "genital",     "genitals",
+        "genitalia",   "penis",        "vagina",       "vaginal",    "vulva",       "clitoris",
+        "testicle",    "testicles",    "scrotum",      "prostitute", "prostitutes", "prostitution",
+        "brothel",     "whorehouse",   "whore",        "erotic",     "erotica",     "erotically",
+        "pornography", "pornographic", "masturbation", "masturbate", "orgasm",      "ejaculation",
+        "erection",    "fornication",  "fornicate",    "adultery",   "adulterous",  "lewd",
+        "lecherous",   "lust",         "lustful",      "seduce",     "seduction",   "nipple",
+        "nipples",     "buttocks",     "anus",         "semen",      "sperm",       "contraceptive",
+        "condom",      "striptease",   "stripper",     "pimp",       "harlot",      "obscene",
+        "indecent",
+    };
+    for (const auto& w : letterWords(gloss))
+        if (kWords.count(w)) return true;
+    return false;
+}
+
+bool glossMarksSlang(const std::string& gloss) {
+    for (const auto& w : letterWords(gloss.substr(0, gloss.find(';'))))
+        if (w == "slang" || w == "informal" || w == "colloquial" || w == "jargon") return true;
     return false;
 }
 

@@ -31,14 +31,23 @@ class AnswerGuard {
 
 // The first definition of a gloss shaped as a clue: examples and asides dropped, trimmed at the first ";",
 // a leading article dropped for nouns, capitalised, shortened at a clause boundary to fit kMaxClueLength.
-// nullopt when nothing usable is left.
+// nullopt when nothing usable is left, or when what is left stops in the middle of a phrase.
 std::optional<std::string> shapeGloss(const std::string& gloss, char pos);
 
-// "Synonym of X", "Synonym of X or Y", "Synonym of X, Y or Z" from the first synonyms that fit.
+// The clue stops where its phrase still needs more: on a comma, an article, a conjunction or a preposition
+// ("Collection of pus surrounded by", "Prevent the occurrence of").
+bool endsMidPhrase(const std::string& clue);
+
+// A crossword clue of synonyms, the way a crossword gives them: "Court", "Derelict, deserted" (up to three,
+// the first capitalised) from the first synonyms that fit.
 std::optional<std::string> synonymClue(const std::vector<std::string>& synonyms);
 
 // The gloss labels its sense as offensive, vulgar or a slur.
 bool glossMarksOffensive(const std::string& gloss);
+// The gloss is about sex, prostitution or the private parts: not for a family game's clues.
+bool glossMarksAdult(const std::string& gloss);
+// The gloss calls its sense slang or informal ("slang for a mustache").
+bool glossMarksSlang(const std::string& gloss);
 // The gloss says its sense is an abbreviation or acronym.
 bool glossMarksAbbreviation(const std::string& gloss);
 

@@ -73,10 +73,14 @@ std::optional<std::vector<std::pair<int, std::string>>> readLines(const std::str
     return lines;
 }
 
-enum class Usage { Plain, Offensive, Abbreviation };
+// Crude: a harmless sense sharing its synset with a blocked word; the sense goes, the word may stay (JACK,
+// whose commonest sense lists "shit" among its synonyms).
+enum class Usage { Plain, Offensive, Abbreviation, Crude };
 
-// What the sense's usage-domain links say about it ("ethnic slur", "obscenity", "acronym", ...).
-Usage usageOf(const WordNetDb& db, const Synset& s) {
+// What the sense's usage-domain links and its gloss say about it ("ethnic slur", "obscenity", "acronym",
+// ...). A sense about sex, or one whose synonyms include a blocked word (BOOB beside "tit"), is left out
+// just like a slur: a child plays this game.
+Usage usageOf(const WordNetDb& db, const Synset& s, const WordSources& sources) {
     for (const auto& p : s.pointers) {
         if (p.symbol != ";u") continue;
         const Synset* domain = db.synset({p.pos, p.offset});
@@ -85,7 +89,10 @@ Usage usageOf(const WordNetDb& db, const Synset& s) {
         if (head == "disparagement" || head == "ethnic_slur" || head == "obscenity") return Usage::Offensive;
         if (head == "abbreviation" || head == "acronym") return Usage::Abbreviation;
     }
-    if (glossMarksOffensive(s.gloss)) return Usage::Offensive;
+    if (glossMarksOffensive(s.gloss) || glossMarksAdult(s.gloss)) return Usage::Offensive;
+    for (const auto& w : s.words)
+        for (const auto& part : letterWords(plainLemma(w.text)))
+            if (sources.blocks(upper(part))) return Usage::Crude;
     if (glossMarksAbbreviation(s.gloss)) return Usage::Abbreviation;
     return Usage::Plain;
 }
@@ -133,6 +140,7 @@ struct Candidate {
     std::vector<LibClue> clues;
     int provisionalTier = 0;
     mutable std::optional<std::set<std::string>> ancestors;  // lemmas above the main sense, found on demand
+    bool pinned = false;
     int pack = 1;
     int tier = 0;
 };
@@ -239,7 +247,7 @@ std::vector<Sense> Builder::sensesOf(const std::string& lemma) const {
         for (uint32_t off : *offsets) {
             const Synset* s = db_.synset({pos, off});
             if (!s || isInstance(*s) || !hasLowerMember(*s, lemma)) continue;
-            g.senses.push_back({pos, s, db_.tagCount(lemma, *s), usageOf(db_, *s)});
+            g.senses.push_back({pos, s, db_.tagCount(lemma, *s), usageOf(db_, *s, sources_)});
             ownTags += g.senses.back().tag;
         }
         if (!g.senses.empty()) groups.push_back(std::move(g));
@@ -282,7 +290,7 @@ std::vector<Sense> Builder::sensesOf(const std::string& lemma) const {
 
 bool Builder::containsBlocked(const std::string& text) const {
     for (const auto& w : letterWords(text))
-        if (sources_.blocked.count(upper(w))) return true;
+        if (sources_.blocks(upper(w))) return true;
     return false;
 }
 
@@ -336,19 +344,39 @@ bool Builder::chooseClues(Candidate& c) const {
         for (const auto& v : it->second) guard.alsoForbid(v);
     auto usable = [](const Sense& s) { return s.usage == Usage::Plain; };
 
+    // The first clue is the word's commonest meaning: its first sense, else another sense the tagged corpus
+    // has met at all (where the counts are too small to tell, one of the first two senses of a part of
+    // speech), never one its gloss calls slang. A rare sense ("Slang for a mustache" for TOOTHBRUSH) would
+    // mislead the solver.
+    int maxTag = 0;
+    for (const auto& s : c.senses) maxTag = std::max(maxTag, s.tag);
+    auto common = [&](size_t i) {
+        const Sense& s = c.senses[i];
+        if (i == 0) return true;
+        if (glossMarksSlang(s.synset->gloss)) return false;
+        if (maxTag >= 5) return s.tag > 0;
+        int before = 0;
+        for (size_t j = 0; j < i; ++j) before += c.senses[j].pos == s.pos;
+        return before < 2;
+    };
     std::vector<std::pair<std::string, int>> first;
-    for (const auto& s : c.senses) {
+    bool firstIsSynonyms = false;
+    for (size_t i = 0; i < c.senses.size() && first.empty(); ++i) {
+        const Sense& s = c.senses[i];
         if (debug_ == c.lower)
-            std::fprintf(stderr, "%s %c %08u tag %d usage %d: %s\n  -> %s\n", c.lower.c_str(), s.pos,
-                         s.synset->offset, s.tag, static_cast<int>(s.usage), s.synset->gloss.c_str(),
-                         clueOf(s).value_or("(no clue)").c_str());
-        if (!usable(s)) continue;
-        auto text = clueOf(s);
-        if (!text) continue;
-        if (auto v = variants(*text, c.mask, guard)) {
-            first = std::move(*v);
-            c.mainSynset = s.synset;
-            break;
+            std::fprintf(stderr, "%s %c %08u tag %d usage %d common %d: %s\n  -> %s\n", c.lower.c_str(),
+                         s.pos, s.synset->offset, s.tag, static_cast<int>(s.usage), common(i) ? 1 : 0,
+                         s.synset->gloss.c_str(), clueOf(s).value_or("(no clue)").c_str());
+        if (!usable(s) || !common(i)) continue;
+        for (bool synonyms : {false, true}) {
+            auto text = synonyms ? synonymsOf(*s.synset, c.lower, guard) : clueOf(s);
+            if (!text) continue;
+            if (auto v = variants(*text, c.mask, guard)) {
+                first = std::move(*v);
+                firstIsSynonyms = synonyms;
+                c.mainSynset = s.synset;
+                break;
+            }
         }
     }
     if (first.empty()) return false;
@@ -359,7 +387,7 @@ bool Builder::chooseClues(Candidate& c) const {
     for (const auto& s : c.senses)
         if (usable(s) && s.synset != c.mainSynset && s.tag > 0)
             tries.push_back([this, &s] { return clueOf(s); });
-    tries.push_back([&] { return synonymsOf(*c.mainSynset, c.lower, guard); });
+    if (!firstIsSynonyms) tries.push_back([&] { return synonymsOf(*c.mainSynset, c.lower, guard); });
     for (const auto& s : c.senses)
         if (usable(s) && s.synset != c.mainSynset && s.tag == 0)
             tries.push_back([this, &s] { return clueOf(s); });
@@ -451,7 +479,7 @@ void Builder::assignPacksAndTiers(std::vector<Candidate*>& words) const {
         std::vector<Candidate*> chosen;
         for (Candidate* c : ordered) {
             if (static_cast<int>(chosen.size()) >= theme.cap) break;
-            if (c->pack != 1 || c->provisionalTier < 3 || !matches(theme, *c)) continue;
+            if (c->pack != 1 || c->pinned || c->provisionalTier < 3 || !matches(theme, *c)) continue;
             c->pack = theme.pack;
             chosen.push_back(c);
         }
@@ -470,6 +498,10 @@ std::optional<std::string> Builder::assignIds(std::vector<Candidate>& all) {
     for (auto& c : all) {
         auto salt = sources_.idSalts.find(c.upper);
         c.id = wordId(c.upper, salt == sources_.idSalts.end() ? 0 : salt->second);
+        if (auto pin = sources_.pinnedIds.find(c.upper); pin != sources_.pinnedIds.end()) {
+            c.id = pin->second;
+            c.pinned = true;
+        }
         auto [it, fresh] = owner.emplace(c.id, c.upper);
         if (fresh) continue;
         int suggestion = 1;
@@ -500,17 +532,42 @@ std::optional<std::string> Builder::run(Library& out) {
     if (auto err = assignIds(all)) return err;
 
     std::vector<Candidate*> kept;
+    std::string errors;
+    std::set<std::string> pinnedSeen;
     for (auto& c : all) {
-        if (sources_.blocked.count(c.upper)) continue;
+        if (c.pinned) pinnedSeen.insert(c.upper);
+        auto refuse = [&](const char* why) {
+            if (c.pinned) errors += "pinned word " + c.upper + " " + why + "\n";
+        };
+        if (sources_.blocks(c.upper)) {
+            refuse("is on the block list");
+            continue;
+        }
         c.senses = sensesOf(c.lower);
-        if (c.senses.empty()) continue;
-        // A word whose commonest sense is a slur or an abbreviation is that, whatever else it means.
-        if (c.senses.front().usage != Usage::Plain) continue;
+        if (c.senses.empty()) {
+            refuse("has no sense to clue");
+            continue;
+        }
+        // A word whose commonest sense is a slur, crude or an abbreviation is that, whatever else it means.
+        if (c.senses.front().usage != Usage::Plain && c.senses.front().usage != Usage::Crude) {
+            refuse("is offensive or an abbreviation in its commonest sense");
+            continue;
+        }
         for (const auto& s : c.senses) c.tagTotal += s.tag;
-        if (!chooseClues(c)) continue;
+        if (!chooseClues(c)) {
+            refuse("gets no clue");
+            continue;
+        }
         kept.push_back(&c);
     }
+    for (const auto& [word, id] : sources_.pinnedIds)
+        if (!pinnedSeen.count(word))
+            errors += "pinned word " + word + " is in neither WordNet nor the spelling lists\n";
+    if (!errors.empty()) return errors;
     assignPacksAndTiers(kept);
+    // The built-in first boards must find their words in the pack the start-up loads first.
+    for (Candidate* c : kept)
+        if (c->pinned) c->tier = 1;
 
     out.words.clear();
     for (Candidate* c : kept) out.words.push_back({c->upper, c->tier, c->mask, c->pack, c->id, c->clues});
@@ -531,10 +588,21 @@ int wordId(const std::string& upperWord, int salt) {
     return kIdBase + static_cast<int>(v % kIdSpan);
 }
 
+bool WordSources::blocks(const std::string& upperWord) const {
+    if (blocked.count(upperWord)) return true;
+    return std::any_of(blockedStems.begin(), blockedStems.end(),
+                       [&](const std::string& stem) { return upperWord.find(stem) != std::string::npos; });
+}
+
 std::optional<std::string> WordSources::load(const std::string& dir) {
     auto blockLines = readLines(dir + "/blocklist.txt");
     if (!blockLines) return "cannot read " + dir + "/blocklist.txt";
-    for (const auto& [no, line] : *blockLines) blocked.insert(upper(line));
+    for (const auto& [no, line] : *blockLines) {
+        if (line.size() > 2 && line.front() == '*' && line.back() == '*')
+            blockedStems.push_back(upper(line.substr(1, line.size() - 2)));
+        else
+            blocked.insert(upper(line));
+    }
 
     auto saltLines = readLines(dir + "/idsalts.txt");
     if (!saltLines) return "cannot read " + dir + "/idsalts.txt";
@@ -545,6 +613,20 @@ std::optional<std::string> WordSources::load(const std::string& dir) {
         if (!(in >> word >> salt) || salt <= 0)
             return dir + "/idsalts.txt:" + std::to_string(no) + ": expected a word and a salt above 0";
         idSalts[upper(word)] = salt;
+    }
+
+    auto pinLines = readLines(dir + "/pinnedids.txt");
+    if (!pinLines) return "cannot read " + dir + "/pinnedids.txt";
+    std::set<int> pinned;
+    for (const auto& [no, line] : *pinLines) {
+        std::istringstream in(line);
+        std::string word, extra;
+        int id = 0;
+        auto where = dir + "/pinnedids.txt:" + std::to_string(no) + ": ";
+        if (!(in >> word >> id) || (in >> extra) || id <= 0 || id >= kIdBase)
+            return where + "expected a word and an id from 1 to " + std::to_string(kIdBase - 1);
+        if (!pinned.insert(id).second) return where + "id " + std::to_string(id) + " is pinned twice";
+        if (!pinnedIds.emplace(upper(word), id).second) return where + upper(word) + " is pinned twice";
     }
 
     auto packLines = readLines(dir + "/packs.txt");
@@ -663,6 +745,30 @@ std::optional<std::string> writeLibrary(const Library& lib, const std::string& d
         info["wps"].push_back(std::move(e));
     }
     return writeFile("wpinfo.json", info.dump(2) + "\n");
+}
+
+std::optional<std::string> writeClueSample(const Library& lib, const std::string& file, size_t count) {
+    std::vector<std::pair<const LibWord*, const LibClue*>> all;
+    for (const auto& w : lib.words)
+        for (const auto& c : w.clues) all.emplace_back(&w, &c);
+    // A fixed-seed draw keyed on the clue ids, so the sample only changes where the clues do.
+    std::vector<std::pair<uint64_t, size_t>> keyed;
+    for (size_t i = 0; i < all.size(); ++i) {
+        uint64_t z = static_cast<uint64_t>(all[i].second->cid) * 0x9e3779b97f4a7c15ull;
+        z = (z ^ (z >> 31)) * 0xbf58476d1ce4e5b9ull;
+        keyed.emplace_back(z ^ (z >> 29), i);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << "# " << std::min(count, all.size()) << " clues of " << all.size() << " (" << lib.words.size()
+        << " words), picked at random: word, clue position, locales (63 all, 3 US/CA, 60 GB/IE/AU/NZ)\n";
+    for (size_t k = 0; k < keyed.size() && k < count; ++k) {
+        const auto& [w, c] = all[keyed[k].second];
+        out << w->word << " [" << c->cpos << ", " << c->mask << "]: " << c->text << "\n";
+    }
+    out.close();
+    if (!out) return "cannot write " + file;
+    return std::nullopt;
 }
 
 }  // namespace wordlib

@@ -34,10 +34,16 @@ struct PackTheme {
 
 // The committed sources under tools/wordlib.
 struct WordSources {
-    std::set<std::string> blocked;       // upper case
+    std::set<std::string> blocked;          // upper case
+    std::vector<std::string> blockedStems;  // upper case: a word holding one anywhere is blocked too
+    // The word (upper case) is on the block list or holds a blocked stem.
+    bool blocks(const std::string& upperWord) const;
     std::map<std::string, int> idSalts;  // upper-case word -> salt that moves its id off a collision
-    std::vector<PackTheme> themes;       // in the order packs pick their words
-    // Reads blocklist.txt, idsalts.txt and packs.txt from dir; an error text on failure.
+    // Upper-case word -> the id the game's built-in boards and starting word history give it. Pinned ids
+    // lie below the hashed range, so they can never meet a hashed one.
+    std::map<std::string, int> pinnedIds;
+    std::vector<PackTheme> themes;  // in the order packs pick their words
+    // Reads blocklist.txt, idsalts.txt, pinnedids.txt and packs.txt from dir; an error text on failure.
     std::optional<std::string> load(const std::string& dir);
 };
 
@@ -75,5 +81,9 @@ std::vector<std::string> checkLibrary(const Library& lib);
 
 // Writes Words<N>.json for every pack file and wpinfo.json into dir; an error text on failure.
 std::optional<std::string> writeLibrary(const Library& lib, const std::string& dir);
+
+// Writes `count` clues picked at random (the same ones for the same library) as "WORD: clue" lines, so that
+// a person can read a sample of what players will see.
+std::optional<std::string> writeClueSample(const Library& lib, const std::string& file, size_t count);
 
 }  // namespace wordlib

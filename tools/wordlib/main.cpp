@@ -15,8 +15,9 @@ namespace {
 
 const char* const kUsage =
     "usage: vantoril_wordlib --sources DIR --out DIR [--wordnet DIR] [--us FILE] [--gb FILE]\n"
-    "                        [--licence FILE] [--no-checks]\n"
+    "                        [--licence FILE] [--sample FILE] [--no-checks]\n"
     "Writes Words<N>.json for every pack file, wpinfo.json and WordNet-LICENSE.txt into --out.\n"
+    "--sample FILE writes 200 clues picked at random, for a person to read over.\n"
     "--no-checks writes the library even when it breaks the shipping rules (size, tiers, packs).\n"
     "WORDLIB_TRACE=<word> in the environment traces how that word's first clue is chosen.\n";
 
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
         } else if (a == "--help") {
             std::fputs(kUsage, stdout);
             return 0;
-        } else if ((a == "--sources" || a == "--out" || opts.count(a)) && i + 1 < argc) {
+        } else if ((a == "--sources" || a == "--out" || a == "--sample" || opts.count(a)) && i + 1 < argc) {
             opts[a] = argv[++i];
         } else {
             std::fputs(kUsage, stderr);
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(opts["--out"], ec);
     if (ec) return fail("cannot create " + opts["--out"] + ": " + ec.message());
     if (auto err = wordlib::writeLibrary(lib, opts["--out"])) return fail(*err);
+    if (opts.count("--sample"))
+        if (auto err = wordlib::writeClueSample(lib, opts["--sample"], 200)) return fail(*err);
 
     // WordNet's licence asks that its notice travel with every copy of the database's content.
     std::ifstream licence(opts["--licence"], std::ios::binary);

@@ -27,6 +27,7 @@
 #include "platform/InputQueue.h"
 #include "platform/Log.h"
 #include "platform/Presentation.h"
+#include "platform/SystemInfo.h"
 #include "platform/Time.h"
 #include "platform/Widgets.h"
 #include "platform/sdl/SdlAudio.h"
@@ -453,7 +454,7 @@ int runWindowed(const WindowOptions& o) {
         return 3;
     }
     // The game tells phones from tablets by the model name and the window's shape.
-    Application::setDeviceModel(SDL_GetPlatform());
+    SystemInfo::setDeviceModel(SDL_GetPlatform());
     IMG_Init(IMG_INIT_PNG);
     video.ttf = TTF_Init() == 0;
     if (!video.ttf) Log::error(std::string("Labels cannot be drawn: ") + TTF_GetError());
@@ -479,6 +480,8 @@ int runWindowed(const WindowOptions& o) {
     if (SDL_GetRendererInfo(video.renderer, &info) == 0 && info.name)
         Log::info(std::string("Drawing with SDL's ") + info.name + " renderer in a " + std::to_string(w) +
                   "x" + std::to_string(h) + " window.");
+    // SDL tells no graphics memory or shader model; a software renderer has no shaders at all.
+    if (info.flags & SDL_RENDERER_SOFTWARE) SystemInfo::setGraphics(-1, 0);
 
     auto screen = [&] {
         int ow = 1, oh = 1;
@@ -489,6 +492,11 @@ int runWindowed(const WindowOptions& o) {
         Screen::set(ow, oh, ddpi);
     };
     screen();
+    // The quit command leaves the game running in the background: on a desktop, a minimised window.
+    Application::setBackgroundHandler([window = video.window] { SDL_MinimizeWindow(window); });
+    struct BackgroundHandlerReset {
+        ~BackgroundHandlerReset() { Application::setBackgroundHandler({}); }
+    } backgroundHandlerReset;
 
     SdlRenderer renderer(video.renderer);
     SdlAudio audio;
@@ -540,8 +548,9 @@ int runWindowed(const WindowOptions& o) {
         double built = stepEnd, drawn = stepEnd;
 
         const double elapsed = frameStart - start;
-        const bool shoot =
-            !o.screenshotFile.empty() && elapsed >= o.screenshotAfter + shotsTaken * o.screenshotEvery;
+        const bool shoot = !o.screenshotFile.empty() &&
+                           elapsed >= o.screenshotAfter + shotsTaken * o.screenshotEvery &&
+                           (!o.screenshotReady || driverStatus || o.screenshotReady());
         if (OnDemandRendering::willRenderThisFrame() || shoot || o.benchFrames > 0 || pendingShot()) {
             drawer.build(*engine, list);
             built = steadySeconds();

@@ -37,6 +37,9 @@ struct WindowOptions {
     // More than one: that many screenshots `screenshotEvery` seconds apart, FILE-01.png, FILE-02.png, ...
     int screenshotCount = 1;
     double screenshotEvery = 0.5;
+    // When set, the screenshot also waits for this to answer true (or for the driver to end the run):
+    // a driver that brings a screen up says when it is there.
+    std::function<bool()> screenshotReady;
     // Runs this many frames at the target frame rate, prints frame rate and CPU time, and quits.
     int benchFrames = 0;
     // Prints the colour of these pixels (x, y from the top-left corner) of a PNG file and quits;

@@ -162,7 +162,7 @@ class JourneyWindowTest : public ::testing::TestWithParam<bool> {
         return out;
     }
 
-    void checkShot(const Shot& s, int level) {
+    void checkShot(const Shot& s) {
         SCOPED_TRACE(s.file);
         ASSERT_FALSE(s.cells.empty());
         // Tiles: the face shows at the inset point of every movable cell, all alike, and unlike the
@@ -195,15 +195,12 @@ class JourneyWindowTest : public ::testing::TestWithParam<bool> {
             EXPECT_GT(unlike, static_cast<int>(edge.size()) / 2) << "the tile faces look like the background";
         }
 
-        // The touched word's clue, in its bubble. The three fixed first boards carry word ids the shipped
-        // library does not hold yet, so they show none; from the fourth board on every word has one.
+        // The touched word's clue, in its bubble.
         ASSERT_TRUE(s.pieces.count("ClueBubble"));
-        if (level > 3) {
-            ASSERT_TRUE(s.pieces.count("Clue")) << "no clue shows once a word was touched";
-            const Piece& clue = s.pieces.at("Clue");
-            EXPECT_FALSE(clue.text.empty()) << "no clue shows once a word was touched";
-            EXPECT_TRUE(clue.box.inside(s.pieces.at("ClueBubble").box)) << "the clue runs out of its bubble";
-        }
+        ASSERT_TRUE(s.pieces.count("Clue")) << "no clue shows once a word was touched";
+        const Piece& clue = s.pieces.at("Clue");
+        EXPECT_FALSE(clue.text.empty()) << "no clue shows once a word was touched";
+        EXPECT_TRUE(clue.box.inside(s.pieces.at("ClueBubble").box)) << "the clue runs out of its bubble";
 
         // Buttons from their sprites.
         for (const auto& [name, p] : s.pieces) {
@@ -281,7 +278,7 @@ TEST_P(JourneyWindowTest, SixLevelsThenARelaunchAndTwoMoreThroughTheMouse) {
     const auto more = readShots(again.output);
     EXPECT_EQ(more.size(), 2u) << again.output;
     shots.insert(shots.end(), more.begin(), more.end());
-    for (size_t i = 0; i < shots.size(); ++i) checkShot(shots[i], static_cast<int>(i) + 1);
+    for (const Shot& s : shots) checkShot(s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, JourneyWindowTest, ::testing::Values(false, true),
