@@ -400,8 +400,10 @@ TEST_F(ContentLoadingTest, EnabledWordPackIdsThatNameNoPackAreDroppedBeforeThePa
         const gamemodel::IntList required = GameModel::wordPacksRequired();
         EXPECT_EQ(GameModel::gamePrefs->aWPs, c.kept);
         EXPECT_EQ(log.containsError("name no pack are dropped"), c.kept != c.enabled);
-        for (int32_t bad : {-1, 999999, 0})
-            if (c.basePack) EXPECT_EQ(std::count(required.begin(), required.end(), bad), 0) << bad;
+        if (!c.basePack) continue;
+        for (int32_t bad : {-1, 999999, 0}) {
+            EXPECT_EQ(std::count(required.begin(), required.end(), bad), 0) << bad;
+        }
     }
 }
 
