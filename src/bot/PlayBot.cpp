@@ -152,7 +152,11 @@ PlayBot::Status PlayBot::frame(engine::Engine& engine, float dt) {
                 hand_.move(s.point);
                 break;
             case Step::FirstDrag:
-                if (view_ && view_->hlInDrag && options_.whileFirstDrag) options_.whileFirstDrag();
+                // A tutorial step may have taken the tile out of the hand: the next drag tries again.
+                if (view_ && view_->hlInDrag && options_.whileFirstDrag)
+                    options_.whileFirstDrag();
+                else
+                    firstDragNoted_ = false;
                 break;
             case Step::Release:
                 hand_.release(s.point);
