@@ -37,6 +37,7 @@ const char* kUsage =
     "usage: vantoril [--headless] [--seconds N] [--scene NAME] [--data DIR] [window options]\n"
     "       vantoril --author-tournament SCHEDULE.json [--data DIR]\n"
     "       vantoril [--headless] --play N [--seed S] [--landmarks] [--hold card|pane] [--data DIR]\n"
+    "       vantoril [--headless] --visit daily|wheel [--data DIR]\n"
     "       vantoril --check-content\n"
     "  --headless        run with no window at a fixed 1/60 s time step, as fast as possible\n"
     "  --seconds N       how long to run: seconds of game time headless (default 1); in a window,\n"
@@ -57,6 +58,9 @@ const char* kUsage =
     "  --shots DIR       with --play in a window: a screenshot of every board while its first letter\n"
     "                    is dragged,\n"
     "                    DIR/board-NN.png, each followed by what it shows where\n"
+    "  --visit daily|wheel  the play bot's errand instead of levels: solve the daily puzzle from the\n"
+    "                    daily button, watch the calendar and leave it; or spin the reward wheel from\n"
+    "                    its button (touch, lift, touch to stop) and wait for the prize\n"
     "  --landmarks       after its levels the play bot opens the landmarks pane, collects one\n"
     "                    landmark's coins, unveils or upgrades one its gold pays for, collects all\n"
     "  --hold card|pane  the play bot stays on the first landmark update card, or in the landmarks\n"
@@ -177,6 +181,12 @@ int main(int argc, char** argv) {
             headless = true;
         } else if (engine::parseWindowArgument(argc, argv, i, window, error)) {
             if (!error.empty()) return usageError(error);
+        } else if (arg == "--visit") {
+            if (i + 1 >= argc) return usageError(arg + " needs daily or wheel");
+            botOptions.visit = argv[++i];
+            if (ProgressionBot::parse(botOptions.visit) == ProgressionBot::Errand::None)
+                return usageError("--visit needs daily or wheel");
+            if (playLevels < 0) playLevels = 0;
         } else if (arg == "--play" || arg == "--seed") {
             if (i + 1 >= argc) return usageError(arg + " needs a value");
             double n = 0;

@@ -210,7 +210,10 @@ std::string PlayBot::stuckState() const {
 }
 
 void PlayBot::decide() {
-    if (!game_) return;
+    if (!game_) {
+        if (progression_.active()) progression_.firstScene();
+        return;
+    }
     const int32_t ui = GameModel::theUIState;
     const int32_t done = static_cast<int32_t>(results_.size());
     if (ui == UIController::UI_IN_CROSSWORD && crossword_ &&
@@ -225,6 +228,8 @@ void PlayBot::decide() {
         return;
     }
     if (GameModel::inUIStateChange) return;
+    // An errand takes its own screens and the main screen; any other screen is left as below.
+    if (progression_.active() && progression_.decide(ui)) return;
     if (landmarks_.tourPending() && done >= options_.levels && landmarks_.tourStep()) return;
     if (ui == UIController::UI_IN_MAIN) {
         if (options_.levels > 0 && done >= options_.levels) {
@@ -286,7 +291,8 @@ void PlayBot::playBoard() {
         view_->hlInDrag)
         return;
     boardReady_ = true;
-    if (options_.levels <= 0 && !announcedBoard_) {
+    const bool errand = progression_.active();
+    if (options_.levels <= 0 && !errand && !announcedBoard_) {
         announcedBoard_ = true;
         // Window pixels from the top-left corner, as a screenshot has them.
         std::string line = "Board on screen: " + std::to_string(pb->sX) + "x" + std::to_string(pb->sY);
@@ -298,12 +304,11 @@ void PlayBot::playBoard() {
         }
         say(line);
     }
-
-    if (options_.levels <= 0) {
+    if (options_.levels <= 0 && !errand) {
         status_ = Status::Done;
         return;
     }
-    if (static_cast<int32_t>(results_.size()) >= options_.levels) return;
+    if (!errand && static_cast<int32_t>(results_.size()) >= options_.levels) return;
     // An item asked for goes first, and no letter moves until it was touched: the item acts on the
     // board as it was asked for.
     if (pressPendingItem() || !pendingItems_.empty() || boardHeld_) return;

@@ -12,6 +12,7 @@
 
 #include "bot/BoardSolver.h"
 #include "bot/LandmarkBot.h"
+#include "bot/ProgressionBot.h"
 #include "platform/Math.h"
 #include "platform/Random.h"
 
@@ -48,6 +49,9 @@ struct PlayBotOptions {
     uint64_t seed = 1;
     // Simulated seconds a level may take, start-up included for the first one, before the bot gives up.
     double levelBudget = 300;
+    // An errand instead of levels: "daily" (solve the daily puzzle, watch the calendar, leave it) or
+    // "wheel" (spin the reward wheel and collect its prize).
+    std::string visit;
     // The landmark card and pane work.
     LandmarkBotOptions landmarks;
     // Where progress lines go (stdout when empty).
@@ -111,7 +115,11 @@ class PlayBot {
     static std::vector<std::pair<Coord, engine::Vec2>> cellScreenPoints(const PlayboardController& view);
     static engine::Vec2 cellScreenPoint(const PlayboardController& view, Coord cell);
 
+    // The errand on the calendar or the wheel, when one was asked for.
+    const ProgressionBot& errand() const { return progression_; }
+
   private:
+    friend class ProgressionBot;
     friend class LandmarkBot;
     struct Step {
         // NoteItemPress looks whether the item button `item` took the press just made.
@@ -179,5 +187,6 @@ class PlayBot {
     std::map<int32_t, std::set<std::string>> tried_;
     std::map<int32_t, int32_t> clueOf_;
     std::map<int32_t, std::string> checked_;
+    ProgressionBot progression_{*this, ProgressionBot::parse(options_.visit)};
     LandmarkBot landmarks_{*this};
 };

@@ -518,6 +518,8 @@ class GameModel {
     static std::pair<int32_t, int32_t> gameLandmarkReward();
     static std::pair<int32_t, int32_t> gameLandmarkReward(const gamemodel::Draw& draw);
     static int32_t dailyPuzzleSeriesGoldVal(int32_t series);
+    // "January" ... "December" for 1-12, else "".
+    static std::string monthName(int32_t month);
     // Draws the reward wheel's prize into Prefs::ddItem and Prefs::ddQuant; the caller saves.
     static void setDailyDeal();
     static void setDailyDeal(const gamemodel::Draw& draw);

@@ -164,3 +164,9 @@ int32_t GameModel::costToCompleteMosaic() {
     const int32_t held = static_cast<int32_t>(slot.hld->size() / 2);
     return std::max(kWandMinimum, wrongOrEmpty * kWandPerPiece - held * (kWandPerPiece / 2));
 }
+
+std::string GameModel::monthName(int32_t month) {
+    static const char* names[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                    "July",    "August",   "September", "October", "November", "December"};
+    return month >= 1 && month <= 12 ? names[month - 1] : "";
+}

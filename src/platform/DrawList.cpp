@@ -363,7 +363,9 @@ struct SceneDrawerWalk {
         if (image.sprite.empty() && !image.spriteAsset) return;
         Color color = image.color;
         color.a *= v.alpha;
-        if (isDisabledLook(image.material)) color = {color.r * 0.5f, color.g * 0.5f, color.b * 0.5f, color.a};
+        // A disabled look is the picture in grey, a little dimmed.
+        const bool grey = isDisabledLook(image.material);
+        if (grey) color = {color.r * 0.8f, color.g * 0.8f, color.b * 0.8f, color.a};
         if (color.a <= 0) return;
         const auto sprite = image.spriteAsset ? image.spriteAsset : lookup(image.sprite);
         Rect r{-go.rect().pivot.x * v.size.x, -go.rect().pivot.y * v.size.y, v.size.x, v.size.y};
@@ -384,6 +386,7 @@ struct SceneDrawerWalk {
         imageShape(image, unit);
         auto place = [&](Vec2 u) { return v.m.apply({r.x + u.x * r.width, r.y + u.y * r.height}); };
         DrawItem item = shape(unit, place, sprite.get(), false, false, color);
+        item.grey = grey && item.source == DrawItem::Source::Texture;
         if (hasMeshEffect(go)) {
             std::vector<Vec2> local;
             local.reserve(unit.size());

@@ -37,6 +37,7 @@ struct DrawItem {
     enum class Source { Flat, Texture, Text };
     Source source = Source::Flat;
     std::string texture;  // the picture file of a Texture item
+    bool grey = false;    // drawn from a greyed copy of the picture (a "Disabled" material)
     // A Text item is one line of a label, rendered at `textPixels` (with an outline of
     // `outlinePixels` when above 0) in `font`.
     std::string text;

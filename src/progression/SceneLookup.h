@@ -21,4 +21,8 @@ T* componentOn(engine::GameObject* named, std::string_view fallback) {
 // The main scene's interface lives on "GameSetup".
 constexpr std::string_view kInterfaceObject = "GameSetup";
 
+// The main camera shows 11 world units across the 768-unit interface canvas: the panes' offsets
+// given in world units are this many canvas units each.
+constexpr float kCanvasUnitsPerWorldUnit = 768.0f / 11.0f;
+
 }  // namespace neighbours

@@ -16,6 +16,7 @@
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "platform/UiLayout.h"
+#include "ui/TouchLatch.h"
 #include "ui/UIController.h"
 #include "ui/UIStateMachineSupport.h"
 
@@ -455,32 +456,7 @@ engine::Routine UIController::audioAfterDelay(engine::GameObject* go, float dela
 
 void UIController::updateTouchInput() {
     if (!enableDismiss) return;
-    const auto& touches = engine::Input::touches();
-    if (touches.empty()) {
-        curTouches.clear();
-        if (actTouchID == -1) {
-            if (engine::Input::getMouseButtonDown(0)) touchDown = true;
-            if (engine::Input::getMouseButtonUp(0)) touchUp = true;
-        } else {
-            touchUp = true;
-            actTouchID = -1;
-        }
-        return;
-    }
-    if (actTouchID == -1) {
-        for (const auto& t : touches) {
-            if (curTouches.count(t.fingerId)) continue;
-            touchDown = true;
-            actTouchID = t.fingerId;
-        }
-        return;
-    }
-    const bool stillDown = std::any_of(touches.begin(), touches.end(),
-                                       [this](const auto& t) { return t.fingerId == actTouchID; });
-    if (!stillDown) {
-        touchUp = true;
-        actTouchID = -1;
-    }
+    touchlatch::update(curTouches, actTouchID, touchDown, touchUp);
 }
 
 // ---- layout ----

@@ -47,20 +47,6 @@ class ItemScenarioTest : public ScenarioTest {
         writeFile(GameModel::kScoresV2File, sealed(recordjson::toJsonText(s)));
     }
 
-    // The records as the data folder holds them now.
-    static Prefs savedPrefs() {
-        std::string why;
-        auto p = recordjson::fromJsonText<Prefs>(opened(readFile(GameModel::kPrefsV2File)), why);
-        EXPECT_TRUE(p) << why;
-        return p.value_or(Prefs{});
-    }
-    static GameScores savedScores() {
-        std::string why;
-        auto s = recordjson::fromJsonText<GameScores>(opened(readFile(GameModel::kScoresV2File)), why);
-        EXPECT_TRUE(s) << why;
-        return s.value_or(GameScores{});
-    }
-
     PlayBot& bot() { return play_->bot(); }
     CrosswordController& screen() { return *bot().playScreen(); }
     bool offered(int32_t item) {

@@ -66,9 +66,11 @@ class ScenarioTest : public GameTest {
     }
 
     // Starts the program from its first scene with a bot that finishes `levels` levels.
-    HeadlessPlay& launch(int32_t levels) {
+    // With `visit` ("daily", "wheel") the bot runs that errand instead of levels.
+    HeadlessPlay& launch(int32_t levels, const std::string& visit = "") {
         PlayBotOptions o;
         o.levels = levels;
+        o.visit = visit;
         o.levelBudget = 200;
         o.print = [this](const std::string& line) { lines_.push_back(line); };
         play_ = std::make_unique<HeadlessPlay>(o);

@@ -21,6 +21,7 @@
 #include "platform/headless/HeadlessServices.h"
 #include "startup/GameComponents.h"
 #include "storage/CustCrypto.h"
+#include "storage/RecordJson.h"
 
 class GameTest : public ::testing::Test {
   protected:
@@ -86,6 +87,20 @@ class GameTest : public ::testing::Test {
     static bool fileExists(const std::string& name) { return engine::DataFolder::exists(name); }
     static std::string readFile(const std::string& name) {
         return engine::DataFolder::read(name).value_or("");
+    }
+
+    // The records as the data folder holds them now.
+    static Prefs savedPrefs() {
+        std::string why;
+        auto p = recordjson::fromJsonText<Prefs>(opened(readFile(GameModel::kPrefsV2File)), why);
+        EXPECT_TRUE(p) << why;
+        return p.value_or(Prefs{});
+    }
+    static GameScores savedScores() {
+        std::string why;
+        auto s = recordjson::fromJsonText<GameScores>(opened(readFile(GameModel::kScoresV2File)), why);
+        EXPECT_TRUE(s) << why;
+        return s.value_or(GameScores{});
     }
 
     std::filesystem::path dir_;

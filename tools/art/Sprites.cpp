@@ -102,6 +102,11 @@ Dist iconShape(const std::string& name, V2 o, float s) {
             return std::min(sd::segment(p, at(-0.6f, 0.6f), at(0.2f, -0.2f), s * 0.09f),
                             sd::polygon(p, starPoints(at(0.35f, -0.35f), s * 0.4f, s * 0.17f, 5)));
         };
+    if (name == "noads")
+        return [=](V2 p) {
+            return std::min(sd::ring(p, o, s * 0.62f, s * 0.12f),
+                            sd::segment(p, at(-0.44f, -0.44f), at(0.44f, 0.44f), s * 0.12f));
+        };
     if (name == "lock")
         return [=](V2 p) {
             const float shackle =
@@ -733,6 +738,13 @@ bool drawSprite(Canvas& c, const ArtSprite& s, int skin, Rng& r) {
                  s.variant == 2 ? rgb(255, 245, 170) : rgb(255, 255, 255));
     } else if (look == "wheelOuter" || look == "wheelMiddle" || look == "wheelInner") {
         wheelLayer(c, p, look == "wheelOuter" ? 1 : (look == "wheelMiddle" ? 2 : 3));
+    } else if (look == "wheelArrow") {
+        c.fill(
+            0, 0, w, h,
+            [&](V2 q) {
+                return sd::polygon(q, {{w * 0.08f, h * 0.1f}, {w * 0.92f, h * 0.1f}, {w * 0.5f, h * 0.95f}});
+            },
+            [&](V2 q) { return mix(rgb(255, 240, 170), rgb(230, 150, 40), q.y / h); });
     } else if (look == "coin" || look == "token") {
         coin(c, look == "token");
     } else if (look == "starburst") {

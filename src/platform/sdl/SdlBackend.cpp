@@ -44,6 +44,7 @@ const char* const kWindowUsage =
     "  --count N --every SECONDS  N screenshots that many seconds apart: FILE-01.png, FILE-02.png, ...\n"
     "  --bench-frames N  runs N frames, drawing every one, prints the frame rate and CPU time per frame,\n"
     "                    and quits\n"
+    "  --bench-after S   starts counting the benchmark's frames S seconds into the run\n"
     "  --pixels FILE X,Y [X,Y ...]  prints the colours of pixels of a PNG (from its top-left) and quits\n";
 
 namespace {
@@ -413,6 +414,10 @@ bool parseWindowArgument(int argc, char** argv, int& i, WindowOptions& o, std::s
         if (v && (!parseNumber(*v, 1, 1e6, n) || n != std::floor(n)))
             error = "--bench-frames needs a whole number from 1 to 1000000";
         o.benchFrames = static_cast<int>(n);
+    } else if (arg == "--bench-after") {
+        auto v = value();
+        if (v && !parseNumber(*v, 0, 3600, o.benchAfter))
+            error = "--bench-after needs seconds from 0 to 3600";
     } else if (arg == "--pixels") {
         auto v = value();
         if (!v) return true;
@@ -575,7 +580,7 @@ int runWindowed(const WindowOptions& o) {
             SDL_RenderPresent(video.renderer);
         }
         const double frameEnd = steadySeconds();
-        if (o.benchFrames > 0 && Time::frameCount() > 10) {
+        if (o.benchFrames > 0 && Time::frameCount() > 10 && elapsed >= o.benchAfter) {
             // The first frames load and warm caches; they are left out.
             ++bench.frames;
             bench.threadCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadStart;

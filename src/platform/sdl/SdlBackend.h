@@ -42,6 +42,8 @@ struct WindowOptions {
     std::function<bool()> screenshotReady;
     // Runs this many frames at the target frame rate, prints frame rate and CPU time, and quits.
     int benchFrames = 0;
+    // Seconds of the run before the benchmark starts counting frames (a screen reached by the bot).
+    double benchAfter = 0;
     // Prints the colour of these pixels (x, y from the top-left corner) of a PNG file and quits;
     // no window is opened. Tests read screenshots with it.
     std::string probeFile;

@@ -149,10 +149,11 @@ bool SdlRenderer::placeOnPage(int w, int h, SDL_Rect& out) {
     return true;
 }
 
-const SdlRenderer::Picture* SdlRenderer::picture(const std::string& file) {
-    if (auto it = pictures_.find(file); it != pictures_.end()) return &it->second;
+const SdlRenderer::Picture* SdlRenderer::picture(const std::string& file, bool grey) {
+    const std::string key = grey ? file + "\x1fgrey" : file;
+    if (auto it = pictures_.find(key); it != pictures_.end()) return &it->second;
     if (badPictures_.count(file)) return nullptr;
-    SDL_Texture* t = IMG_LoadTexture(renderer_, file.c_str());
+    SDL_Texture* t = grey ? greyTexture(file) : IMG_LoadTexture(renderer_, file.c_str());
     if (!t) {
         Log::error("Picture cannot be drawn: " + file + " (" + IMG_GetError() +
                    "); its sprites show as flat colour");
@@ -162,7 +163,28 @@ const SdlRenderer::Picture* SdlRenderer::picture(const std::string& file) {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     Picture p{t, 0, 0};
     SDL_QueryTexture(t, nullptr, nullptr, &p.width, &p.height);
-    return &pictures_.emplace(file, p).first->second;
+    return &pictures_.emplace(key, p).first->second;
+}
+
+SDL_Texture* SdlRenderer::greyTexture(const std::string& file) {
+    SDL_Surface* loaded = IMG_Load(file.c_str());
+    if (!loaded) return nullptr;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!s) return nullptr;
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h; ++y) {
+        auto* row = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < s->w; ++x) {
+            uint8_t* px = row + x * 4;
+            const auto l = static_cast<uint8_t>(0.3f * px[0] + 0.59f * px[1] + 0.11f * px[2]);
+            px[0] = px[1] = px[2] = l;
+        }
+    }
+    SDL_UnlockSurface(s);
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+    SDL_FreeSurface(s);
+    return t;
 }
 
 const SdlRenderer::Label* SdlRenderer::label(const DrawItem& item) {
@@ -255,7 +277,7 @@ void SdlRenderer::draw(const DrawList& list) {
         float uScale = 1, vScale = 1;
         const Label* text = nullptr;
         if (item.source == DrawItem::Source::Texture) {
-            if (const Picture* p = picture(item.texture); p && p->width > 0 && p->height > 0) {
+            if (const Picture* p = picture(item.texture, item.grey); p && p->width > 0 && p->height > 0) {
                 texture = p->texture;
                 uScale = 1.0f / static_cast<float>(p->width);
                 vScale = 1.0f / static_cast<float>(p->height);

@@ -90,7 +90,9 @@ class SdlRenderer {
     struct Shelf {
         int y, height, x;
     };
-    const Picture* picture(const std::string& file);
+    // The picture of a file, or its greyed copy.
+    const Picture* picture(const std::string& file, bool grey = false);
+    SDL_Texture* greyTexture(const std::string& file);
     const Label* label(const DrawItem& item);
     bool placeOnPage(int w, int h, SDL_Rect& out);
     void resetPage();
