@@ -291,6 +291,10 @@ int main(int argc, char** argv) {
             *botSlot = bot.get();
             if (botOptions.landmarks.holdOnCard || botOptions.landmarks.holdInPane)
                 window.screenshotReady = [bot] { return bot->landmarks().holding(); };
+            // --play 0 with a screenshot: the picture waits until the board is on screen, however slow
+            // the start-up.
+            if (botOptions.levels == 0 && botOptions.visit.empty() && !window.screenshotReady)
+                window.screenshotReady = [] { return false; };
             window.onFrame = [hand, bot](engine::WindowMouse& mouse) -> std::optional<int> {
                 engine::Engine* engine = engine::Engine::current();
                 if (!engine) return std::nullopt;
