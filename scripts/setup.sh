@@ -8,9 +8,10 @@ build=${VANTORIL_BUILD:-$root/build}
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libssl-dev nlohmann-json3-dev libutf8proc-dev libcpp-httplib-dev libsqlite3-dev
+  libssl-dev nlohmann-json3-dev libutf8proc-dev libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql
   wordnet-base wamerican wbritish
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libvorbis-dev fonts-dejavu-core xvfb xauth xdotool
+  clang libclang-rt-14-dev
 )
 
 missing=()

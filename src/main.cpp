@@ -10,9 +10,11 @@
 
 #include "bot/HeadlessPlay.h"
 #include "bot/PlayBot.h"
+#include "bot/SettingsTour.h"
 #include "bot/ShotReport.h"
 #include "content/ContentCheck.h"
 #include "model/GameModel.h"
+#include "online/GameCore.h"
 #include "platform/AssetDelivery.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -24,12 +26,16 @@
 #include "platform/Settings.h"
 #include "platform/Time.h"
 #include "platform/WallClock.h"
+#include "platform/desktop/DesktopUrlOpener.h"
 #include "platform/headless/HeadlessDriver.h"
 #include "platform/headless/HeadlessServices.h"
+#include "platform/net/EmbeddedBackend.h"
+#include "platform/net/HttpBackend.h"
 #include "platform/sdl/SdlBackend.h"
 #include "startup/GameComponents.h"
 #include "startup/SplashScreenController.h"
 #include "startup/TournamentAuthoring.h"
+#include "storage/CustCrypto.h"
 
 namespace {
 
@@ -58,6 +64,11 @@ const char* kUsage =
     "  --shots DIR       with --play in a window: a screenshot of every board while its first letter\n"
     "                    is dragged,\n"
     "                    DIR/board-NN.png, each followed by what it shows where\n"
+    "  --settings-tour   after its levels (with --play 0 at once) the play bot opens the settings, turns "
+    "sound effects off,\n"
+    "                    hides clues, picks a default background and an avatar, and prints the choices\n"
+    "  --open-pane PANE  after its levels the play bot opens PANE (settings, gameset, appearance,\n"
+    "                    privacy or avatar) and leaves it on screen\n"
     "  --visit daily|wheel  the play bot's errand instead of levels: solve the daily puzzle from the\n"
     "                    daily button, watch the calendar and leave it; or spin the reward wheel from\n"
     "                    its button (touch, lift, touch to stop) and wait for the prize\n"
@@ -101,13 +112,18 @@ bool prepareGameRun(const std::string& dataDir) {
     engine::Resources::setRoot(std::string(VANTORIL_BUILD_ASSETS) + "/Resources");
     engine::AssetDelivery::setRoot(std::filesystem::path(VANTORIL_BUILD_ASSETS).parent_path().string());
     engine::Services::installHeadless();
-    // No backend service runs with this build yet: logins are answered as unreachable, so the game
-    // goes on with its local records.
-    auto& backend = engine::Services::headless<engine::HeadlessBackend>();
-    backend.setAutoReply([](const engine::HeadlessBackend::Call&) {
-        return std::optional<engine::HeadlessBackend::Reply>(
-            engine::BackendError{503, 0, "No backend service"});
-    });
+    // The game's own backend service: standalone at the setting's address, or started in-process on
+    // first use with backend.db in the data folder.
+    engine::HttpBackend::Options backend;
+    backend.resolveBaseUrl = [] { return engine::EmbeddedBackend::serviceAddress(); };
+    backend.seal = [](const std::string& plain) { return CustCrypto::EncryptString(GameCore::ek(), plain); };
+    backend.open = [](const std::string& sealed) {
+        return CustCrypto::DecryptString(GameCore::ek(), sealed);
+    };
+    backend.appVersion = VANTORIL_VERSION;
+    backend.countryCode = engine::HttpBackend::deviceCountryCode();
+    backend.timeZoneOffset = engine::HttpBackend::deviceUtcOffsetHours();
+    engine::Services::setBackend(std::make_shared<engine::HttpBackend>(std::move(backend)));
     registerGameComponents();
     return true;
 }
@@ -134,12 +150,13 @@ bool parseCount(const std::string& value, double lo, double hi, double& out) {
            out == std::floor(out);
 }
 
-int playHeadless(const PlayBotOptions& options) {
+int playHeadless(const PlayBotOptions& options, BotErrand* errand) {
     // The game's clock follows the simulated frames, as it would for a player: a level solved in a
     // few simulated seconds is not solved within one wall-clock second, whose second save the
     // once-a-second rule would drop.
     engine::ScopedManualClock clock(engine::WallClock::current().utcNow());
     HeadlessPlay play(options);
+    play.bot().setErrand(errand);
     if (!play.start("Startup")) return 1;
     const PlayBot::Status status = play.run([&] {
         clock->advance(play.driver().frameSeconds());
@@ -151,7 +168,17 @@ int playHeadless(const PlayBotOptions& options) {
 
 }  // namespace
 
+// Ends the backend client and then the in-process service before the program's statics go, on every way
+// out of main: the client first, so that the service is not left waiting on its kept-alive connection.
+struct BackendShutdown {
+    ~BackendShutdown() {
+        engine::Services::setBackend(nullptr);
+        engine::EmbeddedBackend::stop();
+    }
+};
+
 int main(int argc, char** argv) {
+    BackendShutdown backendShutdown;
     bool headless = false;
     double seconds = 1;
     std::string scene = "Startup";
@@ -163,6 +190,7 @@ int main(int argc, char** argv) {
     engine::WindowOptions window;
     int playLevels = -1;
     PlayBotOptions botOptions;
+    std::unique_ptr<SettingsTour> tour;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help") {
@@ -181,6 +209,12 @@ int main(int argc, char** argv) {
             headless = true;
         } else if (engine::parseWindowArgument(argc, argv, i, window, error)) {
             if (!error.empty()) return usageError(error);
+        } else if (arg == "--settings-tour") {
+            tour = std::make_unique<SettingsTour>();
+        } else if (arg == "--open-pane") {
+            if (i + 1 >= argc || !SettingsTour::knownPane(argv[i + 1]))
+                return usageError("--open-pane needs settings, gameset, appearance, privacy or avatar");
+            tour = std::make_unique<SettingsTour>(argv[++i]);
         } else if (arg == "--visit") {
             if (i + 1 >= argc) return usageError(arg + " needs daily or wheel");
             botOptions.visit = argv[++i];
@@ -262,8 +296,11 @@ int main(int argc, char** argv) {
         botOptions.levels = playLevels;
         engine::Random::shared().seed(botOptions.seed);
     }
-    if (playLevels >= 0 && headless) return playHeadless(botOptions);
+    if (tour && playLevels < 0) return usageError("--settings-tour and --open-pane go with --play");
+    if (playLevels >= 0 && headless) return playHeadless(botOptions, tour.get());
     if (!headless) {
+        // In a window, links open in the desktop's browser and mail program.
+        engine::Services::set<engine::UrlOpener>(std::make_shared<engine::DesktopUrlOpener>());
         window.scene = scene;
         std::shared_ptr<MouseHand> hand;
         std::shared_ptr<PlayBot> bot;
@@ -289,6 +326,9 @@ int main(int argc, char** argv) {
             }
             bot = std::make_shared<PlayBot>(botOptions, *hand);
             *botSlot = bot.get();
+            bot->setErrand(tour.get());
+            // A screenshot of the settings waits for the bot to have its pane open.
+            if (tour) window.screenshotReady = [t = tour.get()] { return t->finished(); };
             if (botOptions.landmarks.holdOnCard || botOptions.landmarks.holdInPane)
                 window.screenshotReady = [bot] { return bot->landmarks().holding(); };
             // --play 0 with a screenshot: the picture waits until the board is on screen, however slow

@@ -2,16 +2,15 @@
 #include "dictionary/DictionaryService.h"
 
 #include <httplib.h>
-#include <sys/socket.h>
 
 #include <chrono>
+
+#include "common/HttpTuning.h"
 
 namespace backend {
 namespace {
 
 constexpr const char* kHost = "127.0.0.1";
-// A handful of threads is plenty for one player's lookups; the default pool is sized for a busy server.
-constexpr size_t kThreads = 4;
 
 void sendJson(httplib::Response& res, int status, const nlohmann::ordered_json& body) {
     res.status = status;
@@ -87,24 +86,14 @@ nlohmann::ordered_json DictionaryService::toJson(const DictionaryWord& word) {
 }
 
 std::string DictionaryService::address() const {
-    return std::string("http://") + kHost + ":" + std::to_string(port_);
+    return http_.address();
 }
 
 std::optional<std::string> DictionaryService::start(int port) {
-    if (server_) return "The dictionary service already runs on " + address();
-    if (port < 0 || port > 65535) return "Not a port: " + std::to_string(port);
-
     auto server = std::make_unique<httplib::Server>();
-    server->new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
+    tuneServer(*server);
     // Short keep-alive so that stop() is not held up by an idle client connection.
     server->set_keep_alive_timeout(1);
-    server->set_payload_max_length(64 * 1024);
-    // Address reuse only, not port sharing: a second dictionary on a taken port must fail to start rather
-    // than silently split the requests with the first.
-    server->set_socket_options([](socket_t sock) {
-        int yes = 1;
-        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
 
     // Any text after the prefix, line breaks included, reaches the word check below.
     const std::string pattern = std::string(kEntriesPath) + "([\\s\\S]*)";
@@ -135,6 +124,16 @@ std::optional<std::string> DictionaryService::start(int port) {
                 return;
         }
     });
+    // The entries are read-only: other methods on them are told which one works.
+    const httplib::Server::Handler readOnly = [](const httplib::Request&, httplib::Response& res) {
+        res.status = 405;
+        res.set_header("Allow", "GET");
+    };
+    server->Post(pattern, readOnly);
+    server->Put(pattern, readOnly);
+    server->Patch(pattern, readOnly);
+    server->Delete(pattern, readOnly);
+    server->Options(pattern, readOnly);
     // Anything else the server refuses (unknown paths, other methods) still answers in the same JSON shape.
     const httplib::Server::HandlerWithResponse answerError = [](const httplib::Request&,
                                                                 httplib::Response& res) {
@@ -146,38 +145,11 @@ std::optional<std::string> DictionaryService::start(int port) {
     };
     server->set_error_handler(answerError);
 
-    const int bound =
-        port == 0 ? server->bind_to_any_port(kHost) : (server->bind_to_port(kHost, port) ? port : -1);
-    if (bound <= 0)
-        return std::string("The dictionary service cannot listen on ") + kHost + ":" + std::to_string(port);
-
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    httplib::Server* raw = server.get();
-    thread_ = std::thread([raw, finished] {
-        raw->listen_after_bind();
-        finished->store(true);
-    });
-    // stop() only takes effect once the accept loop runs, so start() returns no earlier than that.
-    while (!raw->is_running() && !finished->load())
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    if (finished->load()) {
-        thread_.join();
-        return std::string("The dictionary service stopped as it started on ") + kHost + ":" +
-               std::to_string(bound);
-    }
-    server_ = std::move(server);
-    finished_ = std::move(finished);
-    port_ = bound;
-    return std::nullopt;
+    return http_.start(std::move(server), port, "dictionary service");
 }
 
 void DictionaryService::stop() {
-    if (!server_) return;
-    if (!finished_->load()) server_->stop();
-    if (thread_.joinable()) thread_.join();
-    server_.reset();
-    finished_.reset();
-    port_ = 0;
+    http_.stop();
 }
 
 }  // namespace backend

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <thread>
 
+#include "common/LoopbackServer.h"
 #include "dictionary/DictionaryIndex.h"
 
 namespace httplib {
@@ -47,8 +48,8 @@ class DictionaryService {
     std::optional<std::string> start(int port = 0);
     // Stops accepting, lets the requests under way finish and waits for the service's threads.
     void stop();
-    bool running() const { return server_ != nullptr; }
-    int port() const { return port_; }
+    bool running() const { return http_.running(); }
+    int port() const { return http_.port(); }
     // "http://127.0.0.1:<port>": the base address the game's lookup puts the entries path after.
     std::string address() const;
 
@@ -59,10 +60,7 @@ class DictionaryService {
   private:
     Lookup lookup_;
     ErrorLog errorLog_;
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
-    std::shared_ptr<std::atomic<bool>> finished_;
-    int port_ = 0;
+    LoopbackServer http_;
 };
 
 }  // namespace backend

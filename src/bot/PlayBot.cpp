@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "bot/BotErrand.h"
 #include "flow/GameSetupController.h"
 #include "model/GameModel.h"
 #include "platform/Animation.h"
@@ -231,6 +232,17 @@ void PlayBot::decide() {
     // An errand takes its own screens and the main screen; any other screen is left as below.
     if (progression_.active() && progression_.decide(ui)) return;
     if (landmarks_.tourPending() && done >= options_.levels && landmarks_.tourStep()) return;
+    // With an errand, no levels means the errand begins as soon as the main screen is up.
+    const bool levelsDone = options_.levels > 0 ? done >= options_.levels : errand_ != nullptr;
+    if (errand_ && levelsDone && (ui == UIController::UI_IN_MAIN || errand_->started())) {
+        // The errand ends the run where it leaves the screen.
+        if (!errand_->finished()) errand_->step(*this);
+        if (errand_->failed())
+            fail(errand_->failure());
+        else if (errand_->finished() && !landmarks_.tourPending())
+            status_ = Status::Done;
+        return;
+    }
     if (ui == UIController::UI_IN_MAIN) {
         if (options_.levels > 0 && done >= options_.levels) {
             if (landmarks_.tourPending()) return;
@@ -270,6 +282,7 @@ bool PlayBot::tapIfShown(engine::GameObject* button) {
     } else {
         // Shown but not where a touch finds it: pressed the way a click would press it.
         ++unreachedPresses_;
+        say("Play bot: no touch reaches " + button->name() + "; pressed it directly");
         b->press();
     }
     queueWait(10);

@@ -24,6 +24,7 @@ class CrosswordController;
 class GameSetupController;
 class PlayboardController;
 class UIController;
+class BotErrand;
 
 // Where the bot's touches go: one finger headless, the mouse in a window. Points are screen pixels from
 // the lower-left corner.
@@ -110,6 +111,16 @@ class PlayBot {
     // The summary line of the run so far.
     std::string summary(double wallSeconds) const;
 
+    // Work the bot does around the screens once its levels are played (the errand stays the caller's).
+    void setErrand(BotErrand* errand) { errand_ = errand; }
+    // Taps a button when it is on screen, can be pressed and nothing covers it; false when it is not.
+    bool tapIfShown(engine::GameObject* button);
+    void queueWait(int frames);
+    void say(const std::string& line) const;
+    // The interface of the main scene the bot plays on; null before it is up.
+    UIController* interface() const { return ui_; }
+    engine::Engine* engine() const { return engine_; }
+
     // The screen point (pixels from the lower-left) of every letter cell of the board in play, as the
     // board view maps cells; empty when no board is on screen.
     static std::vector<std::pair<Coord, engine::Vec2>> cellScreenPoints(const PlayboardController& view);
@@ -129,7 +140,6 @@ class PlayBot {
         int32_t item = -1;
     };
     void bind(engine::Engine& engine);
-    void say(const std::string& line) const;
     void fail(const std::string& why);
     void decide();
     void playBoard();
@@ -137,14 +147,11 @@ class PlayBot {
     void askForLevel();
     void queueDrag(Coord from, Coord to);
     void queueTap(engine::Vec2 point);
-    void queueWait(int frames);
     void noteLevelEnd();
     // On the first scene: past the lost-profile notice, which a returning player with no login meets.
     void passStartupNotices();
     std::string stuckState() const;
     bool cellAllowed(Coord c) const;
-    // Taps a button when it is on screen, can be pressed and nothing covers it.
-    bool tapIfShown(engine::GameObject* button);
     // Touches the first asked-for item button when it takes a press now; true when a touch was queued.
     bool pressPendingItem();
     void noteItemPress(int32_t itemNum);
@@ -178,6 +185,7 @@ class PlayBot {
     int32_t unreachedPresses_ = 0;
     std::vector<LevelResult> results_;
     bool boardHeld_ = false;
+    BotErrand* errand_ = nullptr;
     std::deque<int32_t> pendingItems_;
     std::map<int32_t, int32_t> itemPresses_;
     std::map<int32_t, int32_t> itemMisses_;  // presses of the item at the head of the queue not taken

@@ -37,7 +37,13 @@ bool loadJsonContainer(const char* resource, const char* dbName, std::shared_ptr
     auto [code, text] = GameModel::DecryptDataV2(*bytes);
     if (code != 0) return false;
     std::string why;
-    auto db = GameModel::Deserialize<DB>(text, &why);
+    std::optional<DB> db;
+    try {
+        db = GameModel::Deserialize<DB>(text, &why);
+    } catch (const std::exception& e) {
+        // Hostile bytes that make the reader throw are a failed load like any other.
+        why = e.what();
+    }
     if (!db) {
         engine::Log::error(std::string("Issue loading ") + dbName + " - " + why);
         return false;

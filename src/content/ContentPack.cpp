@@ -38,6 +38,20 @@ std::optional<std::string> seal(const char* type, OrderedJson record) {
     return std::move(*r.bytes);
 }
 
+// Runs one read of a container's contents; whatever the reader throws on hostile bytes (the CBOR reader
+// throws on sizes it cannot hold even with exceptions off) becomes that read's failure.
+template <class F>
+auto guarded(std::string* why, F read) -> decltype(read()) {
+    try {
+        return read();
+    } catch (const std::exception& e) {
+        if (why) *why = std::string("the container is damaged: ") + e.what();
+    } catch (...) {
+        if (why) *why = "the container is damaged";
+    }
+    return std::nullopt;
+}
+
 std::optional<Json> openEnvelope(std::string_view bytes, std::string* why) {
     auto fail = [&](const char* reason) -> std::optional<Json> {
         if (why) *why = reason;
@@ -46,7 +60,12 @@ std::optional<Json> openEnvelope(std::string_view bytes, std::string* why) {
     if (bytes.empty()) return fail("no data");
     CustCrypto::Result r = CustCrypto::decrypt(GameCore::ek(), bytes);
     if (!r.bytes) return fail("the container does not decrypt");
-    Json doc = Json::from_cbor(r.bytes->begin(), r.bytes->end(), true, false);
+    Json doc;
+    try {
+        doc = Json::from_cbor(r.bytes->begin(), r.bytes->end(), true, false);
+    } catch (const std::exception&) {
+        return fail("the container holds no packed record");
+    }
     if (doc.is_discarded() || !doc.is_object()) return fail("the container holds no packed record");
     const auto type = doc.find("type");
     const auto version = doc.find("version");
@@ -247,37 +266,47 @@ std::optional<std::string> pack(const WordLibrary& db) {
 }
 
 std::optional<SkinsDB> unpackSkinsDB(std::string_view bytes, std::string* why) {
-    const auto record = open(bytes, kSkinsType, why);
-    return record ? SkinsDB::fromPacked(*record, why) : std::nullopt;
+    return guarded(why, [&]() -> std::optional<SkinsDB> {
+        const auto record = open(bytes, kSkinsType, why);
+        return record ? SkinsDB::fromPacked(*record, why) : std::nullopt;
+    });
 }
 
 std::optional<LandmarksDB> unpackLandmarksDB(std::string_view bytes, std::string* why) {
-    const auto record = open(bytes, kLandmarksType, why);
-    return record ? LandmarksDB::fromPacked(*record, why) : std::nullopt;
+    return guarded(why, [&]() -> std::optional<LandmarksDB> {
+        const auto record = open(bytes, kLandmarksType, why);
+        return record ? LandmarksDB::fromPacked(*record, why) : std::nullopt;
+    });
 }
 
 std::optional<Tournaments> unpackTournaments(std::string_view bytes, std::string* why) {
-    const auto record = open(bytes, kTournamentsType, why);
-    if (!record) return std::nullopt;
-    Tournaments t;
-    std::string reason;
-    recordjson::StrictReads strict;
-    if (!recordjson::fromJson(*record, t, reason)) {
-        if (why) *why = reason;
-        return std::nullopt;
-    }
-    return t;
+    return guarded(why, [&]() -> std::optional<Tournaments> {
+        const auto record = open(bytes, kTournamentsType, why);
+        if (!record) return std::nullopt;
+        Tournaments t;
+        std::string reason;
+        recordjson::StrictReads strict;
+        if (!recordjson::fromJson(*record, t, reason)) {
+            if (why) *why = reason;
+            return std::nullopt;
+        }
+        return t;
+    });
 }
 
 std::optional<WordLibrary> unpackWordLibrary(std::string_view bytes, std::string* why) {
-    const auto record = open(bytes, kWordLibraryType, why);
-    return record ? wordsFromJson(*record, why) : std::nullopt;
+    return guarded(why, [&]() -> std::optional<WordLibrary> {
+        const auto record = open(bytes, kWordLibraryType, why);
+        return record ? wordsFromJson(*record, why) : std::nullopt;
+    });
 }
 
 std::optional<std::string> packedType(std::string_view bytes) {
-    const auto doc = openEnvelope(bytes, nullptr);
-    if (!doc) return std::nullopt;
-    return (*doc)["type"].get<std::string>();
+    return guarded(nullptr, [&]() -> std::optional<std::string> {
+        const auto doc = openEnvelope(bytes, nullptr);
+        if (!doc) return std::nullopt;
+        return (*doc)["type"].get<std::string>();
+    });
 }
 
 std::string toJsonText(const AvatarDB& db) {

@@ -133,6 +133,7 @@ class GameModel {
     X(bool, prefsChanged, false)                                                                         \
     X(uint32_t, lastPrefsSaveTime, 0)                                                                    \
     X(uint32_t, lastScoresSaveTime, 0)                                                                   \
+    X(bool, scoresSavePending, false)                                                                    \
     X(std::string, prefsFilePath, dataPath(kPrefsFile))                                                  \
     X(std::string, prefsV2FilePath, dataPath(kPrefsV2File))                                              \
     X(std::string, scoresFilePath, dataPath(kScoresFile))                                                \

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // Word library and packs (content).
-class WordLibrary;
+struct WordLibrary;
 struct Word;
 struct WPInfo;
 // Content databases.

@@ -176,7 +176,38 @@ void GameCore::ReconnectBackend() {
                                                              : kProfileAnonymous;
     backend.reconnect(
         [](const std::string& reply) { AuthenticateSuccess(reply); },
-        [](const engine::BackendError& e) { AuthenticateFailed(e.status, e.reasonCode, e.error); });
+        [](const engine::BackendError& e) { ReconnectFailed(e.status, e.reasonCode, e.error); });
+}
+
+void GameCore::ReconnectFailed(int32_t status, int32_t reasonCode, const std::string& error) {
+    GameModel::authenticating = false;
+    engine::Log::info("Reconnect failed, statusCode: " + std::to_string(status) +
+                      " reasonCode: " + std::to_string(reasonCode) + " statusMessage: " + error);
+    if (!processAuthFailure(reasonCode, error)) AuthenticateBackend(true);
+}
+
+void GameCore::AuthenticateBackend(bool forceLogin) {
+    if (!GameModel::hasNetworkConnection()) {
+        noBackEnd();
+        return;
+    }
+    const uint32_t now = GameModel::timestamp();
+    if (!forceLogin && GameModel::lastAuthenticate != 0 && now >= GameModel::lastAuthenticate &&
+        now - GameModel::lastAuthenticate <= kLoginSkipSeconds)
+        return;
+    GameModel::authenticating = true;
+    auto& backend = engine::Services::backend();
+    const auto success = [](const std::string& reply) { AuthenticateSuccess(reply); };
+    const auto failure = [](const engine::BackendError& e) {
+        AuthenticateFailed(e.status, e.reasonCode, e.error);
+    };
+    if (!GameModel::googleUID.empty() && !GameModel::googleAT.empty()) {
+        authProfile = kProfileGoogle;
+        backend.authenticateGoogleOpenId(GameModel::googleUID, GameModel::googleAT, false, success, failure);
+        return;
+    }
+    authProfile = kProfileAnonymous;
+    backend.authenticateAnonymous(success, failure);
 }
 
 void GameCore::ResetForTests() {

@@ -27,6 +27,13 @@ class GameCore {
     static void ReconnectBackend();
     // The offline path of a reconnect: balances from the local score record, no login running.
     static void noBackEnd();
+    // The login: offline, the offline path; otherwise, unless forced, none within 90 s of the last
+    // successful reply; then anonymous, or with the Google identity of GameModel when it has one.
+    static void AuthenticateBackend(bool forceLogin);
+    static constexpr uint32_t kLoginSkipSeconds = 90;
+    // A reconnect the reason codes do not handle (no stored identity, a token the service refused) is
+    // followed by a forced login, which makes the profile on a first run.
+    static void ReconnectFailed(int32_t status, int32_t reasonCode, const std::string& error);
     // Seconds of game clock within which a successful backend reply makes a reconnect needless.
     static constexpr uint32_t kReconnectSkipSeconds = 1140;
 
@@ -69,8 +76,8 @@ class GameCore {
     // Takes the cloud player record when it is newer (or the account is new, merged or switched);
     // a held record of an account merge is added into it.
     static void DigestAuthData(const std::string& reply);
-    // Reason 40206: the profile is lost; 40322: the app must be updated.
-    static void processAuthFailure(int32_t reasonCode, const std::string& reply);
+    // Reason 40206: the profile is lost; 40322: the app must be updated. True when the code was handled.
+    static bool processAuthFailure(int32_t reasonCode, const std::string& reply);
     // The store page offered when the backend asks for a newer app.
     static std::string storePageURL();
 

@@ -102,7 +102,7 @@ std::string GameCore::storePageURL() {
     return engine::Settings::getString("storePageURL", "");
 }
 
-void GameCore::processAuthFailure(int32_t reasonCode, const std::string& reply) {
+bool GameCore::processAuthFailure(int32_t reasonCode, const std::string& reply) {
     if (reasonCode == kLostProfile) GameModel::authIssue = true;
     if (reasonCode == kUpdateRequired) {
         engine::Log::info("UPDATE REQUIRED");
@@ -121,6 +121,7 @@ void GameCore::processAuthFailure(int32_t reasonCode, const std::string& reply) 
         GameModel::myGold = GameModel::gameScores->local.gps;
         GameModel::myMTokens = GameModel::gameScores->local.mts;
     }
+    return reasonCode == kLostProfile || reasonCode == kUpdateRequired;
 }
 
 void GameCore::DigestAuthData(const std::string& reply) {

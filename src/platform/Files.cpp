@@ -24,6 +24,31 @@ std::function<bool(const std::string&)>& hookRef() {
     return h;
 }
 
+struct ReplaceHook {
+    std::function<bool(int)> fn;
+    int count = 0;
+};
+ReplaceHook& replaceHookRef() {
+    static ReplaceHook h;
+    return h;
+}
+bool replaceAllowed() {
+    ReplaceHook& h = replaceHookRef();
+    return !h.fn || h.fn(++h.count);
+}
+
+// Keeps the file about to be replaced as `previous`, through a second name for the same data, so the
+// file itself never goes missing. Best effort: a save goes on without it.
+void keepPrevious(const std::string& target, const std::string& previous) {
+    const std::string temp = previous + ".tmp";
+    ::unlink(temp.c_str());
+    if (::link(target.c_str(), temp.c_str()) != 0) return;
+    if (!replaceAllowed() || ::rename(temp.c_str(), previous.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        Log::error("Cannot keep the previous " + target);
+    }
+}
+
 bool writeAll(int fd, std::string_view bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -67,7 +92,20 @@ std::optional<std::string> DataFolder::read(std::string_view name) {
     return readWholeFile(pathOf(name));
 }
 
-bool DataFolder::write(std::string_view name, std::string_view bytes) {
+bool DataFolder::present(std::string_view name) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(pathOf(name), ec));
+}
+
+std::vector<std::string> DataFolder::list() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(rootRef(), ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    return names;
+}
+
+bool DataFolder::write(std::string_view name, std::string_view bytes, std::string_view previous) {
     const std::filesystem::path target = pathOf(name);
     std::error_code ec;
     std::filesystem::create_directories(target.parent_path(), ec);
@@ -85,7 +123,8 @@ bool DataFolder::write(std::string_view name, std::string_view bytes) {
         Log::error("Cannot write " + target.string());
         return false;
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
+    if (!previous.empty() && exists(name)) keepPrevious(target.string(), pathOf(previous));
+    if (!replaceAllowed() || ::rename(temp.c_str(), target.c_str()) != 0) {
         ::unlink(temp.c_str());
         Log::error("Cannot replace " + target.string());
         return false;
@@ -99,10 +138,19 @@ bool DataFolder::remove(std::string_view name) {
     return std::filesystem::remove(pathOf(name), ec);
 }
 
+bool DataFolder::removeAll(std::string_view name) {
+    std::error_code ec;
+    return std::filesystem::remove_all(pathOf(name), ec) > 0;
+}
+
 bool DataFolder::rename(std::string_view from, std::string_view to) {
     std::error_code ec;
     std::filesystem::rename(pathOf(from), pathOf(to), ec);
     return !ec;
+}
+
+void DataFolder::setReplaceHook(std::function<bool(int)> hook) {
+    replaceHookRef() = ReplaceHook{std::move(hook), 0};
 }
 
 void DataFolder::setBeforeRenameHook(std::function<bool(const std::string&)> hook) {

@@ -12,6 +12,7 @@
 #include "platform/InputSystem.h"
 #include "platform/Particles.h"
 #include "platform/UiLayout.h"
+#include "platform/VerticalLayout.h"
 #include "platform/Widgets.h"
 
 namespace engine {
@@ -38,6 +39,7 @@ void registerPresentationComponents() {
     add<ScrollView>();
     add<TextInput>();
     add<GridLayout>();
+    add<VerticalLayout>();
     add<Animation>();
     add<Animator>();
     add<ParticleSystem>();

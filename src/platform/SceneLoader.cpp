@@ -20,6 +20,9 @@ using nlohmann::json;
 constexpr std::streamoff kMaxSceneBytes = 32 * 1024 * 1024;
 // Deeper nesting than this is a broken (or hostile) file, not a scene.
 constexpr int kMaxDepth = 200;
+// Templates that each hold copies of the next multiply: a file of a few lines could ask for millions
+// of objects. No scene of the game comes near this.
+constexpr size_t kMaxObjects = 50000;
 
 const std::set<std::string> kObjectKeys = {"name", "active",     "position", "rotation", "scale",
                                            "rect", "components", "children", "template"};
@@ -119,6 +122,8 @@ class Builder {
         if (depth > kMaxDepth)
             return failed(where, "objects nested deeper than " + std::to_string(kMaxDepth));
         if (!j.is_object()) return failed(where, "an object must be a JSON object");
+        if (++built_ > kMaxObjects)
+            return failed(where, "the file builds more than " + std::to_string(kMaxObjects) + " objects");
 
         std::string name = forcedName ? *forcedName : defaultName;
         if (auto it = j.find("name"); it != j.end() && !forcedName) {
@@ -273,6 +278,7 @@ class Builder {
     std::string& error_;
     const json* templates_ = nullptr;
     std::vector<std::string> stack_;
+    size_t built_ = 0;
     std::string templateLabel_;
     std::vector<PendingRefs> pending_;
     const std::vector<std::unique_ptr<GameObject>>* roots_ = nullptr;

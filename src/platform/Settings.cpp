@@ -70,6 +70,13 @@ int64_t Settings::getInt(std::string_view key, int64_t fallback) {
     return it->get<int64_t>();
 }
 
+std::string Settings::getServiceAddress(std::string_view key) {
+    std::string base = getString(key, "");
+    // "http://host/" and "http://host" name the same service.
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    return base;
+}
+
 void Settings::reset() {
     std::lock_guard lock(state().mutex);
     state().values = nlohmann::json::object();

@@ -24,6 +24,8 @@ class Settings {
 
     static std::string getString(std::string_view key, std::string_view fallback);
     static int64_t getInt(std::string_view key, int64_t fallback);
+    // A service's base address, without trailing slashes; empty (the default) when the game runs its own.
+    static std::string getServiceAddress(std::string_view key);
 
     // Forgets the loaded values and the error; every getter answers its default again.
     static void reset();

@@ -254,6 +254,9 @@ bool Slider::readFields(ComponentFields& f) {
     f.get("minValue", minValue);
     f.get("maxValue", maxValue);
     f.get("wholeNumbers", wholeNumbers);
+    f.get("step", step);
+    f.ref("handle", &handle);
+    if (step < 0 || !std::isfinite(step)) f.fail("field 'step' must not be negative");
     float v = value_;
     f.get("value", v);
     readPersistentCalls(f, "onValueChanged", onValueChanged.persistent);
@@ -266,6 +269,7 @@ float Slider::constrain(float v) const {
     if (!std::isfinite(v)) v = minValue;
     const float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
     v = std::clamp(v, lo, hi);
+    if (step > 0) v = std::min(hi, lo + std::round((v - lo) / step) * step);
     return wholeNumbers ? std::round(v) : v;
 }
 
@@ -286,6 +290,13 @@ float Slider::normalizedValue() const {
 
 void Slider::setNormalizedValue(float t) {
     setValue(minValue + std::clamp(t, 0.0f, 1.0f) * (maxValue - minValue));
+}
+
+void Slider::placeHandle() {
+    if (!handle) return;
+    auto& r = handle->rect();
+    r.anchorMin.x = r.anchorMax.x = normalizedValue();
+    r.anchoredPosition.x = 0;
 }
 
 void Slider::slideTo(Vec2 screen) {

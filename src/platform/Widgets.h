@@ -187,7 +187,15 @@ class Slider : public CloneAs<Slider, Selectable> {
     float minValue = 0;
     float maxValue = 1;
     bool wholeNumbers = false;
+    // Above 0 the value moves in steps of this size from minValue.
+    float step = 0;
+    // Optional knob: kept across the slider's width where the value lies.
+    GameObject* handle = nullptr;
     UiEvent<float> onValueChanged;
+    void remapReferences(const std::function<GameObject*(GameObject*)>& remap) override {
+        handle = remap(handle);
+    }
+    void lateUpdate(float) override { placeHandle(); }
 
     float value() const { return value_; }
     // Clamped to the range (and rounded with wholeNumbers); a change calls onValueChanged.
@@ -203,6 +211,7 @@ class Slider : public CloneAs<Slider, Selectable> {
   private:
     float constrain(float v) const;
     void slideTo(Vec2 screen);
+    void placeHandle();
     float value_ = 0;
 };
 

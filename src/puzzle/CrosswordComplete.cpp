@@ -126,6 +126,9 @@ void CrosswordController::checkBoardComplete() {
     GameModel::extraCoinsAnalytics = board.extraC;
     GameModel::gameState = GameModel::GS_GAME_ENDED;
 
+    // Named with the counters, in every score save from here on: the board's key lets the next start
+    // settle a finish whose player record did not land.
+    GameModel::gameScores->lbc = board.bundle().key();
     scoreFinishedBoard(n);
     if (gameController) gameController->addRequiredPacksToWordLibrary();
 
@@ -159,7 +162,8 @@ void CrosswordController::checkBoardComplete() {
     // The resume marker lets the reward sequence run again after an interruption.
     p.wcr = n;
     p.wcrMd = GameModel::inTournament ? 2 : GameModel::playingDaily ? 1 : 0;
-    GameModel::SaveScores();
+    // The finish commits with the score record, written now whatever was saved this second.
+    GameModel::SaveScoresNow();
     GameModel::SavePrefs(true, true);
     GameModel::freezeReported = false;
 

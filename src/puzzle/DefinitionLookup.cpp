@@ -109,12 +109,7 @@ DefinitionResult DefinitionLookup::buildDefinition(const std::string& word,
 }
 
 std::string DefinitionLookup::serviceAddress() {
-    std::string base = engine::Settings::getString(kBaseUrlSetting, "");
-    if (!base.empty()) {
-        // "http://host/" and "http://host" name the same dictionary.
-        while (base.size() > 1 && base.back() == '/') base.pop_back();
-        return base;
-    }
+    if (std::string base = engine::Settings::getServiceAddress(kBaseUrlSetting); !base.empty()) return base;
     auto& e = embedded();
     std::lock_guard lock(e.mutex);
     if (e.service) return e.service->address();

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -24,6 +25,9 @@ double shortestDouble(float v) {
 
 bool isControlChar(char c) {
     return c == ' ' || c == '0' || c == 'X' || c == 'H' || c == 'I';
+}
+bool isBoardLetter(char c) {
+    return c >= 'A' && c <= 'Z';
 }
 bool isCrossingControl(char c) {
     return c == 'X' || c == 'H';
@@ -155,6 +159,12 @@ std::optional<PlayboardBundle> PlayboardBundle::read(std::string_view text, std:
     for (char c : b.conArr) {
         if (!isControlChar(c)) return refuse("\"conArr\" holds an unknown control character");
     }
+    // One byte is one cell: a byte of a longer UTF-8 letter in a cell would be written back as a
+    // replacement character and the board would no longer read.
+    for (char c : b.charArr) {
+        if (c != ' ' && !isBoardLetter(c))
+            return refuse("\"charArr\" holds a character that is no letter A to Z");
+    }
 
     if (!words->is_array()) return refuse("\"playWords\" is not a list");
     b.playWords.reserve(words->size());
@@ -170,6 +180,8 @@ std::optional<PlayboardBundle> PlayboardBundle::read(std::string_view text, std:
             return refuse(r.problem);
         if (w.d != DIR_ACROSS && w.d != DIR_DOWN) return refuse(where + "has an unknown direction");
         if (w.w.empty()) return refuse(where + "has no letters");
+        for (char c : w.w)
+            if (!isBoardLetter(c)) return refuse(where + "holds a character that is no letter A to Z");
         const int64_t len = static_cast<int64_t>(w.w.size());
         const int64_t endX = w.sX + (w.d == DIR_ACROSS ? len - 1 : 0);
         const int64_t endY = w.sY + (w.d == DIR_DOWN ? len - 1 : 0);
@@ -178,6 +190,33 @@ std::optional<PlayboardBundle> PlayboardBundle::read(std::string_view text, std:
         b.playWords.push_back(std::move(w));
     }
     return b;
+}
+
+std::string PlayboardBundle::key() const {
+    // FNV-1a over the fields that stay the same while the board is played.
+    uint64_t h = 14695981039346656037ull;
+    auto mix = [&h](std::string_view bytes) {
+        for (const char c : bytes) {
+            h ^= static_cast<unsigned char>(c);
+            h *= 1099511628211ull;
+        }
+        h ^= 0xff;
+        h *= 1099511628211ull;
+    };
+    mix(std::to_string(sX));
+    for (const PlayWord& w : playWords) {
+        mix(w.w);
+        mix(std::to_string(w.id) + "," + std::to_string(w.sX) + "," + std::to_string(w.sY) + "," +
+            std::to_string(w.d));
+    }
+    char out[17];
+    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+    return out;
+}
+
+std::string PlayboardBundle::keyOf(std::string_view text) {
+    const auto b = read(text);
+    return b ? b->key() : std::string();
 }
 
 PlayboardBundle Playboard::bundle() const {

@@ -75,6 +75,12 @@ struct PlayboardBundle {
     // a missing key, a wrong type, a size outside 4..11 or unequal sides, cell strings of the wrong
     // length, an unknown control character, or a word that does not lie inside the board.
     static std::optional<PlayboardBundle> read(std::string_view text, std::string* error = nullptr);
+
+    // What tells one board from another whatever its play state: its size and its words with their
+    // ids and places (not the letters' positions or the found flags). 16 hex digits.
+    std::string key() const;
+    // The key of a board text; empty when the text does not read.
+    static std::string keyOf(std::string_view text);
 };
 
 class Playboard {

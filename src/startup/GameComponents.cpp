@@ -15,13 +15,13 @@
 #include "platform/ComponentRegistry.h"
 #include "platform/Presentation.h"
 #include "platform/SampleComponents.h"
+#include "progression/DailyProgressController.h"
+#include "progression/LandmarkController.h"
+#include "progression/RewardWheelController.h"
 #include "puzzle/CrosswordController.h"
 #include "puzzle/ItemController.h"
 #include "puzzle/PlayboardController.h"
 #include "puzzle/ReportClueController.h"
-#include "progression/DailyProgressController.h"
-#include "progression/LandmarkController.h"
-#include "progression/RewardWheelController.h"
 #include "startup/SplashScreenController.h"
 #include "ui/AudioController.h"
 #include "ui/CameraFixedWidth.h"
@@ -30,6 +30,8 @@
 #include "ui/ChestController.h"
 #include "ui/CurrencyController.h"
 #include "ui/ParticleEndSound.h"
+#include "ui/PopulateAvatars.h"
+#include "ui/SettingsController.h"
 #include "ui/SoundtrackController.h"
 #include "ui/UIController.h"
 #include "ui/UIGradient.h"
@@ -68,4 +70,6 @@ void registerGameComponents() {
     engine::ComponentRegistry::add<StoreController>("StoreController");
     engine::ComponentRegistry::add<LeaderboardController>("LeaderboardController");
     engine::ComponentRegistry::add<IdentityController>("IdentityController");
+    engine::ComponentRegistry::add<SettingsController>("SettingsController");
+    engine::ComponentRegistry::add<PopulateAvatars>("PopulateAvatars");
 }

@@ -4,6 +4,7 @@
 
 #include "content/SkinsDB.h"
 #include "model/GameModel.h"
+#include "model/SupportMail.h"
 #include "platform/Animation.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
@@ -14,7 +15,6 @@
 #include "platform/Settings.h"
 #include "platform/Time.h"
 #include "startup/SplashScreenController.h"
-#include "storage/CustCrypto.h"
 #include "ui/SoundtrackController.h"
 
 namespace {
@@ -53,24 +53,6 @@ void setSprite(engine::GameObject* go, const engine::SpriteAtlas& atlas, const c
     engine::showSprite(go, atlas.sprite(name), name);
 }
 
-// Base64 text carried inside a "mailto:" link: '+', '/' and '=' would be read as a space, a path
-// separator and a parameter sign by mail programs, so they are percent-encoded.
-std::string percentEncodeBase64(const std::string& b64) {
-    std::string out;
-    out.reserve(b64.size() + b64.size() / 8);
-    for (char c : b64) {
-        if (c == '+')
-            out += "%2B";
-        else if (c == '/')
-            out += "%2F";
-        else if (c == '=')
-            out += "%3D";
-        else
-            out += c;
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string SplashScreenController::didYouKnowText(int32_t index) {
@@ -80,10 +62,8 @@ std::string SplashScreenController::didYouKnowText(int32_t index) {
 std::string SplashScreenController::supportMailLink(const std::string& address, const std::string& profileId,
                                                     const std::string& scoresFile,
                                                     const std::string& prefsFile) {
-    return "mailto:" + address + "?subject=" + "vantoril%20Lost%20ProfileID%20(" + profileId + ")" +
-           "&body=" + "%0A%0A%0ADo%20not%20alter%20text%20below%20this%20line%0A----------------%0A" +
-           percentEncodeBase64(CustCrypto::toBase64(scoresFile)) + "%0A" +
-           percentEncodeBase64(CustCrypto::toBase64(prefsFile));
+    return supportmail::mailLink(address, "vantoril%20Lost%20ProfileID%20(", profileId, true, scoresFile,
+                                 prefsFile);
 }
 
 // ---- splash skin ----

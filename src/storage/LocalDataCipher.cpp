@@ -70,13 +70,29 @@ std::string failureMessage(std::string_view description) {
 std::optional<std::string> keepAside(const std::string& name) {
     for (int n = 1; n < 1000; ++n) {
         const std::string aside = name + ".damaged" + (n == 1 ? "" : "-" + std::to_string(n));
-        if (engine::DataFolder::exists(aside)) continue;
+        if (engine::DataFolder::present(aside)) continue;
         if (!engine::DataFolder::rename(name, aside)) break;
         engine::Log::info("Kept the unreadable " + name + " as " + aside);
         return aside;
     }
     engine::Log::error("Could not keep the unreadable " + name + " aside");
     return std::nullopt;
+}
+
+std::string previousOf(const std::string& name) {
+    return name + ".prev";
+}
+
+int writeSaveFile(const std::string& name, const std::string& text) {
+    auto [code, bytes] = GameModel::EncryptDataV2(text);
+    if (code != 0) return code;
+    return engine::DataFolder::write(name, bytes, previousOf(name)) ? 0 : -1;
+}
+
+void clearObstacle(const std::string& name) {
+    if (!engine::DataFolder::present(name) || engine::DataFolder::exists(name)) return;
+    engine::Log::error("Something that is not a save file stands in the place of " + name);
+    keepAside(name);
 }
 
 ReadOutcome readSaveFile(const std::string& name, bool legacy) {

@@ -1,7 +1,9 @@
 // Saving and loading the player record, the word-use file and the other files of the data folder.
 #include <algorithm>
+#include <charconv>
 #include <nlohmann/json.hpp>
 
+#include "content/WordLibrary.h"
 #include "model/GameModel.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -12,7 +14,9 @@ namespace {
 using engine::DataFolder;
 using engine::Log;
 
-GameModel::FileLoad loadPrefsForm(const char* name, bool legacy) {
+constexpr const char* kPrefsKind = "Prefs";
+
+GameModel::FileLoad loadPrefsForm(const std::string& name, bool legacy) {
     GameModel::determineDeviceType();
     GameModel::gamePrefs = std::make_shared<Prefs>();
     savefiles::ReadOutcome file = savefiles::readSaveFile(name, legacy);
@@ -20,7 +24,9 @@ GameModel::FileLoad loadPrefsForm(const char* name, bool legacy) {
     if (file.code == 0) {
         std::string why;
         recordjson::ReadReport report;
-        std::optional<Prefs> record = recordjson::fromJsonText<Prefs>(file.text, why, &report);
+        std::optional<Prefs> record;
+        if (savefiles::ofKind<Prefs>(file.text, kPrefsKind, why))
+            record = recordjson::fromJsonText<Prefs>(file.text, why, &report);
         if (record) {
             for (const auto& line : report.rejected) Log::info("Prefs value ignored, default kept - " + line);
             GameModel::gamePrefs = std::make_shared<Prefs>(std::move(*record));
@@ -42,6 +48,28 @@ GameModel::FileLoad loadPrefsForm(const char* name, bool legacy) {
     }
     GameModel::reportFailure("corrupt_prefs", std::to_string(file.code) + " - " + file.message);
     return GameModel::FileLoad::Failed;
+}
+
+// Counts for ids that name no word of the library can never be used, and a damaged or hostile file
+// could hold millions of them; the file stays no larger than the library. Without a library there is
+// nothing to compare with and every count is kept.
+void dropWordsOutsideLibrary(gamemodel::CountsByText& counts) {
+    const auto& library = GameModel::theWordLibrary;
+    if (!library || library->words.empty()) return;
+    size_t dropped = 0;
+    for (auto it = counts.begin(); it != counts.end();) {
+        int32_t id = 0;
+        const std::string& key = it->first;
+        const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), id);
+        if (ec == std::errc() && end == key.data() + key.size() && library->words.count(id)) {
+            ++it;
+            continue;
+        }
+        it = counts.erase(it);
+        ++dropped;
+    }
+    if (dropped > 0)
+        Log::info("Word use: " + std::to_string(dropped) + " entries for no library word dropped");
 }
 
 std::string rawFileOrZero(const char* current, const char* legacy) {
@@ -75,16 +103,16 @@ void GameModel::SavePrefsV2(bool, bool) {
     gamePrefs->prV = prefsVersion;
     std::string json;
     try {
-        json = recordjson::toJsonText(*gamePrefs);
+        json = savefiles::textWithKind(*gamePrefs, kPrefsKind);
     } catch (const std::exception& e) {
         const std::string message = savefiles::failureMessage(e.what());
         Log::error("SavePrefs - Issue serializing - " + message);
         reportFailureIfReady("fail_psserial", message);
         return;
     }
-    auto [code, bytes] = EncryptDataV2(json);
-    if (code != 0) return;
-    if (!DataFolder::write(kPrefsV2File, bytes)) {
+    const int written = savefiles::writeSaveFile(kPrefsV2File, json);
+    if (written > 0) return;
+    if (written < 0) {
         const std::string description = "IOException: Cannot replace " + DataFolder::pathOf(kPrefsV2File);
         Log::error("SavePrefs - Issue saving - " + description);
         reportFailureIfReady("fail_pswrite", description);
@@ -102,16 +130,24 @@ GameModel::FileLoad GameModel::LoadPrefsV1() {
 }
 
 void GameModel::LoadPrefs() {
+    const std::string previous = savefiles::previousOf(kPrefsV2File);
+    for (const std::string& name : {std::string(kPrefsV2File), previous, std::string(kPrefsFile)})
+        savefiles::clearObstacle(name);
     FileLoad result = LoadPrefsV2();
     // An unreadable file is kept aside, so that saving the defaults cannot destroy the progress
-    // it may still hold; the legacy file, when one is left, is the next best record.
+    // it may still hold; the previous generation, then the legacy file, is the next best record.
     if (result == FileLoad::Failed) savefiles::keepAside(kPrefsV2File);
+    if (result != FileLoad::Loaded && DataFolder::exists(previous)) {
+        result = loadPrefsForm(previous, false);
+        if (result == FileLoad::Loaded) Log::info("Prefs loaded from the previous save");
+        if (result == FileLoad::Failed) savefiles::keepAside(previous);
+    }
     if (result != FileLoad::Loaded && DataFolder::exists(kPrefsFile)) {
         result = LoadPrefsV1();
         if (result == FileLoad::Failed) savefiles::keepAside(kPrefsFile);
     }
-    const bool isNew =
-        result != FileLoad::Loaded && !DataFolder::exists(kPrefsV2File) && !DataFolder::exists(kPrefsFile);
+    const bool isNew = result != FileLoad::Loaded && !DataFolder::exists(kPrefsV2File) &&
+                       !DataFolder::exists(previous) && !DataFolder::exists(kPrefsFile);
     if (gamePrefs->repairAfterLoad(itemInvInit)) prefsChanged = true;
     if (isNew) SavePrefs(false, true);
 }
@@ -121,8 +157,20 @@ std::string GameModel::getPrefsFile() {
 }
 
 void GameModel::DeleteLocalFiles() {
-    for (const char* name : {kPrefsFile, kPrefsV2File, kScoresFile, kScoresV2File, kWordFreqFile})
+    // The previous generations and the damaged copies kept aside go too: nothing of the deleted
+    // account may come back at the next start.
+    std::vector<std::string> names;
+    for (const char* name : {kPrefsFile, kPrefsV2File, kScoresFile, kScoresV2File, kWordFreqFile}) {
+        names.push_back(name);
+        names.push_back(savefiles::previousOf(name));
+    }
+    const std::vector<std::string> inFolder = DataFolder::list();
+    for (const std::string& name : names) {
         if (DataFolder::exists(name)) DataFolder::remove(name);
+        const std::string base = name.substr(1) + ".damaged";
+        for (const std::string& entry : inFolder)
+            if (entry.rfind(base, 0) == 0) DataFolder::removeAll(entry);
+    }
     nextPlayboard.clear();
 }
 
@@ -153,6 +201,7 @@ void GameModel::loadWordFreq() {
             }
         }
     }
+    dropWordsOutsideLibrary(counts);
     int32_t low = 999999, high = 0;
     for (const auto& [id, c] : counts) {
         low = std::min(low, c);

@@ -1,9 +1,12 @@
 // Helpers shared by the player-record and score-record files: failure texts and keeping damaged files.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "storage/RecordJson.h"
 
 namespace savefiles {
 
@@ -27,5 +30,48 @@ struct ReadOutcome {
 
 // Reads, decrypts (legacy container when `legacy`) and returns the JSON text of a save file.
 ReadOutcome readSaveFile(const std::string& name, bool legacy);
+
+// The save file's previous generation, kept beside it by every save: what a start falls back on when
+// the current file does not read.
+std::string previousOf(const std::string& name);
+
+// Encrypts and writes a save file, keeping the file it replaces as the previous generation.
+// Returns 0 written, the cipher's code when it failed (nothing written), or -1 when the write failed.
+int writeSaveFile(const std::string& name, const std::string& text);
+
+// Something that is not a file in a save file's place (a folder) would make every save fail: it is
+// moved aside like a damaged file.
+void clearObstacle(const std::string& name);
+
+// Every save file carries the kind of record it holds under this key, so that a valid record of one
+// kind put in the other's place is told apart from its own kind (older builds ignore the key).
+inline constexpr const char* kKindKey = "rkind";
+
+template <class R>
+std::string textWithKind(const R& record, const char* kind) {
+    recordjson::OrderedJson j;
+    recordjson::writeRecord(record, j);
+    j[kKindKey] = kind;
+    return j.dump();
+}
+
+// Whether the JSON text holds a record of this kind. A file written before kinds were saved has no
+// kind key; it counts as its own kind when it holds at least one of the record's keys (a record of
+// the other kind holds none of them).
+template <class R>
+bool ofKind(const std::string& text, const char* kind, std::string& why) {
+    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (!j.is_object()) return true;  // the record reader reports it
+    if (auto it = j.find(kKindKey); it != j.end()) {
+        if (it->is_string() && it->get<std::string>() == kind) return true;
+        why = std::string("JsonError: the file holds a ") +
+              (it->is_string() ? it->get<std::string>() : "foreign") + " record, not " + kind;
+        return false;
+    }
+    for (const auto& f : R::jsonFields())
+        if (j.contains(f.name)) return true;
+    why = std::string("JsonError: the file holds no ") + kind + " record";
+    return false;
+}
 
 }  // namespace savefiles

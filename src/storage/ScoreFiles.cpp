@@ -3,14 +3,19 @@
 
 #include "model/GameModel.h"
 #include "online/GameCore.h"
+#include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "puzzle/Playboard.h"
+#include "storage/Prefs.h"
 #include "storage/SaveFiles.h"
 
 namespace {
 
 using engine::DataFolder;
 using engine::Log;
+
+constexpr const char* kScoresKind = "GameScores";
 
 bool isTotalBoard(const std::string& code) {
     return code.rfind(kTotalBoardPrefix, 0) == 0;
@@ -83,15 +88,81 @@ const nlohmann::json* replyResponse(const nlohmann::json& reply) {
 
 }  // namespace
 
+namespace {
+
+// The frame hook that writes a score save held back within its second once that second is over.
+struct HeldSave {
+    engine::Engine* engine = nullptr;
+    int hook = -1;
+};
+HeldSave& heldSave() {
+    static HeldSave h;
+    return h;
+}
+
+void dropHeldSaveHook() {
+    HeldSave& h = heldSave();
+    if (h.engine && h.engine == engine::Engine::current()) h.engine->removeHook(h.hook);
+    h = HeldSave{};
+}
+
+void holdScoresSave() {
+    GameModel::scoresSavePending = true;
+    engine::Engine* e = engine::Engine::current();
+    HeldSave& h = heldSave();
+    if (!e || h.engine == e) return;
+    h.engine = e;
+    h.hook = e->addLateHook([](float) {
+        if (!GameModel::scoresSavePending) return dropHeldSaveHook();
+        if (GameModel::timestamp() == GameModel::lastScoresSaveTime) return;
+        dropHeldSaveHook();
+        GameModel::SaveScores();
+    });
+}
+
+// A finish saves the score record first and the player record after it. When only the first landed,
+// the stored board it counted is still open in the player record: it is taken as finished here, with
+// the player record's side of the finish, so it is neither played nor counted again.
+void settleCountedBoard() {
+    if (!GameModel::gamePrefs || !GameModel::gameScores || GameModel::gameScores->lbc.empty()) return;
+    Prefs& p = *GameModel::gamePrefs;
+    const std::string& counted = GameModel::gameScores->lbc;
+    const bool level = !p.pDone && PlayboardBundle::keyOf(p.pbrd) == counted;
+    const bool daily =
+        !level && p.dpFlg != 3 && !p.dpBrd.empty() && PlayboardBundle::keyOf(p.dpBrd) == counted;
+    if (!level && !daily) return;
+    const auto board = PlayboardBundle::read(level ? p.pbrd : p.dpBrd);
+    const auto n = static_cast<int32_t>(board->playWords.size());
+    if (level) {
+        p.pDone = true;
+    } else {
+        p.dpFlg = 3;
+        p.dpSlv += 1;
+    }
+    p.dW += n;
+    p.dL += 1;
+    p.wcr = n;
+    p.wcrMd = level ? 0 : 1;
+    Log::info(std::string("The ") + (level ? "level" : "daily") +
+              " board counted before the last stop is taken as finished");
+    GameModel::SavePrefs(false, true);
+}
+
+}  // namespace
+
 void GameModel::SaveScores() {
     const uint32_t t = timestamp();
-    if (t == lastScoresSaveTime) return;
+    // At most one write a second; a save asked for within the second is written when it ends, so
+    // what it carries is never lost to a kill in between.
+    if (t == lastScoresSaveTime) return holdScoresSave();
     lastScoresSaveTime = t;
+    scoresSavePending = false;
     SaveScoresV2();
 }
 
 void GameModel::SaveScoresNow() {
     lastScoresSaveTime = timestamp();
+    scoresSavePending = false;
     SaveScoresV2();
 }
 
@@ -102,16 +173,16 @@ void GameModel::SaveScoresV2() {
     }
     std::string json;
     try {
-        json = recordjson::toJsonText(*gameScores);
+        json = savefiles::textWithKind(*gameScores, kScoresKind);
     } catch (const std::exception& e) {
         const std::string message = savefiles::failureMessage(e.what());
         Log::error("SaveScores - Issue serializing - " + message);
         reportFailureIfReady("fail_ssserial", message);
         return;
     }
-    auto [code, bytes] = EncryptDataV2(json);
-    if (code != 0) return;
-    if (!DataFolder::write(kScoresV2File, bytes)) {
+    const int written = savefiles::writeSaveFile(kScoresV2File, json);
+    if (written > 0) return;
+    if (written < 0) {
         const std::string description = "IOException: Cannot replace " + DataFolder::pathOf(kScoresV2File);
         Log::error("SaveScores - Issue saving - " + description);
         reportFailureIfReady("fail_sswrite", description);
@@ -120,19 +191,23 @@ void GameModel::SaveScoresV2() {
     if (DataFolder::exists(kScoresFile)) DataFolder::remove(kScoresFile);
 }
 
-GameModel::FileLoad GameModel::LoadScoresV2() {
-    gameScores = std::make_shared<GameScores>();
-    savefiles::ReadOutcome file = savefiles::readSaveFile(kScoresV2File, false);
-    if (!file.exists) return FileLoad::NoFile;
+namespace {
+
+GameModel::FileLoad loadScoresForm(const std::string& name) {
+    GameModel::gameScores = std::make_shared<GameScores>();
+    savefiles::ReadOutcome file = savefiles::readSaveFile(name, false);
+    if (!file.exists) return GameModel::FileLoad::NoFile;
     if (file.code == 0) {
         std::string why;
         recordjson::ReadReport report;
-        std::optional<GameScores> record = recordjson::fromJsonText<GameScores>(file.text, why, &report);
+        std::optional<GameScores> record;
+        if (savefiles::ofKind<GameScores>(file.text, kScoresKind, why))
+            record = recordjson::fromJsonText<GameScores>(file.text, why, &report);
         if (record) {
             for (const auto& line : report.rejected)
                 Log::info("Scores value ignored, default kept - " + line);
-            gameScores = std::make_shared<GameScores>(std::move(*record));
-            return FileLoad::Loaded;
+            GameModel::gameScores = std::make_shared<GameScores>(std::move(*record));
+            return GameModel::FileLoad::Loaded;
         }
         file.code = 4;
         file.message = savefiles::failureMessage(why);
@@ -148,8 +223,14 @@ GameModel::FileLoad GameModel::LoadScoresV2() {
             Log::info("Problem Deserializing Scores File - " + file.message);
             break;
     }
-    reportFailure("corrupt_scores", std::to_string(file.code) + " - " + file.message);
-    return FileLoad::Failed;
+    GameModel::reportFailure("corrupt_scores", std::to_string(file.code) + " - " + file.message);
+    return GameModel::FileLoad::Failed;
+}
+
+}  // namespace
+
+GameModel::FileLoad GameModel::LoadScoresV2() {
+    return loadScoresForm(kScoresV2File);
 }
 
 GameModel::FileLoad GameModel::LoadScoresV1() {
@@ -165,7 +246,9 @@ GameModel::FileLoad GameModel::LoadScoresV1() {
     } else {
         std::string why;
         recordjson::ReadReport report;
-        std::optional<GameScores> record = recordjson::fromJsonText<GameScores>(*text, why, &report);
+        std::optional<GameScores> record;
+        if (savefiles::ofKind<GameScores>(*text, kScoresKind, why))
+            record = recordjson::fromJsonText<GameScores>(*text, why, &report);
         if (record) {
             gameScores = std::make_shared<GameScores>(std::move(*record));
             return FileLoad::Loaded;
@@ -178,18 +261,27 @@ GameModel::FileLoad GameModel::LoadScoresV1() {
 }
 
 void GameModel::LoadScores() {
-    FileLoad result;
-    if (DataFolder::exists(kScoresV2File) || !DataFolder::exists(kScoresFile)) {
+    const std::string previous = savefiles::previousOf(kScoresV2File);
+    for (const std::string& name : {std::string(kScoresV2File), previous, std::string(kScoresFile)})
+        savefiles::clearObstacle(name);
+    FileLoad result = FileLoad::NoFile;
+    if (DataFolder::exists(kScoresV2File) || DataFolder::exists(previous) ||
+        !DataFolder::exists(kScoresFile)) {
         result = LoadScoresV2();
-        // Kept aside like the player record, so the defaults saved later cannot replace it.
-        if (result == FileLoad::Failed) {
-            savefiles::keepAside(kScoresV2File);
-            if (DataFolder::exists(kScoresFile)) result = LoadScoresV1();
+        // Kept aside like the player record, so the defaults saved later cannot replace it; the
+        // previous generation, then the legacy file, is the next best record.
+        if (result == FileLoad::Failed) savefiles::keepAside(kScoresV2File);
+        if (result != FileLoad::Loaded && DataFolder::exists(previous)) {
+            result = loadScoresForm(previous);
+            if (result == FileLoad::Loaded) Log::info("Scores loaded from the previous save");
+            if (result == FileLoad::Failed) savefiles::keepAside(previous);
         }
+        if (result != FileLoad::Loaded && DataFolder::exists(kScoresFile)) result = LoadScoresV1();
     } else {
         result = LoadScoresV1();
     }
     if (result == FileLoad::Failed && DataFolder::exists(kScoresFile)) savefiles::keepAside(kScoresFile);
+    settleCountedBoard();
 
     // A player who saw the rating request before its day was recorded counts as asked one day
     // per 50 games ago, at most about 90 days.

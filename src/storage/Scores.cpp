@@ -27,7 +27,7 @@ const std::vector<recordjson::Field<GameScores>>& GameScores::jsonFields() {
     static const std::vector<recordjson::Field<GameScores>> table{
         field("local", &GameScores::local), field("cloud", &GameScores::cloud),
         field("diff", &GameScores::diff),   field("offline", &GameScores::offline),
-        field("temp", &GameScores::temp),
+        field("temp", &GameScores::temp),   field("lbc", &GameScores::lbc),
     };
     return table;
 }

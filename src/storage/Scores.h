@@ -40,6 +40,9 @@ class GameScores {
     Scores diff;     // changes since `cloud` while signed in
     Scores offline;  // changes while signed out
     Scores temp;     // the copy being uploaded
+    // The board whose finish these totals last counted (its key): a start after a kill between the
+    // two saves of a finish takes a stored board with this key as finished, never plays it again.
+    std::string lbc;
 
     bool operator==(const GameScores&) const = default;
     static const std::vector<recordjson::Field<GameScores>>& jsonFields();

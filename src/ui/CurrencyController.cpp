@@ -14,6 +14,7 @@
 #include "platform/Particles.h"
 #include "platform/Scene.h"
 #include "puzzle/ItemController.h"
+#include "ui/SettingsController.h"
 
 namespace {
 
@@ -211,6 +212,7 @@ void CurrencyController::onEnable() {
     StoreController::SCUpdateGoldBalance.subscribe(this, update);
     MosaicController::MCUpdateMosTokBalance.subscribe(this, update);
     OnboardingController::OBUpdateTokenBalance.subscribe(this, update);
+    SettingsController::STUpdateGoldBalance.subscribe(this, update);
     lastBalance = currentCurrencyBalance();
     setBalance(lastBalance);
 }

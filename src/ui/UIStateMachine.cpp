@@ -767,6 +767,9 @@ void UIController::exitState(eUIState state, eUIState to) {
 void UIController::storeBoardInPlay() {
     Prefs* p = prefs();
     if (!p || !GameModel::playboard) return;
+    // Only a board that was loaded and is being played goes back into its slot: before the load the
+    // board in memory is empty or another one, and after the finish the slot already holds the next.
+    if (GameModel::gameState != GameModel::GS_IN_GAME || GameModel::playboard->playWords.empty()) return;
     const std::string text = GameModel::playboard->bundlePlayboard();
     if (GameModel::inTournament) {
         p->tcBrd = text;

@@ -1,11 +1,18 @@
 // The dictionary web service over real HTTP on loopback: entries of a word, unknown and invalid words,
 // case folding, a damaged database, and starting and stopping.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dictionary/DictionaryIndex.h"
@@ -153,6 +160,63 @@ TEST_F(DictionaryServiceTest, OtherRequestsGetJsonErrorsToo) {
         EXPECT_TRUE(nlohmann::json::parse(res->body, nullptr, false).is_object()) << path;
     }
     EXPECT_TRUE(asked().empty());
+}
+
+TEST_F(DictionaryServiceTest, OtherMethodsAreNotAllowedAndOversizedBodiesAreRefused) {
+    httplib::Client client(service_->address());
+    client.set_read_timeout(5);
+    const std::string path = "/api/v1/entries/en/gleam";
+    for (const auto& res : {client.Post(path, "x", "text/plain"), client.Put(path, "x", "text/plain"),
+                            client.Delete(path), client.Options(path)}) {
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 405);
+        EXPECT_EQ(res->get_header_value("Allow"), "GET");
+    }
+    const std::string big(1024 * 1024, 'a');
+    httplib::Client other(service_->address());
+    other.set_read_timeout(5);
+    const auto res = other.Get(path, {{"Content-Length", std::to_string(big.size())}});
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 413);
+    const auto posted = other.Post(path, big, "text/plain");
+    if (posted) {
+        EXPECT_NE(posted->status, 200);
+    }
+    EXPECT_TRUE(asked().empty()) << "nothing refused reaches the dictionary";
+    EXPECT_TRUE(get(path)) << "the service still answers";
+}
+
+// Clients that open a connection and trickle their request must not hold up anyone else.
+TEST_F(DictionaryServiceTest, SlowClientsLeaveAFastOneAnsweredAtOnce) {
+    std::vector<int> slow;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(service_->port()));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < 16; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        const char line[] = "GET /api/v1/entries/en/gleam HTTP/1.1\r\n";
+        ASSERT_GT(::send(fd, line, sizeof line - 1, 0), 0);
+        slow.push_back(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    httplib::Client fast(service_->address());
+    fast.set_read_timeout(5);
+    for (int i = 0; i < 5; ++i) {
+        const auto started = std::chrono::steady_clock::now();
+        const auto res = fast.Get("/api/v1/entries/en/gleam");
+        const auto took = std::chrono::steady_clock::now() - started;
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+        EXPECT_LT(took, std::chrono::milliseconds(500));
+    }
+    for (int fd : slow) ::close(fd);
+
+    struct sigaction current {};
+    ::sigaction(SIGPIPE, nullptr, &current);
+    EXPECT_EQ(current.sa_handler, SIG_IGN) << "a client resetting mid-reply must not end the process";
 }
 
 TEST_F(DictionaryServiceTest, StartsAndStopsCleanlyAndRefusesASecondStartOrATakenPort) {

@@ -10,6 +10,7 @@
 
 #include "content/ContentPack.h"
 #include "model/GameModel.h"
+#include "online/GameCore.h"
 #include "platform/AssetDelivery.h"
 #include "platform/AsyncTestSupport.h"
 #include "platform/Log.h"
@@ -199,6 +200,12 @@ const Damage kDamage[] = {
      [](const std::string& good, const std::string&) { return good.substr(0, good.size() - 5); }},
     {"OtherKey", [](const std::string&, const std::string& plain) { return sealedUnderOtherKey(plain); }},
     {"Garbage", [](const std::string& good, const std::string&) { return std::string(good.size(), '\x5a'); }},
+    // Sealed under the right key: CBOR announcing an array of 2^63 elements.
+    {"HugeCborArray",
+     [](const std::string&, const std::string&) {
+         return *CustCrypto::encrypt(GameCore::ek(), std::string("\x9b\x7f\xff\xff\xff\xff\xff\xff\xff", 9))
+                     .bytes;
+     }},
 };
 
 class DamagedContainer : public ContentLoadingTest, public ::testing::WithParamInterface<Damage> {};

@@ -208,3 +208,29 @@ TEST_F(WordUseTest, WordPackPriceIsTwoAndAHalfGoldAWordRoundedDown) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WordUseTest, CountsForIdsThatAreNoLibraryWordAreDroppedAtLoad) {
+    auto library = std::make_shared<WordLibrary>();
+    for (int32_t id : {7, 8}) {
+        Word w;
+        w.id = id;
+        w.word = "WORD";
+        library->words.emplace(id, w);
+    }
+    GameModel::theWordLibrary = library;
+    // A hostile file: entries for ids no board can ever use, and keys that are no id at all.
+    nlohmann::json file = {{"7", 3}, {"8", 5}, {"x", 40}, {"007x", 2}, {"-8", 1}};
+    for (int i = 100; i < 5100; ++i) file[std::to_string(i)] = 90;
+    writeFile(GameModel::kWordFreqFile, file.dump());
+    GameModel::loadWordFreq();
+    EXPECT_EQ(GameModel::wordFreq, (gamemodel::CountsByText{{"7", 4}, {"8", 5}}));
+    EXPECT_EQ(GameModel::wfHigh, 5) << "the range is that of the library's words";
+
+    GameModel::theWordLibrary.reset();
+    GameModel::loadWordFreq();
+    EXPECT_EQ(GameModel::wordFreq.size(), file.size()) << "without a library nothing can be told apart";
+}
+
+}  // namespace

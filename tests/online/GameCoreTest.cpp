@@ -118,3 +118,36 @@ TEST_F(GameCoreTest, UploadWithoutAPlayerRecordSendsNothingAndEndsTheUpload) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first run has no reconnect token: the service's refusal is followed by a forced login that makes the
+// profile. Codes the login outcome handles get no second request.
+TEST_F(GameCoreTest, AReconnectTheServiceRefusesIsFollowedByAForcedLoginUnlessItsCodeIsHandled) {
+    struct Case {
+        int reason;
+        bool logsIn;
+    } cases[] = {{40301, true}, {0, true}, {40206, false}, {40322, false}};
+    for (const auto& c : cases) {
+        auto& backend = engine::Services::headless<engine::HeadlessBackend>();
+        backend.clear();
+        GameModel::internetState = 1;
+        GameModel::lastAuthenticate = 0;
+        GameModel::authIssue = false;
+        GameModel::updateRequired = false;
+        GameCore::ReconnectBackend();
+        const auto reconnect = backend.lastCall("reconnect");
+        ASSERT_TRUE(reconnect) << c.reason;
+        backend.fail(*reconnect, {403, c.reason, "{\"reason_code\":" + std::to_string(c.reason) + "}"});
+        EXPECT_EQ(backend.lastCall("authenticateAnonymous").has_value(), c.logsIn) << c.reason;
+        EXPECT_EQ(GameModel::authenticating, c.logsIn) << c.reason;
+        if (!c.logsIn) continue;
+        backend.succeed(
+            *backend.lastCall("authenticateAnonymous"),
+            R"({"data":{"profileId":"0f6d2f1e-6a39-4c1b-9d7e-2b8f3f0c9a11","anonymousId":"a1"}})");
+        EXPECT_TRUE(GameModel::authenticated) << c.reason;
+        EXPECT_EQ(GameModel::myProfileID, "0f6d2f1e-6a39-4c1b-9d7e-2b8f3f0c9a11") << c.reason;
+    }
+}
+
+}  // namespace

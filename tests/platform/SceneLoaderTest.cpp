@@ -129,6 +129,14 @@ TEST_F(SceneLoaderTest, MalformedStructureIsRefusedWithTheObjectPath) {
     for (int i = 0; i < 300; ++i) deep += R"({"name": "n", "children": [)";
     for (int i = 0; i < 300; ++i) deep += "]}";
     deep += "]}";
+    // Each template holds two copies of the next: 2^30 objects from a few hundred bytes.
+    std::string doubling = R"({"templates": {"T0": {}, )";
+    for (int i = 1; i <= 30; ++i) {
+        doubling += "\"T" + std::to_string(i) + R"(": {"children": [{"template": "T)" +
+                    std::to_string(i - 1) + R"("}, {"template": "T)" + std::to_string(i - 1) + "\"}]}";
+        doubling += i < 30 ? ", " : "}, ";
+    }
+    doubling += R"("objects": [{"template": "T30"}]})";
     const Case cases[] = {
         {R"([])", "must hold a JSON object"},
         {R"({"objects": {}})", "'objects' must be a list"},
@@ -150,6 +158,7 @@ TEST_F(SceneLoaderTest, MalformedStructureIsRefusedWithTheObjectPath) {
         {R"({"objects": [{"name": "A", "components": [{"type": "Links", "target": "../../X"}]}]})",
          "reference \"../../X\""},
         {deep.c_str(), "nested deeper than"},
+        {doubling.c_str(), "builds more than"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fragment);

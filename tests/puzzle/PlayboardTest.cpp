@@ -104,6 +104,12 @@ TEST(BoardText, RefusedTextLeavesBoardUntouched) {
         {"word at column 0", [](J& j) { j["playWords"][0]["sX"] = 0; }},
         {"word far off", [](J& j) { j["playWords"][2]["sX"] = 2147483647; }},
         {"unknown direction", [](J& j) { j["playWords"][2]["d"] = 4; }},
+        // Three letters by byte count, two by letter: its letters would not fit its cells.
+        {"word with a two-byte letter", [](J& j) { j["playWords"][2]["w"] = "K\u00c9"; }},
+        {"word in lower case", [](J& j) { j["playWords"][2]["w"] = "key"; }},
+        {"word with a digit", [](J& j) { j["playWords"][2]["w"] = "K3Y"; }},
+        {"cell holding a non-letter", [](J& j) { j["charArr"] = " U  ALPY C  YE# "; }},
+        {"cell holding a byte of a longer letter", [](J& j) { j["charArr"] = " U  ALPY C  YE\u00c9"; }},
     };
     std::vector<std::pair<std::string, std::string>> bad = {
         {"empty", ""}, {"cut short", "{\"sX\":4,"}, {"list", "[]"}};

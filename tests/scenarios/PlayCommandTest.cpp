@@ -1,4 +1,5 @@
-// The play command from the shell: a second run on the same data folder goes on where the first ended.
+// The play command from the shell: a second run on the same data folder goes on where the first ended,
+// signed in to the profile the first run made on the in-process backend service.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -6,6 +7,7 @@
 #include <string>
 
 #include "platform/sdl/ProgramRun.h"
+#include "service/Storage.h"
 
 namespace {
 
@@ -14,13 +16,37 @@ TEST(PlayCommand, ASecondRunGoesOnFromTheLevelsTheFirstSaved) {
     std::filesystem::remove_all(dir);
     const std::string command =
         "'" + std::string(VANTORIL_BINARY) + "' --headless --data '" + dir.string() + "'";
-    const auto first = testing_support::run(command + " --play 3");
+    // Past four games: a returning player without a profile would stop at the lost-profile pane.
+    const auto first = testing_support::run(command + " --play 5");
     ASSERT_EQ(first.code, 0) << first.output;
-    EXPECT_NE(first.output.find("Level 3:"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("Level 5:"), std::string::npos) << first.output;
+    std::string error;
+    std::string profile;
+    {
+        auto storage = backend::openStorage("sqlite:" + (dir / "backend.db").string(), error);
+        ASSERT_TRUE(storage) << error;
+        storage->transaction([&](backend::SqlSession& s) {
+            const auto rows = s.query("SELECT profile_id FROM profiles");
+            ASSERT_EQ(rows.size(), 1u);
+            profile = *rows[0][0];
+        });
+    }
     // The bot solves a level in a few simulated seconds; every save of those levels must have landed.
     const auto second = testing_support::run(command + " --play 1");
     ASSERT_EQ(second.code, 0) << second.output;
-    EXPECT_NE(second.output.find("Level 4:"), std::string::npos) << second.output;
+    EXPECT_NE(second.output.find("Level 6:"), std::string::npos) << second.output;
+    EXPECT_NE(second.output.find("My Profile ID = " + profile), std::string::npos) << second.output;
+    EXPECT_EQ(second.output.find("Reconnect failed"), std::string::npos) << second.output;
+    auto storage = backend::openStorage("sqlite:" + (dir / "backend.db").string(), error);
+    ASSERT_TRUE(storage) << error;
+    storage->transaction([&](backend::SqlSession& s) {
+        EXPECT_EQ(s.query("SELECT profile_id FROM profiles").size(), 1u);
+        // The levels reached the service with the score uploads.
+        const auto scores = s.query("SELECT data FROM score_records WHERE profile_id = $1", {profile});
+        ASSERT_EQ(scores.size(), 1u);
+        EXPECT_NE(scores[0][0]->find("\"tgp\":"), std::string::npos);
+    });
+    storage.reset();
     std::filesystem::remove_all(dir);
 }
 

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "content/ContentPack.h"
 #include "model/GameModel.h"
+#include "online/GameCore.h"
 #include "platform/AssetDelivery.h"
 #include "platform/AsyncTestSupport.h"
 #include "platform/Engine.h"
@@ -346,6 +348,33 @@ TEST_F(SplashTest, ContinuingPastIssue2DuringALoginHandsOverOnceTheLoginEnds) {
 
 // A failed skins database stops the start at creation; continuing loads the records and runs the first
 // frame without it, and the splash still reaches the main scene.
+// 16 bytes: sealed CBOR announcing an array of 2^63 elements, which makes the CBOR reader throw.
+std::string craftedContainer() {
+    const std::string cbor("\x9b\x7f\xff\xff\xff\xff\xff\xff\xff", 9);
+    return *CustCrypto::encrypt(GameCore::ek(), cbor).bytes;
+}
+
+TEST_F(SplashTest, CraftedContainersGiveTheIssuePaneInsteadOfEndingTheGame) {
+    ASSERT_EQ(craftedContainer().size(), 16u);
+    {
+        std::ofstream(resources() / "skntex.bytes", std::ios::binary) << craftedContainer();
+        reach().setConnected(false);
+        startScene();
+        runSeconds(3);
+        EXPECT_EQ(splash_->gameIssue, 1);
+        EXPECT_TRUE(paneShown("Canvas/IssuePane/Image/Text0"));
+    }
+}
+
+TEST_F(SplashTest, ACraftedWordPackGivesIssue2) {
+    delivered_.write("Assets/Words/wrd5.bytes", craftedContainer());
+    reach().setConnected(false);
+    startScene();
+    runToHandOver();
+    EXPECT_EQ(splash_->gameIssue, 2);
+    EXPECT_TRUE(paneShown("Canvas/IssuePane/Image/Text0"));
+}
+
 TEST_F(SplashTest, AFailedSkinsDatabaseGivesIssue1AndContinuingGoesOnWithoutIt) {
     removeResource("skntex.bytes");
     storePrefs([](Prefs& p) { p.sPick = false; });

@@ -346,7 +346,7 @@ TEST_F(ScoreFileTest, SavesAtMostOncePerSecondAndRoundTrips) {
     const auto keys = nlohmann::ordered_json::parse(opened(readFile(GameModel::kScoresV2File)));
     std::vector<std::string> names;
     for (auto it = keys.begin(); it != keys.end(); ++it) names.push_back(it.key());
-    EXPECT_EQ(names, (std::vector<std::string>{"local", "cloud", "diff", "offline", "temp"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"local", "cloud", "diff", "offline", "temp", "lbc", "rkind"}));
     std::vector<std::string> scoreKeys;
     for (auto it = keys["local"].begin(); it != keys["local"].end(); ++it) scoreKeys.push_back(it.key());
     EXPECT_EQ(scoreKeys, (std::vector<std::string>{"timestamp", "tgp", "twf", "tmp", "gps", "gpc", "mts",

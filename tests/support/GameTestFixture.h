@@ -51,6 +51,7 @@ class GameTest : public ::testing::Test {
             engine::SceneLoader::resetSearchDirs();
         }
         engine::DataFolder::setBeforeRenameHook(nullptr);
+        engine::DataFolder::setReplaceHook(nullptr);
         clock_.reset();
         std::filesystem::remove_all(dir_);
     }

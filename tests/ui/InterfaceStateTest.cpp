@@ -225,6 +225,24 @@ TEST_F(InterfaceTest, LeavingTheBoardStoresItInTheSlotOfTheModeUnlessTheWordCoun
     EXPECT_TRUE(GameModel::justFinishedLevel);
 }
 
+// Leaving before the board has loaded (or after its finish) must not put what happens to be in memory
+// over the board waiting in the slot.
+TEST_F(InterfaceTest, LeavingTheBoardStoresOnlyABoardThatWasLoaded) {
+    UIController& ui = load();
+    const std::string next = prefs().pbrd;
+    for (auto state : {GameModel::GS_INIT, GameModel::GS_START_GAME, GameModel::GS_GAME_ENDED}) {
+        SCOPED_TRACE(state);
+        GameModel::playingDaily = GameModel::inTournament = false;
+        ui.externalPlayCrossword();
+        seconds(0.3);
+        GameModel::playboard = std::make_shared<Playboard>();  // nothing loaded yet
+        GameModel::gameState = state;
+        ui.moveToUIState(UI::UI_IN_MAIN, UI::OP_RESET, false);
+        EXPECT_EQ(prefs().pbrd, next);
+        seconds(0.7);
+    }
+}
+
 TEST_F(InterfaceTest, BackStackWithOverlays) {
     UIController& ui = load();
     // A store opened from the main screen: going back enters the main screen again.

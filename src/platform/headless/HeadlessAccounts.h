@@ -79,6 +79,7 @@ class HeadlessConsent : public ConsentService {
     void loadAndShowFormIfRequired(Done dismissed) override;
     bool canRequestAds() const override { return canRequestAds_; }
     void showPrivacyOptionsForm(Done dismissed) override;
+    int privacyOptionsRequirementStatus() const override { return privacyStatus_; }
 
     void setInfoUpdateError(std::optional<std::string> error) { infoError_ = std::move(error); }
     void setFormRequired(bool required) { formRequired_ = required; }
@@ -86,6 +87,8 @@ class HeadlessConsent : public ConsentService {
     // What the player's answer allows once a form was shown (and what holds before any form).
     void setCanRequestAds(bool allowed) { canRequestAds_ = allowed; }
     void setAnswerAllowsAds(bool allowed) { answerAllowsAds_ = allowed; }
+    // Where the player is asked to offer the privacy options (required unless told otherwise).
+    void setPrivacyOptionsRequirement(int status) { privacyStatus_ = status; }
 
     const std::vector<ConsentRequest>& infoRequests() const { return infoRequests_; }
     int formsShown() const { return formsShown_; }
@@ -97,6 +100,7 @@ class HeadlessConsent : public ConsentService {
     bool formRequired_ = false;
     bool canRequestAds_ = true;
     bool answerAllowsAds_ = true;
+    int privacyStatus_ = kRequired;
     std::vector<ConsentRequest> infoRequests_;
     int formsShown_ = 0;
     int privacyFormsShown_ = 0;

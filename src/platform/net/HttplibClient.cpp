@@ -6,8 +6,10 @@
 #include <chrono>
 #include <cmath>
 
+#include "common/HttpTuning.h"
 #include "platform/MainThread.h"
 #include "platform/Services.h"
+#include "platform/desktop/DesktopUrlOpener.h"
 
 namespace engine {
 namespace {
@@ -62,6 +64,7 @@ HttpResponse HttplibClient::perform(const HttpRequest& request) {
 
     httplib::Client client(address->base);
     if (!client.is_valid()) return failure(HttpFailure::InvalidUrl, "Unsupported address");
+    backend::tuneClient(client);
     const auto [sec, usec] = splitSeconds(request.timeoutSeconds);
     client.set_connection_timeout(sec, usec);
     client.set_read_timeout(sec, usec);
@@ -129,6 +132,7 @@ void HttplibClient::waitIdle() {
 void Services::installDesktop() {
     installHeadless();
     setHttp(std::make_shared<HttplibClient>());
+    set<UrlOpener>(std::make_shared<DesktopUrlOpener>());
 }
 
 }  // namespace engine

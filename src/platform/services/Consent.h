@@ -25,6 +25,9 @@ class ConsentService {
     virtual void loadAndShowFormIfRequired(Done dismissed) = 0;
     virtual bool canRequestAds() const = 0;
     virtual void showPrivacyOptionsForm(Done dismissed) = 0;
+    // Whether the game must offer an entry point to the privacy options form.
+    enum PrivacyOptionsRequirement { kRequirementUnknown = 0, kNotRequired = 1, kRequired = 2 };
+    virtual int privacyOptionsRequirementStatus() const = 0;
 };
 
 }  // namespace engine

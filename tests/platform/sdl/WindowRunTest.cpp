@@ -139,10 +139,10 @@ TEST(WindowRunTest, AMouseClickInTheWindowPressesTheButtonUnderIt) {
     const std::string script = ::testing::TempDir() + "vantoril-click-" + std::to_string(getpid()) + ".sh";
     {
         std::ofstream out(script);
-        out << "\"$1\" --scene-dir \"$2\" --scene WindowClick --window 384x832 --seconds 2 &\n"
+        out << "\"$1\" --scene-dir \"$2\" --scene WindowClick --window 384x832 --seconds 5 &\n"
                "pid=$!\n"
                "win=$(xdotool search --sync --name Vantoril | head -1)\n"
-               "sleep 0.4\n"
+               "sleep 1\n"  // the first frames may come late on a busy machine
                "xdotool mousemove --window \"$win\" 100 100 click 1\n"  // on the button (top-left 192 x 200)
                "sleep 0.2\n"
                "xdotool mousemove --window \"$win\" 300 700 click 1\n"  // beside it
