@@ -131,6 +131,8 @@ void MosaicController::presentNewPiece() {
 
 void MosaicController::externalShowPuzzle() {
     showPuzzleWhenReady();
+    // Opened from the main screen: the way back.
+    if (UIController* u = ui()) u->externalShowBackButton(true);
 }
 
 void MosaicController::dismissBoard() {
