@@ -11,7 +11,9 @@
 #include "bot/HeadlessPlay.h"
 #include "bot/PlayBot.h"
 #include "bot/SettingsTour.h"
+#include "bot/ShotReport.h"
 #include "content/ContentCheck.h"
+#include "model/GameModel.h"
 #include "online/GameCore.h"
 #include "platform/AssetDelivery.h"
 #include "platform/Files.h"
@@ -59,6 +61,9 @@ const char* kUsage =
     "                    exit status 1 when a level cannot be solved or the game stops making progress.\n"
     "                    --play 0 stops once a board is on screen and prints its cells' screen points\n"
     "  --seed S          the play bot's seed (default 1)\n"
+    "  --shots DIR       with --play in a window: a screenshot of every board while its first letter\n"
+    "                    is dragged,\n"
+    "                    DIR/board-NN.png, each followed by what it shows where\n"
     "  --settings-tour   after its levels (with --play 0 at once) the play bot opens the settings, turns "
     "sound effects off,\n"
     "                    hides clues, picks a default background and an avatar, and prints the choices\n"
@@ -180,6 +185,7 @@ int main(int argc, char** argv) {
     std::string dataDir = defaultDataFolder();
     std::string authorSchedule;
     std::string resourcesDir;
+    std::string shotsDir;
     bool secondsGiven = false;
     engine::WindowOptions window;
     int playLevels = -1;
@@ -238,7 +244,8 @@ int main(int argc, char** argv) {
                 return usageError("--hold needs card or pane");
             }
         } else if (arg == "--seconds" || arg == "--scene" || arg == "--data" ||
-                   arg == "--author-tournament" || arg == "--scene-dir" || arg == "--resources") {
+                   arg == "--author-tournament" || arg == "--scene-dir" || arg == "--resources" ||
+                   arg == "--shots") {
             if (i + 1 >= argc) return usageError(arg + " needs a value");
             const std::string value = argv[++i];
             if (arg == "--scene") {
@@ -264,6 +271,11 @@ int main(int argc, char** argv) {
                 resourcesDir = value;
                 continue;
             }
+            if (arg == "--shots") {
+                if (value.empty()) return usageError("--shots needs a folder");
+                shotsDir = value;
+                continue;
+            }
             secondsGiven = true;
             char* end = nullptr;
             seconds = std::strtod(value.c_str(), &end);
@@ -273,6 +285,10 @@ int main(int argc, char** argv) {
             return usageError("unknown argument " + arg);
         }
     }
+    if (headless && !window.screenshotFile.empty())
+        return usageError("--screenshot needs the window: a headless run draws nothing");
+    if (!shotsDir.empty() && (headless || playLevels < 0))
+        return usageError("--shots needs --play in a window");
     if (!prepareGameRun(dataDir)) return 1;
     if (!resourcesDir.empty()) engine::Resources::setRoot(resourcesDir);
     if (!authorSchedule.empty()) return runTournamentAuthoring(authorSchedule) ? 0 : 1;
@@ -291,12 +307,34 @@ int main(int argc, char** argv) {
         if (playLevels >= 0) {
             window.scene = "Startup";
             hand = std::make_shared<MouseHand>();
+            auto botSlot = std::make_shared<PlayBot*>(nullptr);
+            if (!shotsDir.empty()) {
+                std::error_code ec;
+                std::filesystem::create_directories(shotsDir, ec);
+                botOptions.whileFirstDrag = [shotsDir, botSlot] {
+                    char name[32];
+                    std::snprintf(name, sizeof name, "/board-%02d.png", GameModel::localGamesPlayed() + 1);
+                    const std::string file = shotsDir + name;
+                    engine::requestWindowShot(file, [file, botSlot](const engine::DrawList& list) {
+                        const PlayboardController* view = *botSlot ? (*botSlot)->boardView() : nullptr;
+                        if (!view) return;
+                        std::printf("Shot %s\n%sEnd of shot\n", file.c_str(),
+                                    describePlayScreenShot(list, *view).c_str());
+                        std::fflush(stdout);
+                    });
+                };
+            }
             bot = std::make_shared<PlayBot>(botOptions, *hand);
+            *botSlot = bot.get();
             bot->setErrand(tour.get());
             // A screenshot of the settings waits for the bot to have its pane open.
             if (tour) window.screenshotReady = [t = tour.get()] { return t->finished(); };
             if (botOptions.landmarks.holdOnCard || botOptions.landmarks.holdInPane)
                 window.screenshotReady = [bot] { return bot->landmarks().holding(); };
+            // --play 0 with a screenshot: the picture waits until the board is on screen, however slow
+            // the start-up.
+            if (botOptions.levels == 0 && botOptions.visit.empty() && !window.screenshotReady)
+                window.screenshotReady = [] { return false; };
             window.onFrame = [hand, bot](engine::WindowMouse& mouse) -> std::optional<int> {
                 engine::Engine* engine = engine::Engine::current();
                 if (!engine) return std::nullopt;

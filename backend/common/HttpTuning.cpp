@@ -48,14 +48,17 @@ void tuneServer(httplib::Server& server, size_t payloadLimit) {
     server.set_write_timeout(kWriteTimeoutSeconds, 0);
     server.set_keep_alive_max_count(kKeepAliveRequests);
     server.set_payload_max_length(payloadLimit);
-    // The library checks the limit only for methods it reads a body for; a GET with a body would
-    // otherwise be answered and its body taken as the next request.
+    // The library checks the limit only for methods it reads a body for, and then reads the body
+    // away before answering 413, so the client always sees the answer. Any other method's body is
+    // never read: a GET with a body would otherwise be answered and its body taken as the next
+    // request, so it is refused and the connection closed.
     server.set_pre_routing_handler([payloadLimit](const httplib::Request& req, httplib::Response& res) {
         const std::string length = req.get_header_value("Content-Length");
-        const bool tooLarge = req.body.size() > payloadLimit || declaredLength(length) > payloadLimit;
-        const bool unreadBody = req.method == "GET" && !length.empty() && length != "0";
-        if (!tooLarge && !unreadBody) return httplib::Server::HandlerResponse::Unhandled;
-        res.status = tooLarge ? 413 : 400;
+        const bool libraryReadsBody = req.method == "POST" || req.method == "PUT" || req.method == "PATCH" ||
+                                      (req.method == "DELETE" && !length.empty());
+        if (libraryReadsBody || length.empty() || length == "0")
+            return httplib::Server::HandlerResponse::Unhandled;
+        res.status = declaredLength(length) > payloadLimit ? 413 : 400;
         res.set_header("Connection", "close");
         return httplib::Server::HandlerResponse::Handled;
     });

@@ -135,6 +135,7 @@ PlayBot::Status PlayBot::frame(engine::Engine& engine, float dt) {
     }
     if (game_) noteLevelEnd();
     if (status_ != Status::Running) return status_;
+    if (!game_ && steps_.empty()) passStartupNotices();
     if (now_ - levelStart_ > options_.levelBudget) {
         fail("level " + std::to_string(std::max(gamesSeen_, 0) + 1) + " made no progress in " +
              std::to_string(static_cast<int>(options_.levelBudget)) + " simulated seconds (" + stuckState() +
@@ -150,6 +151,13 @@ PlayBot::Status PlayBot::frame(engine::Engine& engine, float dt) {
                 break;
             case Step::Move:
                 hand_.move(s.point);
+                break;
+            case Step::FirstDrag:
+                // A tutorial step may have taken the tile out of the hand: the next drag tries again.
+                if (view_ && view_->hlInDrag && options_.whileFirstDrag)
+                    options_.whileFirstDrag();
+                else
+                    firstDragNoted_ = false;
                 break;
             case Step::Release:
                 hand_.release(s.point);
@@ -185,6 +193,7 @@ void PlayBot::noteLevelEnd() {
     say(line);
     levelStart_ = now_;
     levelSwaps_ = 0;
+    firstDragNoted_ = false;
     boardReady_ = false;
     // Items asked for on the finished board are not spent on the next one.
     pendingItems_.clear();
@@ -249,6 +258,13 @@ void PlayBot::decide() {
     if (tapIfShown(ui_->playNextLevelButton) || tapIfShown(ui_->backButton)) lastPlayAsk_ = now_;
 }
 
+void PlayBot::passStartupNotices() {
+    if (!engine_ || engine_->activeScene().name() != "Startup" || now_ - lastPlayAsk_ < 1.0) return;
+    engine::GameObject* pane = engine_->findGlobal("LostProfilePane");
+    if (!pane || !pane->activeInHierarchy()) return;
+    if (tapIfShown(pane->findQuiet("ContinueButton"))) lastPlayAsk_ = now_;
+}
+
 bool PlayBot::tapIfShown(engine::GameObject* button) {
     if (!button || !button->activeInHierarchy() || !engine_) return false;
     if (auto* anim = button->getComponent<engine::Animator>(); anim && !anim->getBool("Show")) return false;
@@ -291,10 +307,12 @@ void PlayBot::playBoard() {
     const bool errand = progression_.active();
     if (options_.levels <= 0 && !errand && !announcedBoard_) {
         announcedBoard_ = true;
+        // Window pixels from the top-left corner, as a screenshot has them.
         std::string line = "Board on screen: " + std::to_string(pb->sX) + "x" + std::to_string(pb->sY);
+        const float height = static_cast<float>(engine::Screen::height());
         for (const auto& [cell, p] : cellScreenPoints(*view_)) {
             char buf[64];
-            std::snprintf(buf, sizeof buf, " %d,%d@%.1f,%.1f", cell.x, cell.y, p.x, p.y);
+            std::snprintf(buf, sizeof buf, " %d,%d@%.1f,%.1f", cell.x, cell.y, p.x, height - p.y);
             line += buf;
         }
         say(line);
@@ -484,6 +502,11 @@ void PlayBot::queueDrag(Coord from, Coord to) {
     const engine::Vec2 a = cellScreenPoint(*view_, from);
     const engine::Vec2 b = cellScreenPoint(*view_, to);
     steps_.push_back({Step::Press, a});
+    if (options_.whileFirstDrag && !firstDragNoted_) {
+        firstDragNoted_ = true;
+        queueWait(40);
+        steps_.push_back({Step::FirstDrag, a});
+    }
     steps_.push_back({Step::Move, b});
     steps_.push_back({Step::Release, b});
     ++levelSwaps_;

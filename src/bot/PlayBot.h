@@ -57,6 +57,9 @@ struct PlayBotOptions {
     LandmarkBotOptions landmarks;
     // Where progress lines go (stdout when empty).
     std::function<void(const std::string&)> print;
+    // Called once a level, while the finger holds the first letter it drags, after a pause there of
+    // two thirds of a second (a word has been touched, so its clue shows).
+    std::function<void()> whileFirstDrag;
 };
 
 struct LevelResult {
@@ -97,6 +100,8 @@ class PlayBot {
     bool handIdle() const { return steps_.empty(); }
     // The play screen of the main scene the bot plays on; null before it is up.
     CrosswordController* playScreen() const { return crossword_; }
+    // The board view of the play screen; null before it is up.
+    const PlayboardController* boardView() const { return view_; }
     // A board is in play and open to touches.
     bool boardReady() const { return boardReady_; }
     // The words found on the board in play, as the board records them.
@@ -129,7 +134,8 @@ class PlayBot {
     friend class LandmarkBot;
     struct Step {
         // NoteItemPress looks whether the item button `item` took the press just made.
-        enum Kind { Press, Move, Release, Wait, NoteItemPress } kind = Wait;
+        // FirstDrag calls `whileFirstDrag`.
+        enum Kind { Press, Move, Release, Wait, NoteItemPress, FirstDrag } kind = Wait;
         engine::Vec2 point;
         int32_t item = -1;
     };
@@ -142,6 +148,8 @@ class PlayBot {
     void queueDrag(Coord from, Coord to);
     void queueTap(engine::Vec2 point);
     void noteLevelEnd();
+    // On the first scene: past the lost-profile notice, which a returning player with no login meets.
+    void passStartupNotices();
     std::string stuckState() const;
     bool cellAllowed(Coord c) const;
     // Touches the first asked-for item button when it takes a press now; true when a touch was queued.
@@ -172,6 +180,7 @@ class PlayBot {
     int32_t totalSwaps_ = 0;
     bool boardReady_ = false;
     bool announcedBoard_ = false;
+    bool firstDragNoted_ = false;
     bool saidNoPlayButton_ = false;
     int32_t unreachedPresses_ = 0;
     std::vector<LevelResult> results_;

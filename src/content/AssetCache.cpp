@@ -147,15 +147,19 @@ std::string GameModel::pictureKey(int32_t number) {
 }
 
 void GameModel::loadSkinMainAtlas(int32_t skin) {
-    static const SkinAssetKind kind{
-        "Assets/Skins/Atlases/Theme",
-        1,
-        "Couldn't load main sprite atlas ",
-        AssetKind::Atlas,
-        &skinMainAtlasARef,
-        &skinMainAtlasLoading,
-        [](const std::shared_ptr<const engine::DeliveredAsset>& a) { skinMainAtlas = a->atlas; },
-        [](int32_t s) { GMSkinAtlasLoaded.raise(s); }};
+    static const SkinAssetKind kind{"Assets/Skins/Atlases/Theme",
+                                    1,
+                                    "Couldn't load main sprite atlas ",
+                                    AssetKind::Atlas,
+                                    &skinMainAtlasARef,
+                                    &skinMainAtlasLoading,
+                                    [](const std::shared_ptr<const engine::DeliveredAsset>& a) {
+                                        skinMainAtlas = a->atlas;
+                                        // Sprites the scenes name bare ("GoldCoin", "Item0Nor") are the
+                                        // skin's.
+                                        engine::Resources::setDefaultAtlas(skinMainAtlas);
+                                    },
+                                    [](int32_t s) { GMSkinAtlasLoaded.raise(s); }};
     startSkinLoad(kind, skin);
 }
 

@@ -1,8 +1,10 @@
 // The content check.
 #include "content/ContentCheck.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -18,6 +20,7 @@
 #include "content/WordLibrary.h"
 #include "model/GameModel.h"
 #include "platform/AssetDelivery.h"
+#include "platform/Graphics.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/SceneLoader.h"
@@ -34,6 +37,43 @@ const char* const kNamedResources[] = {"skntex", "lmktex", "tdatex", "avttex", "
 void visit(const engine::GameObject& go, const std::function<void(const engine::GameObject&)>& fn) {
     fn(go);
     for (const auto& ch : go.children()) visit(*ch, fn);
+}
+
+// Each whole scene the scene loader finds (its part files come with it), loaded; a scene that does not
+// load is one line of `missing`.
+void forEachScene(std::vector<std::string>& missing,
+                  const std::function<void(const std::string&, const engine::SceneData&)>& fn) {
+    std::set<std::string> seen;
+    for (const auto& dir : engine::SceneLoader::searchDirs()) {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+            if (entry.path().extension() != ".json") continue;
+            const std::string name = entry.path().stem().string();
+            // "Setup_Main.Hud" is a part of the scene Setup_Main, checked with it.
+            if (name.find('.') != std::string::npos) continue;
+            if (!seen.insert(name).second) continue;
+            std::string error;
+            auto scene = engine::SceneLoader::read(name, error);
+            if (!scene) {
+                missing.push_back("scene " + name + ": " + error);
+                continue;
+            }
+            fn(name, *scene);
+        }
+    }
+}
+
+// The art manifest, or one line of `missing` saying why it did not load.
+std::optional<ArtManifest> loadManifest(const Roots& roots, std::vector<std::string>& missing) {
+    std::string error;
+    auto manifest = ArtManifest::load(roots.artManifest, &error);
+    if (!manifest) missing.push_back("art manifest " + roots.artManifest + ": " + error);
+    return manifest;
+}
+
+void visitScene(const engine::SceneData& scene, const std::function<void(const engine::GameObject&)>& fn) {
+    for (const auto& root : scene.roots) visit(*root, fn);
+    for (const auto& [tname, tmpl] : scene.templates) visit(*tmpl, fn);
 }
 
 }  // namespace
@@ -82,41 +122,69 @@ void checkWordPacks(const std::string& deliveredRoot, std::vector<std::string>& 
 }
 
 void checkScenes(const GameTextDB* texts, std::vector<std::string>& missing) {
-    std::set<std::string> seen;
-    for (const auto& dir : engine::SceneLoader::searchDirs()) {
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-            if (entry.path().extension() != ".json") continue;
-            const std::string name = entry.path().stem().string();
-            // "Setup_Main.Hud" is a part of the scene Setup_Main, checked with it.
-            if (name.find('.') != std::string::npos) continue;
-            if (!seen.insert(name).second) continue;
-            std::string error;
-            auto scene = engine::SceneLoader::read(name, error);
-            if (!scene) {
-                missing.push_back("scene " + name + ": " + error);
-                continue;
-            }
-            std::vector<std::string> codes;
-            auto collect = [&codes](const engine::GameObject& go) {
-                if (auto* label = go.getComponent<GetLocalText>()) codes.push_back(label->code);
-            };
-            for (const auto& root : scene->roots) visit(*root, collect);
-            for (const auto& [tname, tmpl] : scene->templates) visit(*tmpl, collect);
-            std::vector<std::string> lines;
-            checkTextCodes(texts, codes, lines);
-            for (auto& l : lines) missing.push_back("scene " + name + ": " + l);
+    forEachScene(missing, [&](const std::string& name, const engine::SceneData& scene) {
+        std::vector<std::string> codes;
+        visitScene(scene, [&codes](const engine::GameObject& go) {
+            if (auto* label = go.getComponent<GetLocalText>()) codes.push_back(label->code);
+        });
+        std::vector<std::string> lines;
+        checkTextCodes(texts, codes, lines);
+        for (auto& l : lines) missing.push_back("scene " + name + ": " + l);
+    });
+}
+
+void checkSceneArt(const Roots& roots, std::vector<std::string>& missing) {
+    const auto manifest = loadManifest(roots, missing);
+    if (!manifest) return;
+    // What every skin's main atlas holds, by the manifest (checkArt makes sure each built atlas has it).
+    std::set<std::string> skinSprites;
+    bool firstSkin = true;
+    for (const ArtEntry& e : manifest->entries) {
+        if (e.kind != ArtKind::Atlas || e.skin < 0 || e.key.rfind("Assets/Skins/Atlases/Theme", 0) != 0)
+            continue;
+        std::set<std::string> names;
+        for (const ArtSprite& sp : e.sprites) names.insert(sp.name);
+        if (firstSkin) {
+            skinSprites = names;
+        } else {
+            std::set<std::string> both;
+            for (const auto& n : skinSprites)
+                if (names.count(n)) both.insert(n);
+            skinSprites = both;
         }
+        firstSkin = false;
     }
+    const ArtCatalog catalog = ArtCatalog::scan(roots.resources, roots.delivered);
+    auto builtIn = [&catalog](const std::string& name) {
+        if (catalog.sprites.count(name)) return true;
+        const size_t slash = name.rfind('/');
+        if (slash == std::string::npos) return false;
+        const auto atlas = catalog.atlases.find(name.substr(0, slash));
+        if (atlas == catalog.atlases.end()) return false;
+        const auto& names = atlas->second;
+        return std::find(names.begin(), names.end(), name.substr(slash + 1)) != names.end();
+    };
+    forEachScene(missing, [&](const std::string& scene, const engine::SceneData& data) {
+        // One line per name, naming the first object that shows it.
+        std::set<std::string> reported;
+        auto sprite = [&](const engine::GameObject& go, const std::string& name) {
+            if (name.empty()) return;
+            const bool bare = name.find('/') == std::string::npos;
+            if (bare ? skinSprites.count(name) > 0 : builtIn(name)) return;
+            if (!reported.insert(name).second) return;
+            missing.push_back("scene " + scene + ": sprite " + name + " (" + go.name() + ") is in " +
+                              (bare ? "no skin's main atlas" : "no built-in atlas or picture"));
+        };
+        visitScene(data, [&](const engine::GameObject& go) {
+            if (auto* image = go.getComponent<engine::Image>()) sprite(go, image->sprite);
+            if (auto* renderer = go.getComponent<engine::SpriteRenderer>()) sprite(go, renderer->sprite);
+        });
+    });
 }
 
 void checkArt(const Roots& roots, std::vector<std::string>& missing) {
-    std::string error;
-    const auto manifest = ArtManifest::load(roots.artManifest, &error);
-    if (!manifest) {
-        missing.push_back("art manifest " + roots.artManifest + ": " + error);
-        return;
-    }
+    const auto manifest = loadManifest(roots, missing);
+    if (!manifest) return;
     const ArtCatalog catalog = ArtCatalog::scan(roots.resources, roots.delivered);
     for (auto& line : missingArt(manifest->entries, catalog)) missing.push_back("art: " + line);
     for (const auto& line : catalog.problems) missing.push_back("art: " + line);
@@ -239,6 +307,7 @@ std::vector<std::string> run(const Roots& roots) {
     const GameTextDB* texts = GameModel::theGameTextDB.get();
     checkTextCodes(texts, usedTextCodes(roots.sources + "/textcodes.txt"), missing);
     checkScenes(texts, missing);
+    checkSceneArt(roots, missing);
     GameModel::loadSkinsDB();
     GameModel::loadLandmarksDB();
     GameModel::loadMosDescDB();

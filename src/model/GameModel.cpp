@@ -7,6 +7,7 @@
 #include "platform/Camera.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/Resources.h"
 #include "platform/SystemInfo.h"
 #include "platform/WallClock.h"
 #include "storage/CustCrypto.h"
@@ -43,6 +44,7 @@ void GameModel::ResetForTests() {
     // Tests need repeatable draws.
     rnd.seed(20210101u);
     resetContent();
+    engine::Resources::setDefaultAtlas(nullptr);
     GMReloadSkin.clear();
     GMWordPackLoaded.clear();
     GMSkinAtlasLoaded.clear();
@@ -72,6 +74,10 @@ int32_t GameModel::utcDayNumber() {
 }
 
 void GameModel::determineDeviceType() {
+    // The platform knows the device: its model name and the screen (the window, or the headless screen).
+    deviceModel = engine::SystemInfo::deviceModel();
+    screenWidth = engine::Screen::width();
+    screenHeight = engine::Screen::height();
     determineDeviceType(deviceModel, screenWidth, screenHeight);
 }
 

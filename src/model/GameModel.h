@@ -560,8 +560,44 @@ class GameModel {
     static std::string jigsawCutPuzzle(int32_t size);
     // The cells of the mosaic on show that hold a wrong piece, each as column then row digit.
     static gamemodel::TextList incorrectMosaicPieces();
-    // The gold price of completing the mosaic on show with the wand; at least 50.
+    // The gold price of completing the mosaic on show with the wand: 50 when only placing is left,
+    // else a multiple of 75.
     static int32_t costToCompleteMosaic();
+    // Cell arithmetic of the mosaic on show (side mosaicBoardSize unless one is given); cells count
+    // from 1, column then row.
+    static int32_t mosaicBoardIndexForXY(int32_t x, int32_t y);
+    static int32_t mosaicBoardIndexForXY(int32_t x, int32_t y, int32_t boardSize);
+    static int32_t mosaicLockIndexForXY(int32_t x, int32_t y);
+    // The two characters of cell (x, y) of the board on show ("00" outside it).
+    static std::string mosaicPieceNameForXY(int32_t x, int32_t y);
+    static std::pair<char, char> mosaicPieceCharsForXY(int32_t x, int32_t y);
+    // The outline digits of the piece whose home is (x, y).
+    static std::string pieceShapeForXY(int32_t x, int32_t y);
+    // A lock string shorter than the board reads as all free.
+    static bool mosaicPieceLockForXY(int32_t x, int32_t y);
+    // 0 empty, 1 wrong piece, 2 its own piece.
+    static int32_t mosaicPieceStateForXY(int32_t x, int32_t y);
+    static bool mosaicComplete();
+    // The empty cells of the board on show, as piece names, row by row.
+    static gamemodel::TextList missingMosaicPieces();
+    static int32_t numHolderPieces();
+    // Every picture counted as done (main series, paths, tournaments) but excludeID.
+    static std::vector<int32_t> completedMosaicsList(int32_t excludeID);
+    // Side of main picture mNum; -1 means the next one (and mends mMax first).
+    static int32_t mBoardSize(int32_t mNum);
+    // Side of the main slot, from the length of its board string.
+    static int32_t curMosaicSize();
+    // Empties duplicate and foreign pieces of the board on show, frees locks on empty cells and lists
+    // the pieces on it in mosPiecesList.
+    static void repairBoardAndUpdateMosaicPieceList();
+    // Digits: "0"-"9", "A"-"F" decode; anything else reads 15. Encoding goes on past "F".
+    static int32_t hexToNum(char c);
+    static char numToHex(int32_t v);
+    static int32_t doubleHexToNum(char high, char low);
+    static std::string numToDoubleHex(int32_t v);
+    // The complementary edge form: 1 and 2 swap, anything else is flat.
+    static int32_t invFace(int32_t face);
+    static bool compareCharArrs(const std::string& a, const std::string& b);
 
     // ---- board building ----
     // Board size of the 0-based level.

@@ -2,6 +2,9 @@
 // the hint and bonus-piece items, and the completion check.
 #include "mosaic/MosaicController.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "model/GameModel.h"
 #include "mosaic/MosaicSlot.h"
 #include "online/GameCore.h"
@@ -10,14 +13,14 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/Services.h"
 #include "progression/SceneLookup.h"
+#include "puzzle/ItemController.h"
 #include "ui/UIController.h"
 
 namespace {
 // Pieces go back to their pool once the shrink animations have run.
 constexpr double kPoolReturnDelay = 0.4;
-// The side of a mosaic made where none exists.
-constexpr int32_t kDefaultSide = 2;
 
 void playSound(const char* name) {
     const Prefs* p = GameModel::gamePrefs.get();
@@ -27,23 +30,19 @@ void playSound(const char* name) {
     if (auto* src = go ? go->getComponent<engine::AudioSource>() : nullptr) src->play();
 }
 
-// The outline string's side for a slot being made: the replay and tournament slots know theirs.
-int32_t sideFor(const Prefs& p) {
-    if (GameModel::inTournament && p.tmSze > 0) return p.tmSze;
-    if (p.mShow == 1 && p.rpSze > 0) return p.rpSze;
-    return kDefaultSide;
-}
 }  // namespace
 
 bool MosaicController::readFields(engine::ComponentFields& f) {
     return f.ref("uiController", &uiObject_) && f.ref("mosaicBoard", &mosaicBoard) &&
-           f.ref("mosaicTray", &mosaicTray);
+           f.ref("mosaicTray", &mosaicTray) && f.ref("item4", &item4) && f.ref("item6", &item6);
 }
 
 void MosaicController::remapReferences(const std::function<engine::GameObject*(engine::GameObject*)>& remap) {
     uiObject_ = remap(uiObject_);
     mosaicBoard = remap(mosaicBoard);
     mosaicTray = remap(mosaicTray);
+    item4 = remap(item4);
+    item6 = remap(item6);
 }
 
 UIController* MosaicController::ui() {
@@ -52,33 +51,55 @@ UIController* MosaicController::ui() {
     return uiController;
 }
 
-void MosaicController::showBoard() {
+void MosaicController::openBoard() {
     Prefs* p = GameModel::gamePrefs.get();
     if (!p) return;
+    // No replay to show: the main mosaic stands in.
+    if (p->mShow == 1 && p->rpImg == 0 && !GameModel::inTournament) {
+        p->mShow = 0;
+        prefsChanges = true;
+    }
     mosaic::Slot slot = mosaic::currentSlot(*p);
     const std::string before = *slot.brd + *slot.pce + *slot.lck + *slot.hld;
-    mosaic::repair(slot, sideFor(*p));
+    repairHoldingPieces();
+    // The board view reads a short lock string as all free; it is written back at full length.
+    const size_t cells = static_cast<size_t>(bSize) * static_cast<size_t>(bSize);
+    if (slot.lck->size() < cells) slot.lck->resize(cells, '0');
     if (before != *slot.brd + *slot.pce + *slot.lck + *slot.hld) prefsChanges = true;
-    const int32_t n = mosaic::boardSide(*slot.brd);
-    GameModel::mosaicBoardSize = n;
-    GameModel::mosPiecesList.clear();
-    for (size_t i = 0; i + 1 < slot.brd->size(); i += 2)
-        GameModel::mosPiecesList.push_back(slot.brd->substr(i, 2));
-    GameModel::mosaicCompleted = mosaic::boardComplete(*slot.brd);
+    GameModel::mosaicCompleted = GameModel::mosaicComplete();
     GameModel::mosaicMoves = 0;
     GameModel::mosaicStartTime = GameModel::timestamp();
     if (mosaicBoard) mosaicBoard->setActive(true);
     if (mosaicTray) mosaicTray->setActive(true);
     boardShowing = true;
-    piecesInPool = false;
+    puzzleCleared = false;
     GameModel::mosInputAllowed = !GameModel::mosaicCompleted;
+    if (GameModel::inMosaicSwap) {
+        GameModel::inMosaicSwap = false;
+        checkPuzzle();
+    }
+}
+
+void MosaicController::showPuzzleWhenReady() {
+    // A dismissal still returning the pieces to the pool would take the new board's pieces with it.
+    if (puzzleCleared && !showWhenReadyCR.running()) {
+        openBoard();
+        return;
+    }
+    if (!showWhenReadyCR.running()) showWhenReadyCR = startRoutine(waitForClearedRoutine());
+}
+
+engine::Routine MosaicController::waitForClearedRoutine() {
+    while (!puzzleCleared) co_await engine::wait(0.1);
+    showWhenReadyCR.clear();
+    openBoard();
 }
 
 int32_t MosaicController::issuePieces(int32_t count) {
     Prefs* p = GameModel::gamePrefs.get();
     if (!p || count <= 0) return 0;
     mosaic::Slot slot = mosaic::currentSlot(*p);
-    std::vector<std::string> left = mosaic::unissuedPieces(*slot.brd, *slot.hld);
+    std::vector<std::string> left = mosaic::unissuedPieces(mosaic::slotSide(slot), *slot.brd, *slot.hld);
     int32_t issued = 0;
     while (issued < count && !left.empty()) {
         const size_t pick = static_cast<size_t>(GameModel::rnd.range(0, static_cast<int32_t>(left.size())));
@@ -93,15 +114,13 @@ int32_t MosaicController::issuePieces(int32_t count) {
 void MosaicController::presentNewPiece() {
     Prefs* p = GameModel::gamePrefs.get();
     if (!p) return;
-    mosaic::Slot slot = mosaic::currentSlot(*p);
-    if (mosaic::boardSide(*slot.brd) == 0) {
-        mosaic::freshMosaic(slot, sideFor(*p));
-        prefsChanges = true;
-    }
-    mosaic::repair(slot, sideFor(*p));
+    if (p->mShow == 1 && p->rpImg == 0 && !GameModel::inTournament) p->mShow = 0;
+    const std::string before = p->mbrd + p->mpce + p->rpBrd + p->rpPce + p->tmBrd + p->tmPce;
+    repairHoldingPieces();
+    if (before != p->mbrd + p->mpce + p->rpBrd + p->rpPce + p->tmBrd + p->tmPce) prefsChanges = true;
     lastIssued = issuePieces(kPiecesPerLevel);
     GameModel::lostMosaicPiece = lastIssued == 0;
-    showBoard();
+    showPuzzleWhenReady();
     // The way on from the new piece: back to the main screen, or straight to the next level after a
     // finished one. Without them the screen reached from a level could not be left.
     if (UIController* u = ui()) {
@@ -111,28 +130,48 @@ void MosaicController::presentNewPiece() {
 }
 
 void MosaicController::externalShowPuzzle() {
-    Prefs* p = GameModel::gamePrefs.get();
-    if (!p) return;
-    // No replay to show: the main mosaic stands in.
-    if (p->mShow == 1 && p->rpImg == 0) {
-        p->mShow = 0;
-        prefsChanges = true;
-    }
-    showBoard();
+    showPuzzleWhenReady();
+    // Opened from the main screen: the way back.
+    if (UIController* u = ui()) u->externalShowBackButton(true);
 }
 
 void MosaicController::dismissBoard() {
+    resetItemState();
+    if (showWhenReadyCR.running()) {
+        stopRoutine(showWhenReadyCR);
+        showWhenReadyCR.clear();
+    }
     if (mosaicBoard) mosaicBoard->setActive(false);
     if (mosaicTray) mosaicTray->setActive(false);
-    if (!boardShowing && piecesInPool) return;
+    if (!boardShowing && puzzleCleared) return;
     boardShowing = false;
     GameModel::mosInputAllowed = false;
-    startRoutine(dismissRoutine());
+    startRoutine(removeAllPiecesAfterDelay(static_cast<float>(kPoolReturnDelay)));
 }
 
-engine::Routine MosaicController::dismissRoutine() {
-    co_await engine::wait(kPoolReturnDelay);
-    piecesInPool = true;
+engine::Routine MosaicController::removeAllPiecesAfterDelay(float delay) {
+    co_await engine::wait(delay);
+    // A board opened meanwhile waited for this; one showing now owns the pieces.
+    if (boardShowing) co_return;
+    for (engine::GameObject* piece : pooledPieces) {
+        if (!piece) continue;
+        piece->setName("XX");
+        piece->setActive(false);
+    }
+    puzzleCleared = true;
+}
+
+void MosaicController::resetItemState() {
+    for (engine::RoutineHandle* h : {&checkPuzzleCR, &mosaicSwapButtonCR, &enableItemsCR}) {
+        if (h->running()) stopRoutine(*h);
+        h->clear();
+    }
+    engine::Engine* eng = engine::Engine::current();
+    if (eng && !item4) item4 = eng->findQuiet("Item4");
+    if (eng && !item6) item6 = eng->findQuiet("Item6");
+    for (engine::GameObject* item : {item4, item6})
+        if (auto* ic = item ? item->getComponent<ItemController>() : nullptr)
+            ic->state = ItemController::kHidden;
 }
 
 void MosaicController::swapBoards() {
@@ -140,15 +179,170 @@ void MosaicController::swapBoards() {
     if (!p || GameModel::inMosaicSwap) return;
     GameModel::inMosaicSwap = true;
     dismissBoard();
-    p->mShow = p->mShow == 1 ? 0 : 1;
+    if (UIController* u = ui()) {
+        u->externalShowBackButton(false);
+        if (GameModel::justFinishedLevel) u->externalShowPlayNextLevelButton(false);
+    }
+    p->mShow = p->mShow == 0 ? 1 : 0;
     prefsChanges = true;
-    startRoutine(swapRoutine());
+    if (UIController* u = ui()) u->externalShowMosaicSwapButton(true);
+    showPuzzleWhenReady();
 }
 
-engine::Routine MosaicController::swapRoutine() {
-    co_await engine::until([this] { return piecesInPool; });
-    GameModel::inMosaicSwap = false;
-    externalShowPuzzle();
+void MosaicController::switchToReplay() {
+    Prefs* p = GameModel::gamePrefs.get();
+    if (!p) return;
+    GameModel::inMosaicSwap = true;
+    dismissBoard();
+    p->mShow = 1;
+    prefsChanges = true;
+    if (UIController* u = ui()) u->externalShowMosaicSwapButton(true);
+    showPuzzleWhenReady();
+}
+
+int32_t MosaicController::mosaicPiecesRemaining() {
+    Prefs* p = GameModel::gamePrefs.get();
+    if (!p) return 0;
+    repairHoldingPieces();
+    const mosaic::Slot slot = mosaic::currentSlot(*p);
+    int32_t empty = 0;
+    for (size_t i = 0; i + 1 < slot.brd->size(); i += 2)
+        if (slot.brd->compare(i, 2, "00") == 0) ++empty;
+    return empty - GameModel::numHolderPieces();
+}
+
+namespace {
+// The most draws of a finished picture that may repeat a recent one: a history holding every
+// candidate would otherwise keep the draw going for good.
+constexpr int32_t kMaxHistoryDraws = 200;
+// Numbers the history keeps.
+constexpr size_t kHistoryLength = 39;
+constexpr int32_t kFallbackPicture = 500;
+
+size_t historyCount(const std::string& hist) {
+    size_t count = 0;
+    size_t at = 0;
+    while (at < hist.size()) {
+        const size_t next = hist.find('-', at);
+        const size_t end = next == std::string::npos ? hist.size() : next;
+        if (end > at) ++count;
+        if (next == std::string::npos) break;
+        at = next + 1;
+    }
+    return count;
+}
+
+void dropOldestHistory(std::string& hist) {
+    const size_t first = hist.find_first_not_of('-');
+    if (first == std::string::npos) return;
+    const size_t sep = hist.find('-', first);
+    hist.erase(first, sep == std::string::npos ? std::string::npos : sep - first + 1);
+}
+}  // namespace
+
+void MosaicController::buildNextPuzzle(bool isReplay) {
+    Prefs* p = GameModel::gamePrefs.get();
+    if (!p) return;
+    if (isReplay) {
+        mosaic::Slot slot = mosaic::replaySlot(*p);
+        mosaic::freshMosaic(slot, p->rpSze);
+        prefsChanges = true;
+        return;
+    }
+    const int32_t maxM = GameModel::maxMosaics;
+    const int32_t paths = static_cast<int32_t>(std::min(p->mpIdx.size(), GameModel::mpMax.size()));
+    lastOfSequence = false;
+    // The finished picture.
+    if (p->cMP == -1) {
+        if (p->mMax > maxM) p->mMax = maxM + 1;
+        if (p->mImg > p->mMax && p->mImg <= maxM) p->mMax = p->mImg;
+        if (p->mMax <= maxM) {
+            ++p->mMax;
+            lastOfSequence = p->mMax == maxM;
+        }
+    } else if (p->cMP >= 0 && p->cMP < static_cast<int32_t>(p->mpIdx.size())) {
+        ++p->mpIdx[static_cast<size_t>(p->cMP)];
+    }
+    // The next picture's source: a chosen path while it lasts and tokens remain; a path number the
+    // tables do not hold is dropped like a finished one.
+    if (p->nMP != -1) {
+        const bool known = p->nMP >= 0 && p->nMP < paths;
+        const size_t at = static_cast<size_t>(known ? p->nMP : 0);
+        if (!known || p->mpIdx[at] >= GameModel::mpMax[at] || GameModel::myMTokens <= 0) p->nMP = -1;
+    }
+    p->cMP = p->nMP;
+    int32_t side = 0;
+    if (p->cMP == -1) {
+        if (p->mMax <= maxM) {
+            p->mImg = p->mMax;
+        } else {
+            const std::vector<int32_t> done = GameModel::completedMosaicsList(-1);
+            if (done.empty()) {
+                p->mImg = kFallbackPicture;
+            } else {
+                int32_t pick = 0;
+                for (int32_t draw = 0; draw < kMaxHistoryDraws; ++draw) {
+                    pick =
+                        done[static_cast<size_t>(GameModel::rnd.range(0, static_cast<int32_t>(done.size())))];
+                    if (p->mHist.find("-" + std::to_string(pick) + "-") == std::string::npos) break;
+                }
+                p->mImg = pick;
+            }
+        }
+        side = GameModel::mBoardSize(p->mMax);
+    } else {
+        const int32_t path = p->cMP;
+        GameCore::consumeMosaicTokenImmediate(1, 0, path);
+        side = p->mpSze;
+        p->mImg = 1000 + 200 * path + p->mpIdx[static_cast<size_t>(path)];
+        MCUpdateMosTokBalance.raise("mt", -1);
+    }
+    if (p->mHist.empty()) p->mHist = "-";
+    if (p->mHist.back() != '-') p->mHist += '-';
+    p->mHist += std::to_string(p->mImg) + "-";
+    while (historyCount(p->mHist) > kHistoryLength) dropOldestHistory(p->mHist);
+    mosaic::Slot slot = mosaic::mainSlot(*p);
+    mosaic::freshMosaic(slot, side);
+    prefsChanges = true;
+    GameModel::preloadMosaicSprite(p->mImg);
+    if (lastOfSequence && GameModel::analyticsReady) {
+        char image[8];
+        std::snprintf(image, sizeof image, "%04d", p->mImg);
+        engine::Services::analytics().logEvent("mosaic_last", {{"image", image}});
+    }
+}
+
+void MosaicController::showBackButton(float delay, bool show) {
+    startRoutine(buttonRoutine(delay, 0, show));
+}
+
+void MosaicController::showPlayNextLevelButton(float delay, bool show) {
+    startRoutine(buttonRoutine(delay, 1, show));
+}
+
+void MosaicController::showMosaicSwapButton(float delay) {
+    mosaicSwapButtonCR = startRoutine(buttonRoutine(delay, 2, true));
+}
+
+engine::Routine MosaicController::buttonRoutine(float delay, int32_t which, bool show) {
+    co_await engine::wait(delay);
+    if (which == 2) mosaicSwapButtonCR.clear();
+    UIController* u = ui();
+    if (!u) co_return;
+    if (which == 0) u->externalShowBackButton(show);
+    if (which == 1) u->externalShowPlayNextLevelButton(show);
+    if (which == 2) u->externalShowMosaicSwapButton(true);
+}
+
+void MosaicController::playAudioElementAfterDelay(engine::GameObject* object, float delay) {
+    startRoutine(audioRoutine(object, delay));
+}
+
+engine::Routine MosaicController::audioRoutine(engine::GameObject* object, float delay) {
+    co_await engine::wait(delay);
+    const Prefs* p = GameModel::gamePrefs.get();
+    if (!p || p->sfxOn != 1 || !object) co_return;
+    if (auto* src = object->getComponent<engine::AudioSource>()) src->play();
 }
 
 void MosaicController::magicCompleteMosaic(int32_t method, int32_t cost) {
@@ -168,8 +362,8 @@ void MosaicController::magicCompleteMosaic(int32_t method, int32_t cost) {
     }
     if (p->uItems.size() > static_cast<size_t>(kItemMWand)) ++p->uItems[kItemMWand];
     mosaic::Slot slot = mosaic::currentSlot(*p);
-    mosaic::repair(slot, sideFor(*p));
-    const int32_t n = mosaic::boardSide(*slot.brd);
+    repairHoldingPieces();
+    const int32_t n = mosaic::slotSide(slot);
     std::string solved;
     for (int32_t y = 1; y <= n; ++y)
         for (int32_t x = 1; x <= n; ++x) solved += mosaic::pieceName(x, y);
@@ -178,7 +372,7 @@ void MosaicController::magicCompleteMosaic(int32_t method, int32_t cost) {
     *slot.lck = std::string(static_cast<size_t>(n) * static_cast<size_t>(n), '1');
     prefsChanges = true;
     GameModel::prefsChanged = true;
-    showBoard();
+    openBoard();
     checkPuzzle();
 }
 
@@ -202,6 +396,7 @@ void MosaicController::suspendInput(bool suspend) {
 void MosaicController::executeItem(int32_t itemNum, Coord, bool trackUse, bool accountedFor) {
     Prefs* p = GameModel::gamePrefs.get();
     if (!p) return;
+    repairHoldingPieces();
     if (itemNum == kItemPiece) {
         if (issuePieces(1) > 0) {
             // The tray window starts over at its first slot.
@@ -209,16 +404,17 @@ void MosaicController::executeItem(int32_t itemNum, Coord, bool trackUse, bool a
             playSound("PuzzlePieceSFX");
         }
         mosaic::Slot slot = mosaic::currentSlot(*p);
-        if (mosaic::unissuedPieces(*slot.brd, *slot.hld).empty()) pieceButtonHidden = true;
+        if (mosaic::unissuedPieces(mosaic::slotSide(slot), *slot.brd, *slot.hld).empty())
+            pieceButtonHidden = true;
     } else if (itemNum == kItemMBulb) {
         // The hint puts the first wrong piece's rightful owner home and locks it there.
         const gamemodel::TextList wrong = GameModel::incorrectMosaicPieces();
         mosaic::Slot slot = mosaic::currentSlot(*p);
-        const int32_t n = mosaic::boardSide(*slot.brd);
+        const int32_t n = mosaic::slotSide(slot);
         if (!wrong.empty() && n > 0) {
             const std::string home = wrong.front();
-            const int32_t x = home[0] <= '9' ? home[0] - '0' : home[0] - 'A' + 10;
-            const int32_t y = home[1] <= '9' ? home[1] - '0' : home[1] - 'A' + 10;
+            const int32_t x = GameModel::hexToNum(home[0]);
+            const int32_t y = GameModel::hexToNum(home[1]);
             const size_t at = mosaic::cellIndex(n, x, y);
             const std::string displaced = slot.brd->substr(at, 2);
             // Take the rightful piece from wherever it lies.
@@ -249,7 +445,8 @@ engine::Routine MosaicController::lockRoutine(float delay) {
     Prefs* p = GameModel::gamePrefs.get();
     if (!p) co_return;
     mosaic::Slot slot = mosaic::currentSlot(*p);
-    const int32_t n = mosaic::boardSide(*slot.brd);
+    repairHoldingPieces();
+    const int32_t n = mosaic::slotSide(slot);
     const size_t cells = static_cast<size_t>(n) * static_cast<size_t>(n);
     if (slot.lck->size() < cells) slot.lck->resize(cells, '0');
     for (int32_t y = 1; y <= n; ++y) {
@@ -271,7 +468,8 @@ void MosaicController::checkPuzzle() {
     Prefs* p = GameModel::gamePrefs.get();
     if (!p) return;
     const mosaic::Slot slot = mosaic::currentSlot(*p);
-    const bool complete = mosaic::boardComplete(*slot.brd);
+    GameModel::mosaicBoardSize = mosaic::slotSide(slot);
+    const bool complete = GameModel::mosaicComplete();
     const bool newlyComplete = complete && !GameModel::mosaicCompleted;
     GameModel::mosaicCompleted = complete;
     if (complete) GameModel::mosInputAllowed = false;
@@ -292,4 +490,47 @@ void MosaicController::finishedPicture(int32_t picture, int32_t path) {
     lastFinished = picture;
     lastFinishedPath = path;
     if (UIController* u = ui()) u->postMosaicRatingLandmarkCheck(picture, path, 2.0f);
+}
+
+void MosaicController::repairHoldingPieces() {
+    Prefs* p = GameModel::gamePrefs.get();
+    if (!p) return;
+    mosaic::Slot slot = mosaic::currentSlot(*p);
+    mosaic::repair(slot);
+    bSize = mosaic::slotSide(slot);
+    GameModel::mosaicBoardSize = bSize;
+    GameModel::mosPiecesList.clear();
+    for (size_t i = 0; i + 1 < slot.brd->size(); i += 2)
+        if (slot.brd->compare(i, 2, "00") != 0) GameModel::mosPiecesList.push_back(slot.brd->substr(i, 2));
+}
+
+void MosaicController::jigsawCutPuzzle(bool isReplay) {
+    Prefs* p = GameModel::gamePrefs.get();
+    if (!p) return;
+    if (isReplay)
+        p->rpPce = GameModel::jigsawCutPuzzle(p->rpSze);
+    else
+        p->mpce = GameModel::jigsawCutPuzzle(GameModel::curMosaicSize());
+}
+
+std::string MosaicController::pieceRotate90(const std::string& shape) {
+    if (shape.size() < 2) return "00";
+    const int32_t v = GameModel::doubleHexToNum(shape[0], shape[1]);
+    return GameModel::numToDoubleHex(((v >> 2) | ((v & 3) << 6)) & 0xFF);
+}
+
+int32_t MosaicController::hexToNum(char c) {
+    return GameModel::hexToNum(c);
+}
+
+std::string MosaicController::numToHex(int32_t v) {
+    return std::string(1, v >= 15 ? 'F' : GameModel::numToHex(v));
+}
+
+int32_t MosaicController::doubleHexToNum(char high, char low) {
+    return GameModel::doubleHexToNum(high, low);
+}
+
+std::string MosaicController::numToDoubleHex(int32_t v) {
+    return GameModel::numToDoubleHex(v);
 }

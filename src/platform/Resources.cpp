@@ -195,6 +195,7 @@ struct Store {
     Entries<std::string> texts;
     Entries<std::shared_ptr<const Sprite>> sprites;
     Entries<std::shared_ptr<const SpriteAtlas>> atlases;
+    std::shared_ptr<const SpriteAtlas> defaultAtlas;
 };
 
 Store& store() {
@@ -299,8 +300,12 @@ std::shared_ptr<const SpriteAtlas> Resources::loadAtlas(const std::string& name)
 }
 
 std::shared_ptr<const Sprite> Resources::findSprite(const std::string& name) {
-    if (auto sprite = findPicture(name)) return sprite;
     const size_t slash = name.rfind('/');
+    if (slash == std::string::npos) {
+        if (auto atlas = defaultAtlas())
+            if (auto sprite = atlas->sprite(name)) return sprite;
+    }
+    if (auto sprite = findPicture(name)) return sprite;
     if (slash == std::string::npos || slash == 0 || slash + 1 == name.size()) return nullptr;
     const auto atlas = findAtlas(name.substr(0, slash));
     return atlas ? atlas->sprite(std::string_view(name).substr(slash + 1)) : nullptr;
@@ -331,9 +336,20 @@ void Resources::registerAtlas(std::shared_ptr<const SpriteAtlas> atlas) {
     store().atlases.registered[name] = std::move(atlas);
 }
 
+void Resources::setDefaultAtlas(std::shared_ptr<const SpriteAtlas> atlas) {
+    std::lock_guard lock(store().mutex);
+    store().defaultAtlas = std::move(atlas);
+}
+
+std::shared_ptr<const SpriteAtlas> Resources::defaultAtlas() {
+    std::lock_guard lock(store().mutex);
+    return store().defaultAtlas;
+}
+
 void Resources::clear() {
     Store& s = store();
     std::lock_guard lock(s.mutex);
+    s.defaultAtlas = nullptr;
     s.texts = {};
     s.sprites = {};
     s.atlases = {};

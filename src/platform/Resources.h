@@ -78,16 +78,20 @@ class Resources {
     static std::shared_ptr<const Sprite> sprite(const std::string& atlas, const std::string& name);
     // The sprite an image or sprite renderer names: a sprite registered or read under the whole name
     // ("Sprites/0000"), else the last part of the name in the atlas the rest names
-    // ("Atlases/FixedAtlas/AdBanner0"). Writes no log line: the renderer asks every frame and
-    // reports a miss once itself.
+    // ("Atlases/FixedAtlas/AdBanner0"); a bare name ("GoldCoin") is also looked for in the default
+    // atlas. Writes no log line: the renderer asks every frame and reports a miss once itself.
     static std::shared_ptr<const Sprite> findSprite(const std::string& name);
+    // The atlas bare sprite names of the scenes come from (the game sets its current skin's main
+    // atlas); null for none.
+    static void setDefaultAtlas(std::shared_ptr<const SpriteAtlas> atlas);
+    static std::shared_ptr<const SpriteAtlas> defaultAtlas();
 
     // Resources made by the game or a test instead of read from the folder; they win over files.
     // An atlas is registered under its name().
     static void registerText(const std::string& name, std::string bytes);
     static void registerSprite(const std::string& name, Sprite sprite);
     static void registerAtlas(std::shared_ptr<const SpriteAtlas> atlas);
-    // Forgets registrations and everything read so far.
+    // Forgets registrations, the default atlas and everything read so far.
     static void clear();
 };
 

@@ -1,5 +1,9 @@
-// What the platform knows of the device's graphics: its memory and shader level, where it can tell.
+// What the platform knows of the device: its model name and its graphics (memory and shader level),
+// where it can tell.
 #pragma once
+
+#include <string>
+#include <utility>
 
 namespace engine {
 
@@ -14,11 +18,20 @@ class SystemInfo {
         graphicsMemory_ = memoryMB;
         shaderLevel_ = shaderLevel;
     }
-    static void reset() { setGraphics(-1, -1); }
+    static void reset() {
+        setGraphics(-1, -1);
+        deviceModel_.clear();
+    }
+
+    // The device's model name as the platform reports it ("iPhone14,2", "Mac OS X", "Linux"); empty
+    // where it reports none (headless runs).
+    static const std::string& deviceModel() { return deviceModel_; }
+    static void setDeviceModel(std::string model) { deviceModel_ = std::move(model); }
 
   private:
     static inline int graphicsMemory_ = -1;
     static inline int shaderLevel_ = -1;
+    static inline std::string deviceModel_;
 };
 
 }  // namespace engine

@@ -111,6 +111,11 @@ void UIController::update(float dt) {
         if (enableDismiss) dismissRewardCard();
     }
     touchUp = false;
+    // The device's back key (Escape on a desktop) works the back button while it shows.
+    if (engine::Input::getKeyDown(engine::Key::Escape) && backButton && backButton->activeInHierarchy()) {
+        auto* anim = backButton->getComponent<engine::Animator>();
+        if (!anim || anim->getBool("Show")) hitButtonDebounced("back");
+    }
     if (engine::Time::time() - lastEL > 0.5) eventsLoop();
 }
 

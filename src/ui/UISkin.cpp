@@ -19,6 +19,7 @@
 #include "platform/Resources.h"
 #include "storage/Prefs.h"
 #include "ui/UIController.h"
+#include "ui/UIStateMachineSupport.h"
 #include "ui/UIGradient.h"
 
 namespace {
@@ -376,6 +377,12 @@ void UIController::updateSkin(int32_t n) {
         setTextColor(child(crosswordSolverPane, "LevelInfo"), tint(0.1f, 0.4f));
         setTextColor(child(crosswordSolverPane, "WordsInfo"), tint(0.3f, 0.7f));
         setTextColor(child(crosswordSolverPane, "Clue"), c);
+        // The clue sits on the skin's bubble art, light or dark; an outline of the opposite lightness
+        // keeps it readable on every skin.
+        if (auto* clue = uisupport::textAt(child(crosswordSolverPane, "Clue"), "")) {
+            clue->outlineColor = dark ? engine::Color{1, 1, 1, 0.85f} : engine::Color{0, 0, 0, 0.85f};
+            clue->outlineWidth = 0.25f;
+        }
         setTextColor(child(mosaicSolver, "Board/MosaicLabel"), c);
 
         // Group 5: pane gradients.

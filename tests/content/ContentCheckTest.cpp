@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "content/ContentCheck.h"
 #include "content/GameTextDB.h"
@@ -9,6 +11,7 @@
 #include "model/GameModel.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "platform/SceneLoader.h"
 #include "startup/GameComponents.h"
 #include "storage/Prefs.h"
 
@@ -65,6 +68,34 @@ TEST(ContentCheckTest, ArtTheDatabasesNeedIsNamedWhenTheDeliveredArtIsGone) {
     EXPECT_TRUE(names(missing, "Assets/Skins/Atlases/Theme905"));
     EXPECT_TRUE(names(missing, "Assets/Landmarks/Landmark15/"));
     EXPECT_TRUE(names(missing, "Assets/Mosaics/0750.png"));
+}
+
+// A scene naming a sprite nobody builds fails the check, one line per name; what the scenes may name
+// passes: a skin sprite bare, a sprite of a built-in atlas by its atlas.
+TEST(ContentCheckTest, SceneNamingAnUnknownSpriteFails) {
+    engine::LogCapture quiet;
+    GameModel::ResetForTests();
+    registerGameComponents();
+    const std::filesystem::path dir = ::testing::TempDir() + "/content-check-scenes";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "Odd.json") << R"({"objects": [
+      {"name": "Button", "components": [{"type": "Image", "sprite": "Item0Nor"}],
+       "children": [{"name": "Badge", "components": [{"type": "Image", "sprite": "QuantCircle"}]},
+                    {"name": "Lock", "components": [{"type": "Image", "sprite": "Atlases/FixedAtlas/ButMPathLock"}]},
+                    {"name": "Gone", "components": [{"type": "Image", "sprite": "ItemXNor"}]},
+                    {"name": "NotFixed", "components": [{"type": "Image", "sprite": "Atlases/FixedAtlas/GoldCoin"}]},
+                    {"name": "Again", "components": [{"type": "Image", "sprite": "ItemXNor"}]}]}],
+     "templates": {"Tile": {"name": "Tile", "components": [{"type": "SpriteRenderer", "sprite": "NoTile"}]}}})";
+    engine::SceneLoader::setSearchDirs({dir.string()});
+    std::vector<std::string> missing;
+    contentcheck::checkSceneArt(contentcheck::defaultRoots(), missing);
+    engine::SceneLoader::resetSearchDirs();
+    std::string all;
+    for (const auto& l : missing) all += l + "\n";
+    EXPECT_EQ(missing.size(), 3u) << all;
+    EXPECT_TRUE(names(missing, "scene Odd: sprite ItemXNor (Gone) is in no skin's main atlas")) << all;
+    EXPECT_TRUE(names(missing, "sprite Atlases/FixedAtlas/GoldCoin (NotFixed)")) << all;
+    EXPECT_TRUE(names(missing, "sprite NoTile (Tile)")) << all;
 }
 
 }  // namespace

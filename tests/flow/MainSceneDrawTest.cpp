@@ -178,6 +178,31 @@ TEST_P(MainSceneDrawTest, MainScreenShowsThePlayButtonAndBalanceInsideTheScreenA
         EXPECT_TRUE(playLabel) << d.name;
         EXPECT_TRUE(balance) << d.name;
         EXPECT_TRUE(words) << d.name;
+
+        // The play button, grown to the top of its bounce (1.15 of its resting size), stays clear of the
+        // progress bar below it.
+        Rect button{};
+        bool haveButton = false;
+        for (const DrawItem& item : list.items) {
+            const GameObject* go = item.object;
+            if (go && go->name() == "PlayGameButton") button = item.bounds(), haveButton = true;
+        }
+        ASSERT_TRUE(haveButton) << d.name;
+        // The bar's frame, where the camera shows it (its art comes with the skin, which is not loaded here).
+        GameObject* frame = driver_->engine().findGlobal("ProgressBarComp");
+        frame = frame ? frame->findQuiet("ProgressBar/Frame") : nullptr;
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(engine::Camera::main(), nullptr);
+        const engine::Vec3 at = frame->worldPosition();
+        const float barTop =
+            engine::Camera::main()->worldToScreen({at.x, at.y + frame->rect().sizeDelta.y / 2, 0}).y;
+        const Rect bar{0, 0, 0, barTop};
+        const GameObject* pb = driver_->engine().findGlobal("PlayGameButton");
+        ASSERT_NE(pb, nullptr);
+        const float peak = 1.15f * (d.deviceType == 1 ? 1.0f : 1.25f) / pb->transform().localScale.x;
+        const float bottom = button.y + button.height / 2 - peak * button.height / 2;
+        EXPECT_GT(bottom, bar.y + bar.height)
+            << d.name << ": the bouncing play button covers the progress bar";
     }
 }
 

@@ -1,6 +1,7 @@
 // The game model's defaults, game clock, day numbers and shared queries.
 #include <gtest/gtest.h>
 
+#include "platform/Camera.h"
 #include "platform/Log.h"
 #include "platform/SystemInfo.h"
 #include "support/GameTestFixture.h"
@@ -108,6 +109,33 @@ TEST_F(GameModelTest, DeviceClassComesFromModelNameAndScreenShape) {
         EXPECT_TRUE(
             log.contains("DeviceType = " + std::to_string(c.type) + " DeviceID = " + std::to_string(c.id)));
     }
+}
+
+// The game asks with no arguments, when it loads the player record: the platform supplies the model
+// name and the screen (the window's size in pixels, or the headless screen's).
+TEST_F(GameModelTest, LoadingThePlayerRecordTakesTheDeviceClassFromThePlatformsScreen) {
+    struct Case {
+        const char* model;
+        int w, h;
+        int type, id;
+    } cases[] = {
+        {"Linux", 415, 900, 0, 3},     // the phone window
+        {"Linux", 750, 1000, 1, 4},    // the --tablet window
+        {"", 1080, 1920, 1, 4},        // the headless screen
+        {"Mac OS X", 415, 900, 0, 2},  // the phone window on a Mac
+    };
+    for (const auto& c : cases) {
+        engine::SystemInfo::setDeviceModel(c.model);
+        engine::Screen::set(c.w, c.h, 96);
+        GameModel::deviceType = -1;
+        engine::LogCapture log;
+        GameModel::LoadPrefs();
+        EXPECT_EQ(GameModel::deviceType, c.type) << c.model << " " << c.w << "x" << c.h;
+        EXPECT_EQ(GameModel::deviceID, c.id) << c.model << " " << c.w << "x" << c.h;
+        EXPECT_TRUE(log.contains("DeviceType = " + std::to_string(c.type)));
+    }
+    engine::SystemInfo::setDeviceModel("");
+    engine::Screen::reset();
 }
 
 TEST_F(GameModelTest, GraphicsClassFromWhatThePlatformReports) {

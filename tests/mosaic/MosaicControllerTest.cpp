@@ -2,6 +2,9 @@
 // the hint and bonus-piece items, locking and the input hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "flow/GameSetupController.h"
 #include "mosaic/MosaicController.h"
 #include "onboarding/OnboardingController.h"
@@ -48,12 +51,19 @@ TEST_F(MosaicControllerTest, PresentingIssuesANewPieceAndMakesAMosaicWhenNoneExi
     mosaic->presentNewPiece();
     EXPECT_TRUE(GameModel::lostMosaicPiece);
 
-    // A damaged board string is replaced by a fresh mosaic with one piece in the tray.
+    // A damaged board string is fitted to its side, keeping the pieces that make sense, and the
+    // presentation still issues a piece.
     prefs().mbrd = "123";
     prefs().mhld.clear();
     mosaic->presentNewPiece();
-    EXPECT_EQ(prefs().mbrd, "00000000");
+    EXPECT_EQ(prefs().mbrd, "12000000");
     EXPECT_EQ(prefs().mpce.size(), 8u);
+    EXPECT_EQ(prefs().mhld.size(), 2u);
+    // A missing board is the empty 2 x 2 of a new record.
+    prefs().mbrd.clear();
+    prefs().mhld.clear();
+    mosaic->presentNewPiece();
+    EXPECT_EQ(prefs().mbrd, "00000000");
     EXPECT_EQ(prefs().mhld.size(), 2u);
 }
 
@@ -75,6 +85,9 @@ TEST_F(MosaicControllerTest, SwapShowsTheOtherMosaicOnceThePiecesAreBackInThePoo
     EXPECT_EQ(prefs().mShow, 1);
     EXPECT_FALSE(board->activeSelf());
     EXPECT_TRUE(GameModel::inMosaicSwap);
+    // A second press while the swap runs is ignored.
+    mosaic->swapBoards();
+    EXPECT_EQ(prefs().mShow, 1);
     run(0.3);
     EXPECT_FALSE(board->activeSelf());
     run(0.2);
@@ -210,6 +223,163 @@ TEST_F(MosaicControllerTest, TheSwapButtonIsHeldBackByAnyTutorialStepButTheSwapS
     run(0.5);
     setup.swapMosaics();
     EXPECT_EQ(prefs().mShow, 0);
+}
+
+TEST_F(MosaicControllerTest, LeavingAndComingBackAtOnceKeepsTheNewBoardsPieces) {
+    std::vector<engine::GameObject*> pieces;
+    for (int i = 0; i < 3; ++i) pieces.push_back(root("Piece" + std::to_string(i)));
+    mosaic->pooledPieces = pieces;
+    mosaic->externalShowPuzzle();
+    ASSERT_TRUE(mosaic->boardShowing);
+    // "back", then the main screen's mosaic button within the 0.4 s of the pieces' return.
+    mosaic->dismissBoard();
+    run(0.1);
+    mosaic->externalShowPuzzle();
+    EXPECT_FALSE(mosaic->boardShowing);
+    run(0.5);
+    EXPECT_TRUE(mosaic->boardShowing);
+    EXPECT_TRUE(board->activeSelf());
+    EXPECT_FALSE(mosaic->puzzleCleared);
+    // The removal ran before the opening, never after it: drawing the board can use the pool.
+    for (auto* piece : pieces) {
+        EXPECT_EQ(piece->name(), "XX");
+        piece->setActive(true);
+    }
+    run(1.0);
+    for (auto* piece : pieces) EXPECT_TRUE(piece->activeSelf());
+    EXPECT_TRUE(mosaic->boardShowing);
+    // Leaving for good clears the pool.
+    mosaic->dismissBoard();
+    run(0.5);
+    EXPECT_TRUE(mosaic->puzzleCleared);
+    for (auto* piece : pieces) EXPECT_FALSE(piece->activeSelf());
+}
+
+TEST_F(MosaicControllerTest, TheNextPictureGrowsWithTheSequence) {
+    struct Case {
+        int finished, nextPicture, side;
+        bool last;
+    } cases[] = {
+        {1, 2, 3, false}, {5, 6, 5, false}, {16, 17, 6, false}, {99, 100, 8, false}, {749, 750, 8, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.finished);
+        prefs().mMax = c.finished;
+        prefs().mImg = c.finished;
+        prefs().cMP = -1;
+        prefs().nMP = -1;
+        prefs().mhld = "11";
+        analytics().clear();
+        GameModel::analyticsReady = true;
+        mosaic->buildNextPuzzle(false);
+        EXPECT_EQ(prefs().mMax, c.nextPicture);
+        EXPECT_EQ(prefs().mImg, c.nextPicture);
+        const size_t cells = static_cast<size_t>(c.side * c.side);
+        EXPECT_EQ(prefs().mbrd, std::string(2 * cells, '0'));
+        EXPECT_EQ(prefs().mlck, std::string(cells, '0'));
+        EXPECT_EQ(prefs().mpce.size(), 2 * cells);
+        EXPECT_TRUE(prefs().mhld.empty());
+        EXPECT_NE(prefs().mHist.find("-" + std::to_string(c.nextPicture) + "-"), std::string::npos);
+        const auto sent = analytics().eventsNamed("mosaic_last");
+        ASSERT_EQ(sent.size(), c.last ? 1u : 0u);
+        if (c.last) {
+            EXPECT_EQ(sent[0].text("image"), "0750");
+        }
+    }
+}
+
+TEST_F(MosaicControllerTest, AfterTheLastPictureAFinishedOneNotPlayedLatelyComesBack) {
+    prefs().mMax = 751;
+    const std::vector<int32_t> done = GameModel::completedMosaicsList(-1);
+    const std::set<int32_t> doneSet(done.begin(), done.end());
+    // The 39 most recent pictures are not drawn again.
+    std::string hist = "-";
+    for (int32_t id = 1; id <= 39; ++id) hist += std::to_string(id) + "-";
+    for (uint64_t seed = 0; seed < 20; ++seed) {
+        SCOPED_TRACE(seed);
+        GameModel::rnd = engine::Random(seed);
+        prefs().mMax = 750;
+        prefs().mImg = 750;
+        prefs().cMP = -1;
+        prefs().mHist = hist;
+        mosaic->buildNextPuzzle(false);
+        EXPECT_EQ(prefs().mMax, 751);
+        EXPECT_GT(prefs().mImg, 39);
+        EXPECT_TRUE(doneSet.count(prefs().mImg));
+        EXPECT_EQ(prefs().mbrd.size(), 128u);
+        // The history keeps 39 numbers: the oldest left, the new one is last.
+        EXPECT_EQ(prefs().mHist.rfind("-" + std::to_string(prefs().mImg) + "-"),
+                  prefs().mHist.size() - 2 - std::to_string(prefs().mImg).size());
+        EXPECT_EQ(prefs().mHist.find("-1-"), std::string::npos);
+        EXPECT_EQ(std::count(prefs().mHist.begin(), prefs().mHist.end(), '-'), 40);
+    }
+    // A damaged history naming every candidate still ends with a finished picture.
+    std::string all = "-";
+    for (int32_t id : done) all += std::to_string(id) + "-";
+    prefs().mMax = 751;
+    prefs().mHist = all;
+    mosaic->buildNextPuzzle(false);
+    EXPECT_TRUE(doneSet.count(prefs().mImg));
+    EXPECT_EQ(std::count(prefs().mHist.begin(), prefs().mHist.end(), '-'), 40);
+}
+
+TEST_F(MosaicControllerTest, AChosenPathCostsATokenAndEndsWithoutOne) {
+    struct Case {
+        const char* what;
+        int nMP, tokens, done;
+        int picture, cMP, nMPAfter, tokensAfter, side;
+    } cases[] = {
+        {"path with a token", 2, 3, 5, 1405, 2, 2, 2, 7},
+        {"no token", 2, 0, 5, 11, -1, -1, 0, 5},
+        {"finished path", 2, 3, 30, 11, -1, -1, 3, 5},
+        {"unknown path", 40, 3, 0, 11, -1, -1, 3, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        prefs().mMax = 10;
+        prefs().mImg = 10;
+        prefs().cMP = -1;
+        prefs().nMP = c.nMP;
+        prefs().mpIdx[2] = static_cast<int16_t>(c.done);
+        GameModel::myMTokens = c.tokens;
+        int spent = 0;
+        auto sub = MosaicController::MCUpdateMosTokBalance.subscribe([&](const std::string& kind, int32_t n) {
+            if (kind == "mt") spent += n;
+        });
+        mosaic->buildNextPuzzle(false);
+        MosaicController::MCUpdateMosTokBalance.unsubscribe(sub);
+        EXPECT_EQ(prefs().mImg, c.picture);
+        EXPECT_EQ(prefs().cMP, c.cMP);
+        EXPECT_EQ(prefs().nMP, c.nMPAfter);
+        EXPECT_EQ(GameModel::myMTokens, c.tokensAfter);
+        EXPECT_EQ(spent, c.tokensAfter - c.tokens);
+        EXPECT_EQ(prefs().mbrd.size(), static_cast<size_t>(2 * c.side * c.side));
+    }
+    // Finishing the path picture counts it in its path.
+    prefs().cMP = 2;
+    prefs().nMP = -1;
+    prefs().mpIdx[2] = 5;
+    mosaic->buildNextPuzzle(false);
+    EXPECT_EQ(prefs().mpIdx[2], 6);
+}
+
+TEST_F(MosaicControllerTest, AReplayGetsFreshStringsAndTheRemainingCount) {
+    prefs().rpImg = 40;
+    prefs().rpSze = 4;
+    prefs().rpHld = "11";
+    const std::string hist = prefs().mHist;
+    mosaic->buildNextPuzzle(true);
+    EXPECT_EQ(prefs().rpBrd, std::string(32, '0'));
+    EXPECT_EQ(prefs().rpLck, std::string(16, '0'));
+    EXPECT_EQ(prefs().rpPce.size(), 32u);
+    EXPECT_TRUE(prefs().rpHld.empty());
+    EXPECT_EQ(prefs().mHist, hist);
+    // 4 x 4 with ten pieces placed and three in the tray: three are still to come.
+    prefs().mShow = 1;
+    prefs().rpBrd = "11213141122232421323" + std::string(12, '0');
+    prefs().rpHld = "143444";
+    EXPECT_EQ(mosaic->mosaicPiecesRemaining(), 3);
+    EXPECT_EQ(GameModel::mosaicBoardSize, 4);
 }
 
 }  // namespace

@@ -81,14 +81,17 @@ TEST_F(MosaicRulesTest, WrongPiecesAreListedFromTheSlotOnShow) {
         const char* what;
         int mShow;
         bool tournament;
+        int side;
         gamemodel::TextList wrong;
     } cases[] = {
-        {"main", 0, false, {"21", "31"}},
-        {"replay", 1, false, {}},
-        {"tournament", 1, true, {"11"}},
+        {"main", 0, false, 3, {"21", "31"}},
+        {"replay", 1, false, 2, {}},
+        {"tournament", 1, true, 2, {"11"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // The controller sets the side of the slot on show before it asks.
+        GameModel::mosaicBoardSize = c.side;
         p.mShow = c.mShow;
         GameModel::inTournament = c.tournament;
         EXPECT_EQ(GameModel::incorrectMosaicPieces(), c.wrong);
@@ -101,7 +104,9 @@ TEST_F(MosaicRulesTest, TheWandCostsMoreForMoreMissingPiecesAndNeverLessThanFift
         "1121"
         "1222";
     p.mhld.clear();
+    GameModel::mosaicBoardSize = 2;
     EXPECT_EQ(GameModel::costToCompleteMosaic(), 50);
+    GameModel::mosaicBoardSize = 10;
     std::string empty(2 * 100, '0');
     p.mbrd = empty;
     const int32_t allMissing = GameModel::costToCompleteMosaic();

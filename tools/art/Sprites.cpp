@@ -659,17 +659,31 @@ bool drawSprite(Canvas& c, const ArtSprite& s, int skin, Rng& r) {
         Rng sr(hashText("skin-scene", static_cast<uint64_t>(k)));
         drawScene(c, bg[(k * 5 + k / 900) % 8], sr, skinPalette(k));
         if (look == "themeBanner") mosaicFrame(c, skinPalette(k), true);
+        if (look == "skinBackground") {
+            // Behind the board and the clue the scene goes quiet under a soft light veil, faded in and
+            // out, so tiles and labels stand out; the skin's scene still shows above and below.
+            // It keeps the skin's hue, so blank cells never look like a tile's cream face.
+            const Col veil = lighter(p.skyTop, 0.4f);
+            c.paintAll([&](V2 q) {
+                const float t = q.y / h;
+                const float in =
+                    std::clamp((t - 0.06f) / 0.08f, 0.f, 1.f) * std::clamp((0.86f - t) / 0.08f, 0.f, 1.f);
+                return withAlpha(veil, 0.9f * in);
+            });
+        }
     } else if (look == "skinForeground") {
+        // A faint silhouette that fades out towards its lower edge: it lies across the board, which
+        // must stay calm, and no band may end in a hard edge there.
         c.fill(
             0, 0, w, h,
             [&](V2 q) {
                 return h * 0.45f + h * 0.12f * std::sin(q.x / w * 6 + skin) +
                        h * 0.08f * fbm(q.x / 40, 1, static_cast<uint32_t>(skin), 3) - q.y;
             },
-            [&](V2 q) { return mix(withAlpha(p.dark, 0.85f), darker(p.dark, 0.5f), q.y / h); });
+            [&](V2 q) { return withAlpha(p.dark, 0.2f * std::clamp(1 - q.y / h, 0.f, 1.f)); });
         for (int i = 0; i < 9; ++i) {
             const float x = w * r.f(0, 1), base = h * r.f(0.55f, 0.85f), th = h * r.f(0.2f, 0.4f);
-            poly(c, {{x - th * 0.3f, base}, {x + th * 0.3f, base}, {x, base - th}}, darker(p.dark, 0.2f));
+            poly(c, {{x - th * 0.3f, base}, {x + th * 0.3f, base}, {x, base - th}}, withAlpha(p.dark, 0.12f));
         }
     } else if (look == "logo") {
         logo(c, p);
@@ -692,7 +706,28 @@ bool drawSprite(Canvas& c, const ArtSprite& s, int skin, Rng& r) {
         } else {
             roundButton(c, s.icon == "lock" ? rgb(140, 140, 150) : p.main, 0);
         }
-        drawIcon(c, s.icon, {o.x, o.y - 1}, std::min(w, h) * 0.26f, rgb(255, 255, 255));
+        if (!s.icon.empty()) drawIcon(c, s.icon, {o.x, o.y - 1}, std::min(w, h) * 0.26f, rgb(255, 255, 255));
+    } else if (look == "playButton") {
+        // The main screen's play button: a deep face in the skin's hue, so its white labels read at
+        // every tint of the pulse (the tint only darkens the face).
+        const float rad = std::min(w, h) * 0.22f;
+        boxGradient(c, 2, 8, w - 4, h - 10, rgb(0, 0, 0, 0.35f), rgb(0, 0, 0, 0.35f), rad);
+        boxGradient(c, 2, 2, w - 4, h - 10, hsv(p.hue, 0.55f, 0.42f), hsv(p.hue, 0.65f, 0.26f), rad);
+        c.fillSolid(
+            0, 0, w, h,
+            [&](V2 q) {
+                return std::fabs(sd::box(q, {o.x, o.y - 3}, w / 2 - 6, h / 2 - 9, rad)) - 2.5f;
+            },
+            rgb(255, 255, 255, 0.55f));
+    } else if (look == "pane") {
+        // A screen's or dialog's card: light and quiet, so dark labels read on it in every skin.
+        boxGradient(c, 2, 5, w - 4, h - 7, rgb(0, 0, 0, 0.3f), rgb(0, 0, 0, 0.3f), std::min(w, h) * 0.12f);
+        boxGradient(c, 2, 2, w - 4, h - 7, rgb(252, 250, 244), rgb(236, 232, 222), std::min(w, h) * 0.12f);
+    } else if (look == "quantCircle") {
+        // The stock badge of an item button: white count on a deep red disc.
+        circle(c, {o.x, o.y + 1.5f}, w * 0.46f, rgb(0, 0, 0, 0.3f));
+        circle(c, o, w * 0.46f, rgb(255, 255, 255));
+        circle(c, o, w * 0.38f, rgb(190, 30, 45));
     } else if (look == "itemButton" || look == "itemIcon") {
         const int item = s.number;
         const Col base = item == 9 ? rgb(220, 70, 60)

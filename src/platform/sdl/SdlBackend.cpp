@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "platform/Application.h"
 #include "platform/Camera.h"
@@ -40,6 +41,7 @@ const char* const kWindowUsage =
     "  --window WxH      window size in pixels\n"
     "  --screenshot FILE writes a PNG of the window after --after seconds (default 1) and quits\n"
     "  --after SECONDS   when to take the screenshot\n"
+    "  --count N --every SECONDS  N screenshots that many seconds apart: FILE-01.png, FILE-02.png, ...\n"
     "  --bench-frames N  runs N frames, drawing every one, prints the frame rate and CPU time per frame,\n"
     "                    and quits\n"
     "  --bench-after S   starts counting the benchmark's frames S seconds into the run\n"
@@ -331,6 +333,25 @@ struct Video {
     }
 };
 
+// The file of the n-th screenshot: FILE itself for a single one, else FILE-01.png, FILE-02.png, ...
+std::string shotFile(const WindowOptions& o, int n) {
+    if (o.screenshotCount <= 1) return o.screenshotFile;
+    std::string base = o.screenshotFile;
+    if (base.size() > 4 && base.compare(base.size() - 4, 4, ".png") == 0) base.resize(base.size() - 4);
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "-%02d.png", n + 1);
+    return base + suffix;
+}
+
+struct ShotRequest {
+    std::string file;
+    std::function<void(const DrawList&)> describe;
+};
+std::optional<ShotRequest>& pendingShot() {
+    static std::optional<ShotRequest> shot;
+    return shot;
+}
+
 struct BenchTotals {
     int frames = 0;
     double firstStart = 0, lastStart = 0;
@@ -351,6 +372,10 @@ void printBench(const BenchTotals& t, int target) {
 }
 
 }  // namespace
+
+void requestWindowShot(std::string file, std::function<void(const DrawList&)> describe) {
+    pendingShot() = ShotRequest{std::move(file), std::move(describe)};
+}
 
 bool parseWindowArgument(int argc, char** argv, int& i, WindowOptions& o, std::string& error) {
     const std::string arg = argv[i];
@@ -373,6 +398,16 @@ bool parseWindowArgument(int argc, char** argv, int& i, WindowOptions& o, std::s
     } else if (arg == "--after") {
         auto v = value();
         if (v && !parseNumber(*v, 0, 3600, o.screenshotAfter)) error = "--after needs seconds from 0 to 3600";
+    } else if (arg == "--count") {
+        double n = 0;
+        auto v = value();
+        if (v && (!parseNumber(*v, 1, 1000, n) || n != std::floor(n)))
+            error = "--count needs a whole number from 1 to 1000";
+        o.screenshotCount = static_cast<int>(n);
+    } else if (arg == "--every") {
+        auto v = value();
+        if (v && !parseNumber(*v, 0.01, 3600, o.screenshotEvery))
+            error = "--every needs seconds from 0.01 to 3600";
     } else if (arg == "--bench-frames") {
         double n = 0;
         auto v = value();
@@ -423,6 +458,8 @@ int runWindowed(const WindowOptions& o) {
         std::fprintf(stderr, "vantoril: No display available: run with --headless\n");
         return 3;
     }
+    // The game tells phones from tablets by the model name and the window's shape.
+    SystemInfo::setDeviceModel(SDL_GetPlatform());
     IMG_Init(IMG_INIT_PNG);
     video.ttf = TTF_Init() == 0;
     if (!video.ttf) Log::error(std::string("Labels cannot be drawn: ") + TTF_GetError());
@@ -488,6 +525,7 @@ int runWindowed(const WindowOptions& o) {
     const double start = steadySeconds();
     bool textInput = false;
     bool quitByPlayer = false;
+    int shotsTaken = 0;
     while (status == 0) {
         const double frameStart = steadySeconds();
         const double threadStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
@@ -515,19 +553,27 @@ int runWindowed(const WindowOptions& o) {
         double built = stepEnd, drawn = stepEnd;
 
         const double elapsed = frameStart - start;
-        const bool shoot = !o.screenshotFile.empty() && elapsed >= o.screenshotAfter &&
+        const bool shoot = !o.screenshotFile.empty() &&
+                           elapsed >= o.screenshotAfter + shotsTaken * o.screenshotEvery &&
                            (!o.screenshotReady || driverStatus || o.screenshotReady());
-        if (OnDemandRendering::willRenderThisFrame() || shoot || o.benchFrames > 0) {
+        if (OnDemandRendering::willRenderThisFrame() || shoot || o.benchFrames > 0 || pendingShot()) {
             drawer.build(*engine, list);
             built = steadySeconds();
             renderer.draw(list);
             drawn = steadySeconds();
-            if (shoot) {
-                if (savePng(video.renderer, o.screenshotFile)) {
-                    Log::info("Screenshot written: " + o.screenshotFile);
-                } else {
-                    std::fprintf(stderr, "vantoril: cannot write %s: %s\n", o.screenshotFile.c_str(),
+            if (auto asked = std::exchange(pendingShot(), std::nullopt)) {
+                if (!savePng(video.renderer, asked->file))
+                    std::fprintf(stderr, "vantoril: cannot write %s: %s\n", asked->file.c_str(),
                                  SDL_GetError());
+                else if (asked->describe)
+                    asked->describe(list);
+            }
+            if (shoot) {
+                const std::string file = shotFile(o, shotsTaken++);
+                if (savePng(video.renderer, file)) {
+                    Log::info("Screenshot written: " + file);
+                } else {
+                    std::fprintf(stderr, "vantoril: cannot write %s: %s\n", file.c_str(), SDL_GetError());
                     status = 1;
                 }
             }
@@ -547,7 +593,7 @@ int runWindowed(const WindowOptions& o) {
             bench.lastStart = frameStart;
             if (bench.frames >= o.benchFrames) break;
         }
-        if (shoot) break;
+        if (shoot && shotsTaken >= o.screenshotCount) break;
         if (o.seconds > 0 && elapsed >= o.seconds) break;
         const double wait = pacer.waitAfterFrame(steadySeconds(), Application::targetFrameRate());
         if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
@@ -559,6 +605,7 @@ int runWindowed(const WindowOptions& o) {
     if (status == 0 && driverStatus) status = *driverStatus;
     if (status == 0 && o.onQuit) o.onQuit();
     if (quitByPlayer) Log::info("Window closed; quitting.");
+    pendingShot().reset();
     engine.reset();
     AudioSource::setOutput(nullptr);
     Text::setMeasurer(nullptr);

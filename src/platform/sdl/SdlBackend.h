@@ -9,6 +9,8 @@
 
 namespace engine {
 
+struct DrawList;
+
 // The mouse as a driver of the window (the play bot) works it: each call goes into SDL's own event
 // queue, so it takes the same path as the player's mouse. Points are screen pixels from the lower-left
 // corner, as the engine's input has them.
@@ -32,6 +34,9 @@ struct WindowOptions {
     // Writes a PNG of the window after `screenshotAfter` seconds and quits.
     std::string screenshotFile;
     double screenshotAfter = 1;
+    // More than one: that many screenshots `screenshotEvery` seconds apart, FILE-01.png, FILE-02.png, ...
+    int screenshotCount = 1;
+    double screenshotEvery = 0.5;
     // When set, the screenshot also waits for this to answer true (or for the driver to end the run):
     // a driver that brings a screen up says when it is there.
     std::function<bool()> screenshotReady;
@@ -55,6 +60,10 @@ struct WindowOptions {
 // of them; `error` is set when it is but its value is bad.
 bool parseWindowArgument(int argc, char** argv, int& i, WindowOptions& options, std::string& error);
 extern const char* const kWindowUsage;
+
+// Asks the window for a PNG of the next frame it draws, written to `file`; `describe` is then called
+// with that frame's draw list (what lies where). A later request replaces one not yet taken.
+void requestWindowShot(std::string file, std::function<void(const DrawList&)> describe);
 
 // Runs the game in a window until it is closed; returns the exit status. Without a display it says so,
 // pointing to --headless, and returns 3.

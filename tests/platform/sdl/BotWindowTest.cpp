@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/sdl/ProgramRun.h"
 
@@ -59,7 +60,7 @@ TEST_F(BotWindowTest, TheFirstBoardsTilesAreDrawnWhereTheBoardViewPutsItsCells) 
     ASSERT_EQ(r.code, 0) << r.output;
     ASSERT_NE(r.output.find("Screenshot written"), std::string::npos) << r.output;
 
-    // "Board on screen: 4x4 2,1@163.0,506.6 ...": each letter cell's screen point, from the lower-left.
+    // "Board on screen: 4x4 2,1@163.0,325.4 ...": each letter cell's window pixel, from the top-left.
     const size_t at = r.output.find("Board on screen: 4x4");
     ASSERT_NE(at, std::string::npos) << "the first board was not up before the screenshot\n" << r.output;
     std::istringstream line(r.output.substr(at + 20, r.output.find('\n', at) - at - 20));
@@ -74,7 +75,7 @@ TEST_F(BotWindowTest, TheFirstBoardsTilesAreDrawnWhereTheBoardViewPutsItsCells) 
     const double x0 = cells[{1, 2}].first, step = cells[{2, 2}].first - x0;
     const double y0 = cells[{2, 1}].second, down = cells[{2, 2}].second - y0;
     ASSERT_GT(step, 10);
-    ASSERT_NEAR(down, -step, 0.5) << "square cells, rows going down the screen";
+    ASSERT_NEAR(down, step, 0.5) << "square cells, rows going down the screen";
 
     // Every cell of the grid, letter or not, at the point the board view's mapping gives it, moved
     // towards the cell's lower-right corner so the letter drawn in the middle of a tile is missed.
@@ -83,9 +84,9 @@ TEST_F(BotWindowTest, TheFirstBoardsTilesAreDrawnWhereTheBoardViewPutsItsCells) 
     const double inset = 0.3 * step;
     for (int y = 1; y <= 4; ++y)
         for (int x = 1; x <= 4; ++x) {
-            const double px = x0 + (x - 1) * step + inset, py = y0 + (y - 1) * down - inset;
+            const double px = x0 + (x - 1) * step + inset, py = y0 + (y - 1) * down + inset;
             const std::string p = std::to_string(static_cast<int>(std::lround(px))) + "," +
-                                  std::to_string(static_cast<int>(std::lround(kHeight - py)));
+                                  std::to_string(static_cast<int>(std::lround(py)));
             points += " " + p;
             byPoint[p] = {x, y};
         }
@@ -117,6 +118,101 @@ TEST_F(BotWindowTest, TheFirstBoardsTilesAreDrawnWhereTheBoardViewPutsItsCells) 
                 EXPECT_LT(distance(c, crossing ? fixed : movable), 40) << "cell " << x << "," << y;
             }
         }
+}
+
+// A returning player past the third level (the first hint button is offered from stock): the board
+// comes up drawn, tile by tile, not covered by anything.
+TEST_F(BotWindowTest, ARelaunchedGameOnAPlayedDataFolderDrawsItsBoard) {
+    const ProgramRun played = run("'" + std::string(VANTORIL_BINARY) +
+                                  "' --headless --play 3 --seed 5 --data '" + (dir_ / "data").string() + "'");
+    ASSERT_EQ(played.code, 0) << played.output;
+    const std::string shot = (dir_ / "relaunch.png").string();
+    // Time enough for the start-up, the mosaic step the quit left pending and the board to come in, on a
+    // busy machine too.
+    const ProgramRun r = game("--play 0 --screenshot '" + shot + "' --after 20");
+    ASSERT_EQ(r.code, 0) << r.output;
+    const size_t at = r.output.find("Board on screen: ");
+    ASSERT_NE(at, std::string::npos) << r.output;
+    std::istringstream line(r.output.substr(at + 17, r.output.find('\n', at) - at - 17));
+    std::string size;
+    line >> size;
+    std::vector<std::pair<int, int>> cells;
+    std::string points;
+    for (std::string item; line >> item;) {
+        int x = 0, y = 0;
+        double px = 0, py = 0;
+        if (std::sscanf(item.c_str(), "%d,%d@%lf,%lf", &x, &y, &px, &py) != 4) continue;
+        cells.emplace_back(static_cast<int>(px), static_cast<int>(py));
+        points +=
+            " " + std::to_string(static_cast<int>(px) + 12) + "," + std::to_string(static_cast<int>(py) + 12);
+        points += " 2," + std::to_string(static_cast<int>(py));
+    }
+    ASSERT_GE(cells.size(), 9u) << r.output;
+    const ProgramRun probe = run("'" + std::string(VANTORIL_BINARY) + "' --pixels '" + shot + "'" + points);
+    ASSERT_EQ(probe.code, 0) << probe.output;
+    std::map<std::pair<int, int>, Rgb> colour;
+    std::istringstream seen(probe.output);
+    for (std::string p, hex; seen >> p >> hex;) {
+        int x = 0, y = 0;
+        if (std::sscanf(p.c_str(), "%d,%d", &x, &y) != 2 || hex.size() != 7) continue;
+        colour[{x, y}] = {std::stoi(hex.substr(1, 2), nullptr, 16), std::stoi(hex.substr(3, 2), nullptr, 16),
+                          std::stoi(hex.substr(5, 2), nullptr, 16)};
+    }
+    int tiles = 0;
+    for (auto [x, y] : cells) {
+        const Rgb face = colour[{x + 12, y + 12}], edge = colour[{2, y}];
+        EXPECT_GT(distance(face, Rgb{255, 255, 255}), 20) << "cell at " << x << "," << y << " is blank white";
+        tiles += distance(face, edge) > 40;
+    }
+    EXPECT_GT(tiles, static_cast<int>(cells.size()) * 3 / 4) << "the cells show the background, not tiles";
+    EXPECT_EQ(r.output.find("Sprite not found"), std::string::npos) << r.output;
+}
+
+double luminance(Rgb c) {
+    auto lin = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+
+// The main screen's play button through one whole pulse (6 s, 20 screenshots): at every moment a button
+// face with a label that stands out from it (3:1, the measure for large text), never a blank square.
+TEST_F(BotWindowTest, ThePlayButtonsLabelReadsAtEveryPointOfItsPulse) {
+    const ProgramRun played = run("'" + std::string(VANTORIL_BINARY) + "' --headless --play 1 --data '" +
+                                  (dir_ / "data").string() + "'");
+    ASSERT_EQ(played.code, 0) << played.output;
+    // The level's mosaic step was left pending by the quit; the next start shows it, and the bot goes on
+    // from there to a board, so the start after that opens on the main screen.
+    const ProgramRun caught = game("--play 0");
+    ASSERT_EQ(caught.code, 0) << caught.output;
+    const std::string shot = (dir_ / "pulse.png").string();
+    const ProgramRun r = game("--screenshot '" + shot + "' --after 14 --count 20 --every 0.3");
+    ASSERT_EQ(r.code, 0) << r.output;
+    std::string points;
+    const int cx = kWidth / 2, cy = kHeight / 2;
+    for (int dx = -60; dx <= 60; dx += 5)
+        for (int dy = -24; dy <= 24; dy += 4)
+            points += " " + std::to_string(cx + dx) + "," + std::to_string(cy + dy);
+    for (int n = 1; n <= 20; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "pulse-%02d.png", n);
+        const ProgramRun probe =
+            run("'" + std::string(VANTORIL_BINARY) + "' --pixels '" + (dir_ / name).string() + "'" + points);
+        ASSERT_EQ(probe.code, 0) << name << probe.output;
+        std::vector<double> lum;
+        std::istringstream seen(probe.output);
+        for (std::string p, hex; seen >> p >> hex;) {
+            if (hex.size() != 7) continue;
+            lum.push_back(
+                luminance({std::stoi(hex.substr(1, 2), nullptr, 16), std::stoi(hex.substr(3, 2), nullptr, 16),
+                           std::stoi(hex.substr(5, 2), nullptr, 16)}));
+        }
+        ASSERT_GT(lum.size(), 100u) << name;
+        std::sort(lum.begin(), lum.end());
+        const double face = lum[lum.size() / 2], label = lum.back();
+        EXPECT_GE((label + 0.05) / (face + 0.05), 3.0) << name << ": the play button's label does not show";
+    }
 }
 
 TEST_F(BotWindowTest, ANewPlayersFirstLevelIsSolvedWithTheMouse) {

@@ -1,0 +1,16 @@
+// What a screenshot of the play screen shows where, written as lines a test reads next to the picture.
+#pragma once
+
+#include <string>
+
+namespace engine {
+struct DrawList;
+}
+class PlayboardController;
+
+// Lines, each in window pixels from the top-left corner (as the PNG has them):
+//   cell X,Y movable|fixed|held PX,PY STEP  each letter cell's screen point and the cell pitch (held: the
+//                                          tile in the player's hand, drawn under the finger)
+//   draw NAME texture|flat|text X,Y,W,H RRGGBB [outline] [TEXT]
+// for the play screen's and the HUD's pieces as drawn in that frame (the first draw of each object).
+std::string describePlayScreenShot(const engine::DrawList& list, const PlayboardController& view);
