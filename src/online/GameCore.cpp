@@ -51,10 +51,6 @@ void consumeImmediate(Currency currency, int32_t amount, int32_t pType, int32_t 
     GameModel::SavePrefs(true, true);
 }
 
-bool signsOutOnFailure(int reasonCode) {
-    return reasonCode >= 40303 && reasonCode <= 40306;
-}
-
 }  // namespace
 
 std::string GameCore::key() {
@@ -121,13 +117,16 @@ void GameCore::saveCloudGameScoresToBackend(Scores theScores) {
                               std::to_string(err.reasonCode) + "  " + err.error);
             GameModel::inCloudUpdate = false;
             GameModel::uploadedDiff.reset();
-            // The session has expired: the next reconnect signs in again.
-            if (signsOutOnFailure(err.reasonCode)) {
-                GameModel::authenticated = false;
-                ReconnectBackend();
-            }
+            applyLoginLoss(err.reasonCode);
             GCStoredScoresFail.raise(err.error);
         });
+}
+
+bool GameCore::applyLoginLoss(int32_t reasonCode) {
+    if (reasonCode < 40303 || reasonCode > 40306) return false;
+    GameModel::authenticated = false;
+    ReconnectBackend();
+    return true;
 }
 
 void GameCore::InitBackendWrapper() {

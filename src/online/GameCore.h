@@ -36,6 +36,10 @@ class GameCore {
     static void ReconnectFailed(int32_t status, int32_t reasonCode, const std::string& error);
     // Seconds of game clock within which a successful backend reply makes a reconnect needless.
     static constexpr uint32_t kReconnectSkipSeconds = 1140;
+    // The failure handlers of uploads, leaderboards, messages and purchases call this with the
+    // failure's reason code: 40303 to 40306 mean the session is gone, so the player is marked signed
+    // out and a reconnect is asked for. True when it fired.
+    static bool applyLoginLoss(int32_t reasonCode);
 
     // Spends gold at once. During a score upload the spend is cached in the player record for a
     // later replay; otherwise it is booked in the pending score copy and the score file saved.

@@ -10,16 +10,6 @@
 
 namespace {
 
-// The backend answers these when the session has expired; the next reconnect signs in again.
-bool sessionExpired(int reasonCode) {
-    return reasonCode >= 40303 && reasonCode <= 40306;
-}
-
-void signOutAndReconnect() {
-    GameModel::authenticated = false;
-    GameCore::ReconnectBackend();
-}
-
 std::string jsonQuoted(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
@@ -68,7 +58,7 @@ void GameCore::sendReferralAck(const std::string& inviterId) {
         },
         [](const engine::BackendError& err) {
             GameModel::inRefACK = false;
-            if (sessionExpired(err.reasonCode)) signOutAndReconnect();
+            GameCore::applyLoginLoss(err.reasonCode);
         });
 }
 
@@ -76,7 +66,5 @@ void GameCore::deleteMessageID(const std::string& messageId) {
     engine::Services::backend().deleteMessages(
         "inbox", {messageId},
         [](const std::string&) { GameModel::lastAuthenticate = GameModel::timestamp(); },
-        [](const engine::BackendError& err) {
-            if (sessionExpired(err.reasonCode)) signOutAndReconnect();
-        });
+        [](const engine::BackendError& err) { GameCore::applyLoginLoss(err.reasonCode); });
 }
