@@ -212,12 +212,16 @@ class UIController : public engine::Behaviour<UIController>, public engine::Call
     // Redraws the store's new-items badge on the gold indicator.
     void updateNewItemsBadge();
     void updateWordsValueSize();
+    // Places the words counter's bubble, number and label for a bubble of that width.
+    void layOutWordsCounter(float bubbleWidth);
     void updateStorePricing();
     void updateAdFreeTimeRemaining();
     void updateTournamentTimeRemaining();
     void updateLandmarkRewardsBadge();
     // The pane pop: scale in to `scale` (or out to 0) after `delay`; its sound after `audiodelay` (-1 none).
     void animatePane(engine::GameObject* go, float delay, float audiodelay, bool show, float scale);
+    // How long a pane takes to pop in or out.
+    static constexpr float kPanePopSeconds = 0.333f;
     void startDimInterface(bool dim);
     void setPlayButtonVisible(bool vis) { pgVisible = vis; }
     void setPlayButtonText(const std::string& title);
@@ -465,22 +469,23 @@ class UIController : public engine::Behaviour<UIController>, public engine::Call
     X(prefsButton)                                                                                           \
     X(goldIndicator)                                                                                         \
     X(mosaicTokenIndicator)                                                                                  \
-    X(backButton) X(playNextLevelButton) X(tournamentsInfoButton) X(tournamentsMainButton) X(                \
-        tournamentsMainButtonTime) X(swapMosaicButton) X(rewardButton) X(leaderboardButton)                  \
-        X(rewardWheelButton) X(inviteButton) X(playGameButton) X(playDailyButton) X(mosaicMainButton) X(     \
-            landmarksMainButton) X(mosaicButton) X(galleryButton) X(mosaicPathButton)                        \
-            X(backgroundFadeButton) X(avatarBGFadeButton) X(skinSwapIBlock) X(adFreeTimeRemaining) X(        \
-                backgroundFadeSprite) X(wordsObject) X(wordParticlesRoot) X(progressBarComp) X(progressBar)  \
-                X(rewardWheel) X(repBannerAd) X(rewardBox) X(prefsPane) X(gameSettingsPane)                  \
-                    X(appearancePane) X(rulesPane) X(faqPane) X(privacyPane) X(landmarksPane)                \
-                        X(leaderboardPane) X(dailyProgressPane) X(storePane) X(storeContent) X(avatarPane)   \
-                            X(creditsPane) X(galleryPane) X(mosaicPathPane) X(definitionPane)                \
-                                X(whatsNewPane) X(tournamentInfoPane) X(invitePane) X(tournamentRewardPane)  \
-                                    X(referralRewardPane) X(landmarkUpdateCard) X(rateMosaicPane)            \
-                                        X(reportCluePane) X(completeMosaicPane) X(completeMosaicConfirmPane) \
-                                            X(mosaicSolver) X(defWord) X(defDefinition) X(outOfGoldDialog)   \
-                                                X(replaceReplayMosaicDialog) X(switchDialog) X(deleteDialog) \
-                                                    X(mpathLockDialog) X(restPurchDialog) X(hfhActiveDialog) \
+    X(backButton)                                                                                            \
+    X(playNextLevelButton) X(tournamentsInfoButton) X(tournamentsMainButton) X(tournamentsMainButtonTime)    \
+        X(swapMosaicButton) X(rewardButton) X(leaderboardButton) X(rewardWheelButton) X(inviteButton) X(     \
+            playGameButton) X(playDailyButton) X(mosaicMainButton) X(landmarksMainButton) X(mosaicButton)    \
+            X(galleryButton) X(mosaicPathButton) X(backgroundFadeButton) X(avatarBGFadeButton)               \
+                X(skinSwapIBlock) X(adFreeTimeRemaining) X(backgroundFadeSprite) X(wordsObject) X(           \
+                    wordParticlesRoot) X(progressBarComp) X(progressBar) X(rewardWheel) X(repBannerAd)       \
+                    X(rewardBox) X(prefsPane) X(gameSettingsPane) X(appearancePane) X(rulesPane) X(faqPane)  \
+                        X(privacyPane) X(landmarksPane) X(leaderboardPane) X(dailyProgressPane) X(storePane) \
+                            X(storeContent) X(avatarPane) X(creditsPane) X(galleryPane) X(mosaicPathPane)    \
+                                X(definitionPane) X(whatsNewPane) X(tournamentInfoPane) X(invitePane)        \
+                                    X(tournamentRewardPane) X(referralRewardPane) X(landmarkUpdateCard)      \
+                                        X(rateMosaicPane) X(reportCluePane) X(completeMosaicPane) X(         \
+                                            completeMosaicConfirmPane) X(mosaicSolver) X(defWord)            \
+                                            X(defDefinition) X(outOfGoldDialog) X(replaceReplayMosaicDialog) \
+                                                X(switchDialog) X(deleteDialog) X(mpathLockDialog)           \
+                                                    X(restPurchDialog) X(hfhActiveDialog)                    \
                                                         X(tourCompleteDialog) X(pfxRoot) X(curPFXRoot)       \
                                                             X(crosswordSolverPane)                           \
                                                                 X(theLandmarkControllerObject)               \
@@ -535,6 +540,7 @@ class UIController : public engine::Behaviour<UIController>, public engine::Call
     engine::Routine showObjectAfterDelayRoutine(engine::GameObject* uiObject, float delay, bool show);
     engine::Routine crosswordSolverRoutine(float delay, bool show);
     engine::Routine crosswordDeactivateRoutine();
+    engine::Routine showCountersAfterBoardOut(bool progressBar);
     engine::Routine deactivateAfter(engine::GameObject* go, float delay, uint64_t serial, bool forgetPane);
     engine::Routine fastAnimationDone(float delay);
     engine::Routine animatePaneRoutine(engine::GameObject* go, float delay, float audiodelay, bool show,

@@ -1,10 +1,12 @@
 // What the shipped main scene draws: the play screen's tiles with their letters, the HUD inside the
-// screen on phone and tablet, and no chest while no reward sequence runs.
+// screen on phone and tablet, no chest while no reward sequence runs, nothing of the HUD over the board
+// while it leaves for the reward sequence, and a words counter that holds its number and label.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "bot/PlayBot.h"
 #include "flow/GameSetupController.h"
 #include "platform/Camera.h"
 #include "platform/DrawList.h"
@@ -47,6 +49,15 @@ bool under(const GameObject* go, const std::string& name) {
 
 bool isTile(const GameObject* go) {
     return go && go->name().rfind("char", 0) == 0 && go->name().size() == 8;
+}
+
+bool overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+bool inside(const Rect& in, const Rect& out, float slack = 0.5f) {
+    return in.x >= out.x - slack && in.y >= out.y - slack && in.x + in.width <= out.x + out.width + slack &&
+           in.y + in.height <= out.y + out.height + slack;
 }
 
 struct Device {
@@ -203,6 +214,79 @@ TEST_P(MainSceneDrawTest, MainScreenShowsThePlayButtonAndBalanceInsideTheScreenA
         const float bottom = button.y + button.height / 2 - peak * button.height / 2;
         EXPECT_GT(bottom, bar.y + bar.height)
             << d.name << ": the bouncing play button covers the progress bar";
+    }
+}
+
+TEST_P(MainSceneDrawTest, NoHudPieceDrawsOverTheBoardWhileItLeavesForTheRewards) {
+    const Device& d = GetParam();
+    start(d, 1);
+    TouchHand hand;
+    PlayBotOptions options;
+    options.levels = 1;
+    options.print = [](const std::string&) {};
+    PlayBot bot(options, hand);
+    int leavingFrames = 0;
+    bool counterShown = false;
+    for (int i = 0; i < 3000 && bot.status() == PlayBot::Status::Running; ++i) {
+        bot.frame(driver_->engine(), 0.05f);
+        driver_->advanceFrames(1);
+        if (GameModel::theUIState != UIController::UI_IN_WORDSCOUNT) continue;
+        // The hand-over: the board shrinks away while the words counter and the progress bar come in.
+        const engine::DrawList list = draw();
+        std::vector<Rect> tiles, hud;
+        for (const DrawItem& item : list.items) {
+            const GameObject* go = item.object;
+            if (!go || item.vertices.empty() || item.vertices.front().color.a < 0.02f) continue;
+            const Rect b = boundsOf(item);
+            if (b.width < 1 || b.height < 1) continue;
+            if (isTile(go) && item.source != DrawItem::Source::Text) tiles.push_back(b);
+            if (under(go, "WordsObject") || under(go, "ProgressBarComp")) hud.push_back(b);
+        }
+        if (!tiles.empty()) ++leavingFrames;
+        counterShown = counterShown || !hud.empty();
+        for (const Rect& t : tiles)
+            for (const Rect& h : hud)
+                ASSERT_FALSE(overlap(t, h)) << d.name << ": a HUD piece is drawn over a leaving tile";
+    }
+    EXPECT_GT(leavingFrames, 0) << d.name << ": the board was never seen leaving";
+    EXPECT_TRUE(counterShown) << d.name << ": the words counter never came in";
+}
+
+TEST_P(MainSceneDrawTest, WordsCounterHoldsItsNumberAndLabelAtEveryWidth) {
+    const Device& d = GetParam();
+    start(d, 1);
+    driver_->advanceSeconds(2.0);
+    ASSERT_EQ(GameModel::theUIState, UIController::UI_IN_MAIN) << d.name;
+    GameObject* counter = driver_->engine().findGlobal("WordsObject");
+    ASSERT_NE(counter, nullptr);
+    GameObject* setup = driver_->engine().findGlobal("GameSetup");
+    ASSERT_NE(setup, nullptr);
+    UIController* ui = setup->getComponent<GameSetupController>()->theUIController;
+    ASSERT_NE(ui, nullptr);
+    // One value of every bubble width, the longest a record can hold last.
+    for (const int32_t words : {0, 99, 100, 999, 9999, 99999, 999999, 1000000, 2147483647}) {
+        SCOPED_TRACE(std::string(d.name) + " " + std::to_string(words));
+        GameModel::gameScores->local.twf = words;
+        ui->updateFullDisplay();
+        driver_->advanceFrames(1);
+        Rect bar{}, bubble{}, value{}, label{};
+        int seen = 0;
+        for (const DrawItem& item : draw().items) {
+            const GameObject* go = item.object;
+            if (!go || item.vertices.empty()) continue;
+            if (go == counter) bar = boundsOf(item), seen |= 1;
+            if (go->name() == "WordsBubble") bubble = boundsOf(item), seen |= 2;
+            if (go->name() == "WordsValue" && item.source == DrawItem::Source::Text)
+                value = boundsOf(item), seen |= 4;
+            if (go->name() == "WordsLabel" && item.source == DrawItem::Source::Text)
+                label = boundsOf(item), seen |= 8;
+        }
+        ASSERT_EQ(seen, 15) << "bar, bubble, number and label all drawn";
+        EXPECT_TRUE(inside(value, bubble)) << "the number runs out of its bubble";
+        EXPECT_TRUE(inside(label, bar)) << "the label runs out of the bar";
+        EXPECT_FALSE(overlap(label, bubble)) << "the bubble covers the label";
+        const Rect screen{0, 0, static_cast<float>(d.width), static_cast<float>(d.height)};
+        EXPECT_TRUE(inside(bubble, screen) && inside(bar, screen)) << "the counter leaves the screen";
     }
 }
 
