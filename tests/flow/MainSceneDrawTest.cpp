@@ -290,6 +290,35 @@ TEST_P(MainSceneDrawTest, WordsCounterHoldsItsNumberAndLabelAtEveryWidth) {
     }
 }
 
+TEST_P(MainSceneDrawTest, DimmingCoversTheWindowAndLeavesTheBackButtonOnTop) {
+    const Device& d = GetParam();
+    start(d, 1);
+    driver_->advanceSeconds(2.0);
+    ASSERT_EQ(GameModel::theUIState, UIController::UI_IN_MAIN) << d.name;
+    GameObject* setup = driver_->engine().findGlobal("GameSetup");
+    ASSERT_NE(setup, nullptr);
+    UIController* ui = setup->getComponent<GameSetupController>()->theUIController;
+    ASSERT_NE(ui, nullptr);
+    // The settings screen dims what lies behind it and offers the way back.
+    ui->moveToUIState(UIController::UI_IN_SETTINGS, UIController::OP_PUSH, false);
+    driver_->advanceSeconds(1.0);
+    const engine::DrawList list = draw();
+    int fadeAt = -1, backAt = -1;
+    Rect fade{};
+    for (size_t i = 0; i < list.items.size(); ++i) {
+        const GameObject* go = list.items[i].object;
+        if (!go) continue;
+        if (go->name() == "BackgroundFadeButton")
+            fadeAt = static_cast<int>(i), fade = boundsOf(list.items[i]);
+        if (under(go, "BackButton") && backAt < 0) backAt = static_cast<int>(i);
+    }
+    ASSERT_GE(fadeAt, 0) << d.name << ": no dimming";
+    ASSERT_GE(backAt, 0) << d.name << ": no back button";
+    EXPECT_GT(backAt, fadeAt) << d.name << ": the back button is dimmed with what lies behind";
+    const Rect screen{0, 0, static_cast<float>(d.width), static_cast<float>(d.height)};
+    EXPECT_TRUE(inside(screen, fade)) << d.name << ": the dimming leaves bands of the window bright";
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, MainSceneDrawTest, ::testing::ValuesIn(kDevices),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -98,6 +98,10 @@ TEST_F(PlayScenarioTest, ALevelLeftOnTheMainScreenOwesNothingAtTheNextStart) {
     ASSERT_EQ(run(), PlayBot::Status::Done) << play_->bot().failure() << "\n" << transcript();
     ASSERT_EQ(GameModel::theUIState, 1);
     const std::string pieces = GameModel::gamePrefs->mbrd + "|" + GameModel::gamePrefs->mpce;
+    // What the data folder holds at that moment, were the game closed there.
+    const Prefs saved = savedPrefs();
+    EXPECT_EQ(saved.wcr, 0) << "the finished level's mosaic step is still owed on disk";
+    EXPECT_EQ(saved.mbrd + "|" + saved.mpce, pieces) << "the new pieces were not saved";
 
     fresh();
     launch(1);
