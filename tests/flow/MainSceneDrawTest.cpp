@@ -3,11 +3,14 @@
 // while it leaves for the reward sequence, and a words counter that holds its number and label.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bot/PlayBot.h"
 #include "flow/GameSetupController.h"
+#include "platform/AssetDelivery.h"
 #include "platform/Camera.h"
 #include "platform/DrawList.h"
 #include "platform/Engine.h"
@@ -77,6 +80,7 @@ class MainSceneDrawTest : public GameTest, public ::testing::WithParamInterface<
     }
     void TearDown() override {
         driver_.reset();
+        if (restoreDelivered_) engine::AssetDelivery::setRoot(*restoreDelivered_);
         engine::Screen::reset();
         engine::Worker::shared().setInline(false);
         GameTest::TearDown();
@@ -94,12 +98,30 @@ class MainSceneDrawTest : public GameTest, public ::testing::WithParamInterface<
         driver_ = std::make_unique<engine::HeadlessDriver>(0.05f);
         ASSERT_TRUE(driver_->engine().loadSceneNow("Setup_Main")) << driver_->engine().lastLoadError();
     }
+    // A returning player's main screen, up and settled; its interface controller.
+    UIController* mainScreen(const Device& d) {
+        // The skin's atlas, from the build tree's delivered assets.
+        const std::string deliveredBefore = engine::AssetDelivery::root();
+        engine::AssetDelivery::setRoot(std::filesystem::path(VANTORIL_BUILD_ASSETS).parent_path().string());
+        restoreDelivered_ = deliveredBefore;
+        start(d, 1);
+        driver_->advanceSeconds(2.0);
+        // The skin's art arrives from the delivered-asset store, however slowly the machine reads.
+        for (int i = 0; i < 200 && !GameModel::skinMainAtlas; ++i) {
+            engine::AssetDelivery::waitForReads();
+            driver_->advanceFrames(1);
+        }
+        if (GameModel::theUIState != UIController::UI_IN_MAIN || !GameModel::skinMainAtlas) return nullptr;
+        GameObject* setup = driver_->engine().findGlobal("GameSetup");
+        return setup ? setup->getComponent<GameSetupController>()->theUIController : nullptr;
+    }
     engine::DrawList draw() {
         engine::DrawList list;
         drawer_.build(driver_->engine(), list);
         return list;
     }
 
+    std::optional<std::string> restoreDelivered_;
     engine::SceneDrawer drawer_;
     std::unique_ptr<engine::HeadlessDriver> driver_;
 };
@@ -254,15 +276,10 @@ TEST_P(MainSceneDrawTest, NoHudPieceDrawsOverTheBoardWhileItLeavesForTheRewards)
 
 TEST_P(MainSceneDrawTest, WordsCounterHoldsItsNumberAndLabelAtEveryWidth) {
     const Device& d = GetParam();
-    start(d, 1);
-    driver_->advanceSeconds(2.0);
-    ASSERT_EQ(GameModel::theUIState, UIController::UI_IN_MAIN) << d.name;
+    UIController* ui = mainScreen(d);
+    ASSERT_NE(ui, nullptr) << d.name << ": no main screen";
     GameObject* counter = driver_->engine().findGlobal("WordsObject");
     ASSERT_NE(counter, nullptr);
-    GameObject* setup = driver_->engine().findGlobal("GameSetup");
-    ASSERT_NE(setup, nullptr);
-    UIController* ui = setup->getComponent<GameSetupController>()->theUIController;
-    ASSERT_NE(ui, nullptr);
     // One value of every bubble width, the longest a record can hold last.
     for (const int32_t words : {0, 99, 100, 999, 9999, 99999, 999999, 1000000, 2147483647}) {
         SCOPED_TRACE(std::string(d.name) + " " + std::to_string(words));
@@ -292,13 +309,8 @@ TEST_P(MainSceneDrawTest, WordsCounterHoldsItsNumberAndLabelAtEveryWidth) {
 
 TEST_P(MainSceneDrawTest, DimmingCoversTheWindowAndLeavesTheBackButtonOnTop) {
     const Device& d = GetParam();
-    start(d, 1);
-    driver_->advanceSeconds(2.0);
-    ASSERT_EQ(GameModel::theUIState, UIController::UI_IN_MAIN) << d.name;
-    GameObject* setup = driver_->engine().findGlobal("GameSetup");
-    ASSERT_NE(setup, nullptr);
-    UIController* ui = setup->getComponent<GameSetupController>()->theUIController;
-    ASSERT_NE(ui, nullptr);
+    UIController* ui = mainScreen(d);
+    ASSERT_NE(ui, nullptr) << d.name << ": no main screen";
     // The settings screen dims what lies behind it and offers the way back.
     ui->moveToUIState(UIController::UI_IN_SETTINGS, UIController::OP_PUSH, false);
     driver_->advanceSeconds(1.0);
