@@ -104,6 +104,18 @@ std::string describePlayScreenShot(const engine::DrawList& list, const Playboard
             s.text += " " + item.text;
         }
     }
+    // The tiles as drawn, where they are (the board may be on its way out).
+    for (const engine::DrawItem& item : list.items) {
+        const engine::GameObject* go = item.object;
+        if (!go || item.vertices.empty() || item.source == engine::DrawItem::Source::Text) continue;
+        if (go->name().size() != 8 || go->name().rfind("char", 0) != 0 ||
+            item.vertices.front().color.a < 0.02f)
+            continue;
+        const engine::Rect b = item.bounds();
+        std::snprintf(line, sizeof line, "tile %.0f,%.0f,%.0f,%.0f\n", b.x, height - (b.y + b.height),
+                      b.width, b.height);
+        out += line;
+    }
     for (const std::string& name : order) {
         const Seen& s = seen[name];
         const char* source = s.source == engine::DrawItem::Source::Texture ? "texture"
