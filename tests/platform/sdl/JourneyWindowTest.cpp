@@ -76,7 +76,7 @@ struct Piece {
 struct Shot {
     std::string file;
     std::vector<Cell> cells;
-    std::vector<Box> tiles;
+    std::vector<Box> tiles, counters;
     std::map<std::string, Piece> pieces;
     bool handOver() const { return file.find("/handover-") != std::string::npos; }
 };
@@ -89,7 +89,7 @@ std::vector<Shot> readShots(const std::string& output) {
     Shot* cur = nullptr;
     while (std::getline(in, line)) {
         if (line.rfind("Shot ", 0) == 0) {
-            shots.push_back({line.substr(5), {}, {}, {}});
+            shots.push_back({line.substr(5), {}, {}, {}, {}});
             cur = &shots.back();
             continue;
         }
@@ -109,12 +109,12 @@ std::vector<Shot> readShots(const std::string& output) {
             std::sscanf(at.c_str(), "%lf,%lf", &c.px, &c.py);
             c.movable = state == "movable";
             cur->cells.push_back(c);
-        } else if (kind == "tile") {
+        } else if (kind == "tile" || kind == "counter") {
             Box b;
             std::string rect;
             words >> rect;
             std::sscanf(rect.c_str(), "%lf,%lf,%lf,%lf", &b.x, &b.y, &b.w, &b.h);
-            cur->tiles.push_back(b);
+            (kind == "tile" ? cur->tiles : cur->counters).push_back(b);
         } else if (kind == "draw") {
             std::string name, rect;
             Piece p;
@@ -267,14 +267,18 @@ class JourneyWindowTest : public ::testing::TestWithParam<bool> {
     }
 
     // A frame of the solved board leaving for the reward sequence: the words counter and the progress
-    // bar stay off the tiles still drawn. Returns whether any tile was still drawn.
+    // bar stay off the tiles still drawn and off the play screen's clue and labels. Returns whether any
+    // tile was still drawn.
     bool checkHandOver(const Shot& s) {
         SCOPED_TRACE(s.file);
-        for (const auto& [name, p] : s.pieces) {
-            if (name.rfind("WordsObject", 0) != 0 && name.rfind("ProgressBarComp", 0) != 0) continue;
-            for (const Box& t : s.tiles)
-                EXPECT_FALSE(p.box.overlaps(t)) << name << " is drawn over a leaving tile";
-        }
+        std::vector<std::pair<std::string, Box>> board;
+        for (const Box& t : s.tiles) board.emplace_back("a tile", t);
+        for (const char* name : {"ClueBubble", "LevelInfo", "WordsInfo", "WordBubble"})
+            if (s.pieces.count(name)) board.emplace_back(name, s.pieces.at(name).box);
+        for (const Box& c : s.counters)
+            for (const auto& [name, b] : board)
+                EXPECT_FALSE(c.overlaps(b))
+                    << "a counter piece is drawn over " << name << " of the leaving board";
         return !s.tiles.empty();
     }
 
