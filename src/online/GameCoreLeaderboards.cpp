@@ -99,7 +99,7 @@ void takeResetTime(const std::string& id, const Json* remaining) {
     if (!remaining || (id != "MWF" && id != "DWF")) return;
     if (!remaining->is_number_integer() ||
         (remaining->is_number_unsigned() && remaining->get<uint64_t>() > static_cast<uint64_t>(kMaxResetMs)) ||
-        std::llabs(remaining->get<int64_t>()) > kMaxResetMs) {
+        (!remaining->is_number_unsigned() && remaining->get<int64_t>() < -kMaxResetMs)) {
         engine::Log::error("Leaderboard " + id + ": timeBeforeReset " + remaining->dump() + " skipped");
         return;
     }
