@@ -361,8 +361,9 @@ void LeaderboardController::redrawLeaderboard(const std::string& id) {
 }
 
 engine::Routine LeaderboardController::scrollLeaderboardToPosition(int32_t pos) {
-    requestedScrollOffset = cellHeight() * static_cast<float>(pos - 1);
+    // After layout: the grid's cell height is the one of this opening.
     co_await engine::endOfFrame();
+    requestedScrollOffset = cellHeight() * static_cast<float>(pos - 1);
     engine::GameObject* scroll = childOf(gameObject(), "Scroll View");
     auto* view = scroll ? scroll->getComponent<engine::ScrollView>() : nullptr;
     if (view)
