@@ -1,12 +1,16 @@
 // The play bot's visit of the leaderboard pane.
 #include "bot/LeaderboardTour.h"
 
+#include <cstdio>
+
 #include "bot/PlayBot.h"
+#include "platform/Camera.h"
 #include "model/GameModel.h"
 #include "online/Leaderboard.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Graphics.h"
+#include "platform/UiLayout.h"
 #include "storage/Prefs.h"
 #include "ui/UIController.h"
 
@@ -47,6 +51,16 @@ bool LeaderboardTour::drawn(PlayBot& bot, const char* id) {
     std::string mine = "no own row";
     for (const auto& [rank, e] : page->second.entries)
         if (e.playerID == GameModel::myProfileID) mine = "own row at rank " + std::to_string(rank);
+    // Where the own row shows, in pixels from the top-left corner as a screenshot counts them.
+    if (engine::GameObject* own = GameModel::leaderboardMyID < 0 ? nullptr
+                                  : find(std::string(kPane) + "/Scroll View/Viewport/LBScoreList/" +
+                                         std::to_string(GameModel::leaderboardMyID)))
+        if (const auto r = engine::UiLayout::screenRect(*own)) {
+            char at[96];
+            std::snprintf(at, sizeof at, " @%.0f,%.0f,%.0f,%.0f", r->x, engine::Screen::height() - r->y - r->height,
+                          r->width, r->height);
+            mine += at;
+        }
     bot.say("Leaderboard " + std::string(id) + ": " + std::to_string(page->second.entries.size()) + " rows, " + mine);
     return true;
 }
