@@ -3,6 +3,8 @@
 #include "service/Leaderboards.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <cctype>
 #include <ctime>
 #include <limits>
@@ -112,6 +114,47 @@ Json boardRow(int64_t rank, const SqlRow& r) {
     return row;
 }
 
+// Ranks are counted from per-key tallies at three widths (each key, keys / 1024, keys / 1024^2), so a
+// rank sums at most about 3 x 1024 tally rows instead of walking every row ahead of the player.
+constexpr int64_t kTallySpan = 1024;
+
+std::array<int64_t, 3> tallyKeys(int64_t sortKey) {
+    const int64_t k1 = floorDiv(sortKey, kTallySpan);
+    return {sortKey, k1, floorDiv(k1, kTallySpan)};
+}
+
+void tally(SqlSession& s, const std::string& board, int64_t period, int64_t sortKey, int64_t by) {
+    const auto keys = tallyKeys(sortKey);
+    for (int64_t level = 0; level < 3; ++level)
+        s.execute(
+            "INSERT INTO board_tallies (board, period, level, tally_key, n) VALUES ($1, $2, $3, $4, $5) "
+            "ON CONFLICT (board, period, level, tally_key) DO UPDATE SET n = board_tallies.n + excluded.n",
+            {board, period, level, keys[static_cast<size_t>(level)], by});
+}
+
+int64_t tallySum(SqlSession& s, const std::string& board, int64_t period, int64_t level, int64_t from, int64_t below) {
+    const auto rows = s.query(
+        "SELECT SUM(n) FROM board_tallies WHERE board = $1 AND period = $2 AND level = $3 AND tally_key >= $4 "
+        "AND tally_key < $5",
+        {board, period, level, from, below});
+    return rows.empty() ? 0 : columnInt(rows[0][0]);
+}
+
+// 1-based rank of a row by its sort key, post time and profile.
+int64_t rankOf(SqlSession& s, const std::string& board, int64_t period, int64_t key, int64_t posted,
+               const std::string& profile) {
+    const auto k = tallyKeys(key);
+    constexpr int64_t kLowest = std::numeric_limits<int64_t>::min();
+    int64_t ahead = tallySum(s, board, period, 2, kLowest, k[2]);
+    ahead += tallySum(s, board, period, 1, k[2] * kTallySpan, k[1]);
+    ahead += tallySum(s, board, period, 0, k[1] * kTallySpan, k[0]);
+    const auto tied = s.query(
+        "SELECT COUNT(*) FROM board_scores WHERE board = $1 AND period = $2 AND sort_key = $3 AND "
+        "(posted_at, profile_id) < ($4, $5)",
+        {board, period, key, posted, profile});
+    return ahead + (tied.empty() ? 0 : columnInt(tied[0][0])) + 1;
+}
+
 const char* const kRowColumns =
     "SELECT b.profile_id, b.value, f.name, f.picture FROM board_scores b "
     "LEFT JOIN player_faces f ON f.profile_id = b.profile_id WHERE b.board = $1 AND b.period = $2 ";
@@ -191,11 +234,7 @@ Json getLeaderboard(SqlSession& s, const Options& o, const std::string& caller, 
     if (mine.empty()) return d;
     const int64_t key = columnInt(mine[0][0]), posted = columnInt(mine[0][1]);
     const std::vector<SqlParam> at = {board, p.start, key, posted, player};
-    const auto ahead = s.query(
-        "SELECT COUNT(*) FROM board_scores WHERE board = $1 AND period = $2 AND "
-        "(sort_key, posted_at, profile_id) < ($3, $4, $5)",
-        at);
-    const int64_t rank = ahead.empty() ? 1 : columnInt(ahead[0][0]) + 1;
+    const int64_t rank = rankOf(s, board, p.start, key, posted, player);
     std::vector<SqlParam> withLimit = at;
     withLimit.push_back(kLocalRows);
     const auto above = s.query(std::string(kRowColumns) +
@@ -516,6 +555,8 @@ std::vector<std::string> schema() {
         "value BIGINT NOT NULL, sort_key BIGINT NOT NULL, posted_at BIGINT NOT NULL, "
         "PRIMARY KEY (board, period, profile_id))",
         "CREATE INDEX board_scores_rank ON board_scores (board, period, sort_key, posted_at, profile_id)",
+        "CREATE TABLE board_tallies (board TEXT NOT NULL, period BIGINT NOT NULL, level BIGINT NOT NULL, "
+        "tally_key BIGINT NOT NULL, n BIGINT NOT NULL, PRIMARY KEY (board, period, level, tally_key))",
         "CREATE TABLE board_periods (board TEXT NOT NULL, period BIGINT NOT NULL, ends_at BIGINT NOT NULL, "
         "settled BIGINT NOT NULL DEFAULT 0, PRIMARY KEY (board, period))",
         "CREATE INDEX board_periods_open ON board_periods (settled, ends_at)",
@@ -573,6 +614,15 @@ void post(SqlSession& s, const Options& o, const std::string& profile, const std
     const bool total = kind == Kind::Standing || kind == Kind::Tournament;
     if (!total && value == 0) return;
     const int64_t key = kind == Kind::Tournament ? value : -value;
+    const auto before = s.query(
+        "SELECT sort_key FROM board_scores WHERE board = $1 AND period = $2 AND profile_id = $3",
+        {board, p.start, profile});
+    const std::optional<int64_t> oldKey = before.empty() ? std::nullopt : std::optional(columnInt(before[0][0]));
+    const int64_t newKey = total || !oldKey ? key : *oldKey + key;
+    if (oldKey != newKey) {
+        if (oldKey) tally(s, board, p.start, *oldKey, -1);
+        tally(s, board, p.start, newKey, 1);
+    }
     s.execute(
         std::string("INSERT INTO board_scores (board, period, profile_id, value, sort_key, posted_at) VALUES ($1, "
                     "$2, $3, $4, $5, $6) ON CONFLICT (board, period, profile_id) DO UPDATE SET ") +
@@ -650,6 +700,9 @@ Json inbox(SqlSession& s, const std::string& profile) {
 }
 
 void forget(SqlSession& s, const std::string& profile) {
+    for (const SqlRow& r :
+         s.query("SELECT board, period, sort_key FROM board_scores WHERE profile_id = $1", {profile}))
+        if (r[0]) tally(s, *r[0], columnInt(r[1]), columnInt(r[2]), -1);
     for (const char* sql : {"DELETE FROM player_faces WHERE profile_id = $1",
                             "DELETE FROM board_scores WHERE profile_id = $1",
                             "DELETE FROM reward_reports WHERE profile_id = $1",

@@ -206,7 +206,10 @@ TEST_P(BoardServiceTest, TopHoldsAHundredAndLocalRowsStopAtTheEnds) {
     std::vector<Player> players;
     for (int i = 0; i < 105; ++i) {
         players.push_back(join());
-        post(players.back(), {{"TWF", 1000 - i}});
+        // Spread over millions, with a few equal values, so ranks are summed across many tally buckets.
+        // Each tie is posted a second apart, so the earlier player stays ahead.
+        post(players.back(), {{"TWF", (105 - i) * 40'000 - (i % 7 == 3 ? 40'000 : 0)}});
+        ++now_;
     }
     struct Case {
         int rank;
