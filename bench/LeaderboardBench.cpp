@@ -31,7 +31,8 @@ using Clock = std::chrono::steady_clock;
 // Each iteration asks for a random player's page; p50 and p99 over all of them are reported.
 void BM_GetLeaderboard100k(benchmark::State& state) {
     constexpr int kPlayers = 100'000;
-    const auto dir = std::filesystem::temp_directory_path() / ("vantoril-lbbench-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("vantoril-lbbench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::string error;
     auto storage = backend::openStorage("sqlite:" + (dir / "b.db").string(), error);
@@ -53,11 +54,13 @@ void BM_GetLeaderboard100k(benchmark::State& state) {
             ids.push_back(id);
             s.execute("INSERT INTO profiles (profile_id, anonymous_hash, created_at) VALUES ($1, $2, 0)",
                       {id, "h" + std::to_string(i)});
-            s.execute("INSERT INTO player_faces (profile_id, name, name_key, picture) VALUES ($1, $2, $3, '4001')",
-                      {id, "Player " + std::to_string(i), "player " + std::to_string(i)});
+            s.execute(
+                "INSERT INTO player_faces (profile_id, name, name_key, picture) VALUES ($1, $2, $3, '4001')",
+                {id, "Player " + std::to_string(i), "player " + std::to_string(i)});
             const int64_t value = static_cast<int64_t>(random() % 50'000);
             s.execute(
-                "INSERT INTO board_scores (board, period, profile_id, value, sort_key, posted_at) VALUES ('TWF', 0, "
+                "INSERT INTO board_scores (board, period, profile_id, value, sort_key, posted_at) VALUES "
+                "('TWF', 0, "
                 "$1, $2, $3, $4)",
                 {id, value, -value, static_cast<int64_t>(random() % 1'000'000)});
             const int64_t k1 = floorDiv(-value, 1024);
@@ -66,8 +69,10 @@ void BM_GetLeaderboard100k(benchmark::State& state) {
             ++tallies[{2, floorDiv(k1, 1024)}];
         }
         for (const auto& [at, n] : tallies)
-            s.execute("INSERT INTO board_tallies (board, period, level, tally_key, n) VALUES ('TWF', 0, $1, $2, $3)",
-                      {at.first, at.second, n});
+            s.execute(
+                "INSERT INTO board_tallies (board, period, level, tally_key, n) VALUES ('TWF', 0, $1, $2, "
+                "$3)",
+                {at.first, at.second, n});
     });
     std::mt19937 pick(11);
     std::vector<double> ms;
@@ -102,7 +107,8 @@ void BM_LeaderboardRedraw101(benchmark::State& state) {
     GameModel::gamePrefs = std::make_shared<Prefs>();
     GameModel::myProfileID = "ME";
     registerGameComponents();
-    engine::SceneLoader::setSearchDirs({VANTORIL_SOURCE_ASSETS "/../bench/scenes", VANTORIL_SOURCE_ASSETS "/Scenes"});
+    engine::SceneLoader::setSearchDirs(
+        {VANTORIL_SOURCE_ASSETS "/../bench/scenes", VANTORIL_SOURCE_ASSETS "/Scenes"});
     engine::Engine eng;
     // The pane's scene part under a canvas of its own.
     if (!eng.loadSceneNow("LeaderboardBench")) {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "bot/HeadlessPlay.h"
-#include "bot/PlayBot.h"
 #include "bot/LeaderboardTour.h"
+#include "bot/PlayBot.h"
 #include "bot/SettingsTour.h"
 #include "bot/ShotReport.h"
 #include "content/ContentCheck.h"
@@ -301,7 +301,8 @@ int main(int argc, char** argv) {
     if (!shotsDir.empty() && (headless || playLevels < 0))
         return usageError("--shots needs --play in a window");
     if (!prepareGameRun(dataDir)) return 1;
-    if (!backendAddress.empty()) engine::Settings::set(engine::EmbeddedBackend::kBaseUrlSetting, backendAddress);
+    if (!backendAddress.empty())
+        engine::Settings::set(engine::EmbeddedBackend::kBaseUrlSetting, backendAddress);
     if (!resourcesDir.empty()) engine::Resources::setRoot(resourcesDir);
     if (!authorSchedule.empty()) return runTournamentAuthoring(authorSchedule) ? 0 : 1;
     if (playLevels >= 0) {

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <cctype>
 #include <ctime>
 #include <limits>
+#include <optional>
 
 #include "service/GameService.h"
 #include "service/Secrets.h"
@@ -52,7 +52,8 @@ int64_t number(const Json& body, const char* key, int64_t lo, int64_t hi, int64_
     const Json* v = field(body, key);
     if (!v) return fallback;
     if (!v->is_number_integer()) bad(key, "must be a whole number");
-    if (v->is_number_unsigned() && v->get<uint64_t>() > static_cast<uint64_t>(hi)) bad(key, "is out of range");
+    if (v->is_number_unsigned() && v->get<uint64_t>() > static_cast<uint64_t>(hi))
+        bad(key, "is out of range");
     const int64_t n = v->get<int64_t>();
     if (n < lo || n > hi) bad(key, "is out of range");
     return n;
@@ -132,9 +133,11 @@ void tally(SqlSession& s, const std::string& board, int64_t period, int64_t sort
             {board, period, level, keys[static_cast<size_t>(level)], by});
 }
 
-int64_t tallySum(SqlSession& s, const std::string& board, int64_t period, int64_t level, int64_t from, int64_t below) {
+int64_t tallySum(SqlSession& s, const std::string& board, int64_t period, int64_t level, int64_t from,
+                 int64_t below) {
     const auto rows = s.query(
-        "SELECT SUM(n) FROM board_tallies WHERE board = $1 AND period = $2 AND level = $3 AND tally_key >= $4 "
+        "SELECT SUM(n) FROM board_tallies WHERE board = $1 AND period = $2 AND level = $3 AND tally_key >= "
+        "$4 "
         "AND tally_key < $5",
         {board, period, level, from, below});
     return rows.empty() ? 0 : columnInt(rows[0][0]);
@@ -193,9 +196,8 @@ Json changeName(SqlSession& s, const Options& o, const std::string& profile, con
 
 Json updatePicture(SqlSession& s, const std::string& profile, const Json& body) {
     const std::string picture = text(body, "playerPictureUrl", 4, true);
-    if (picture.size() != 4 || !std::all_of(picture.begin(), picture.end(), [](unsigned char c) {
-            return std::isdigit(c);
-        }))
+    if (picture.size() != 4 ||
+        !std::all_of(picture.begin(), picture.end(), [](unsigned char c) { return std::isdigit(c); }))
         bad("playerPictureUrl", "must be a four-digit avatar id");
     s.execute(
         "INSERT INTO player_faces (profile_id, picture) VALUES ($1, $2) ON CONFLICT (profile_id) DO UPDATE "
@@ -223,9 +225,11 @@ Json getLeaderboard(SqlSession& s, const Options& o, const std::string& caller, 
         d["response"]["lbTop"] = std::move(top);
         return d;
     }
-    const auto rows = s.query(std::string(kRowColumns) + "ORDER BY b.sort_key, b.posted_at, b.profile_id LIMIT $3",
-                              {board, p.start, kTopRows});
-    for (size_t i = 0; i < rows.size(); ++i) top["leaderboard"].push_back(boardRow(static_cast<int64_t>(i) + 1, rows[i]));
+    const auto rows =
+        s.query(std::string(kRowColumns) + "ORDER BY b.sort_key, b.posted_at, b.profile_id LIMIT $3",
+                {board, p.start, kTopRows});
+    for (size_t i = 0; i < rows.size(); ++i)
+        top["leaderboard"].push_back(boardRow(static_cast<int64_t>(i) + 1, rows[i]));
     d["response"]["lbTop"] = std::move(top);
 
     const auto mine = s.query(
@@ -249,7 +253,8 @@ Json getLeaderboard(SqlSession& s, const Options& o, const std::string& caller, 
     Json local = Json::array();
     for (size_t i = above.size(); i-- > 0;)
         local.push_back(boardRow(rank - static_cast<int64_t>(i) - 1, above[i]));
-    for (size_t i = 0; i < below.size(); ++i) local.push_back(boardRow(rank + static_cast<int64_t>(i), below[i]));
+    for (size_t i = 0; i < below.size(); ++i)
+        local.push_back(boardRow(rank + static_cast<int64_t>(i), below[i]));
     d["response"]["lbLocal"]["leaderboard"] = std::move(local);
     return d;
 }
@@ -279,14 +284,16 @@ Json sendMessage(SqlSession& s, const std::string& profile, const Json& body, in
     for (const std::string& id : to) {
         if (id == profile || !profileExists(s, id)) bad("toProfileIds", "names no other player");
         // An acknowledgement pays its recipient gold: only the player's own inviter gets one, once.
-        if (ack && !invitedBy(s, profile, id)) throw Refused{403, GameService::kBadField, "Not this player's inviter"};
+        if (ack && !invitedBy(s, profile, id))
+            throw Refused{403, GameService::kBadField, "Not this player's inviter"};
     }
     Json d;
     d["sent"] = Json::array();
     for (const std::string& id : to) {
-        if (ack && s.execute("INSERT INTO referral_acks (from_profile, to_profile, created_at) VALUES ($1, $2, $3) "
-                             "ON CONFLICT (from_profile) DO NOTHING",
-                             {profile, id, t}) == 0)
+        if (ack &&
+            s.execute("INSERT INTO referral_acks (from_profile, to_profile, created_at) VALUES ($1, $2, $3) "
+                      "ON CONFLICT (from_profile) DO NOTHING",
+                      {profile, id, t}) == 0)
             continue;
         const std::string messageId = secrets::newUuid();
         s.execute(
@@ -337,9 +344,9 @@ Json messagesPage(SqlSession& s, const std::string& profile, const Json& body) {
         if (const Json* b = field(*search, "msgbox"); b && b->is_string()) box = b->get<std::string>();
     const auto count =
         s.query("SELECT COUNT(*) FROM messages WHERE to_profile = $1 AND msgbox = $2", {profile, box});
-    const auto items = s.query(std::string(kMessageColumns) +
-                                   "ORDER BY m.created_at, m.message_id LIMIT $3 OFFSET $4",
-                               {profile, box, rows, (page - 1) * rows});
+    const auto items =
+        s.query(std::string(kMessageColumns) + "ORDER BY m.created_at, m.message_id LIMIT $3 OFFSET $4",
+                {profile, box, rows, (page - 1) * rows});
     Json d;
     d["results"]["count"] = count.empty() ? 0 : columnInt(count[0][0]);
     d["results"]["page"] = page;
@@ -353,7 +360,8 @@ Json findUsers(SqlSession& s, const std::string& profile, const Json& body) {
     if (prefix.empty()) bad("searchText", "must not be empty");
     const int64_t most = number(body, "maxResults", 1, 25, 25);
     const auto rows = s.query(
-        "SELECT profile_id, name, picture FROM player_faces WHERE substr(name_key, 1, CAST($1 AS INTEGER)) = $2 "
+        "SELECT profile_id, name, picture FROM player_faces WHERE substr(name_key, 1, CAST($1 AS INTEGER)) = "
+        "$2 "
         "AND profile_id <> $3 ORDER BY name_key LIMIT $4",
         {static_cast<int64_t>(prefix.size()), prefix, profile, most});
     Json d;
@@ -367,10 +375,12 @@ Json changeFriends(SqlSession& s, const std::string& profile, const Json& body, 
     int64_t changed = 0;
     for (const std::string& id : idList(body, "profileIds", 50)) {
         if (!add) {
-            changed += s.execute("DELETE FROM friends WHERE profile_id = $1 AND friend_id = $2", {profile, id});
+            changed +=
+                s.execute("DELETE FROM friends WHERE profile_id = $1 AND friend_id = $2", {profile, id});
         } else if (id != profile && profileExists(s, id)) {
             changed += s.execute(
-                "INSERT INTO friends (profile_id, friend_id) VALUES ($1, $2) ON CONFLICT (profile_id, friend_id) "
+                "INSERT INTO friends (profile_id, friend_id) VALUES ($1, $2) ON CONFLICT (profile_id, "
+                "friend_id) "
                 "DO NOTHING",
                 {profile, id});
         }
@@ -402,8 +412,9 @@ Json uploadFile(SqlSession& s, const std::string& profile, const Json& body, int
     const bool share = shareable && shareable->is_boolean() && shareable->get<bool>();
     const bool overwrite = replace && replace->is_boolean() && replace->get<bool>();
     const auto changed = s.execute(
-        std::string("INSERT INTO user_files (profile_id, cloud_path, file_name, bytes, shareable, updated_at) "
-                    "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (profile_id, cloud_path, file_name) DO ") +
+        std::string(
+            "INSERT INTO user_files (profile_id, cloud_path, file_name, bytes, shareable, updated_at) "
+            "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (profile_id, cloud_path, file_name) DO ") +
             (overwrite ? "UPDATE SET bytes = excluded.bytes, shareable = excluded.shareable, updated_at = "
                          "excluded.updated_at"
                        : "NOTHING"),
@@ -416,10 +427,18 @@ Json uploadFile(SqlSession& s, const std::string& profile, const Json& body, int
     return d;
 }
 
-const char* const kRequests[] = {
-    "/script/ChangeName",   "/script/GetLeaderboard", "/script/GetLeaderboardMM", "/updateUserPictureUrl",
-    "/sendSimpleMessage",   "/deleteMessages",        "/getMessagesPage",         "/findUsers",
-    "/addFriends",          "/removeFriends",         "/listFriends",             "/uploadFile"};
+const char* const kRequests[] = {"/script/ChangeName",
+                                 "/script/GetLeaderboard",
+                                 "/script/GetLeaderboardMM",
+                                 "/updateUserPictureUrl",
+                                 "/sendSimpleMessage",
+                                 "/deleteMessages",
+                                 "/getMessagesPage",
+                                 "/findUsers",
+                                 "/addFriends",
+                                 "/removeFriends",
+                                 "/listFriends",
+                                 "/uploadFile"};
 
 }  // namespace
 
@@ -447,8 +466,10 @@ Options shippedOptions() {
     for (size_t i = 0; i < shipped::kTournamentCount; ++i) {
         const auto& t = shipped::kTournaments[i];
         std::tm a{}, b{};
-        if (!strptime(t.start, "%Y-%m-%d %H:%M:%S", &a) || !strptime(t.end, "%Y-%m-%d %H:%M:%S", &b)) continue;
-        o.tournaments.push_back({t.board, static_cast<int64_t>(timegm(&a)), static_cast<int64_t>(timegm(&b))});
+        if (!strptime(t.start, "%Y-%m-%d %H:%M:%S", &a) || !strptime(t.end, "%Y-%m-%d %H:%M:%S", &b))
+            continue;
+        o.tournaments.push_back(
+            {t.board, static_cast<int64_t>(timegm(&a)), static_cast<int64_t>(timegm(&b))});
     }
     return o;
 }
@@ -500,7 +521,8 @@ Period periodAt(const Options& o, const std::string& board, int64_t t, bool forR
             const std::time_t shifted = static_cast<std::time_t>(t - kDayTurn);
             std::tm tm{};
             gmtime_r(&shifted, &tm);
-            return {utcMonthStart(tm.tm_year + 1900, tm.tm_mon), utcMonthStart(tm.tm_year + 1900, tm.tm_mon + 1)};
+            return {utcMonthStart(tm.tm_year + 1900, tm.tm_mon),
+                    utcMonthStart(tm.tm_year + 1900, tm.tm_mon + 1)};
         }
         case Kind::Tournament: {
             // Posts go to the running tournament; reading shows the latest begun, else the next.
@@ -548,7 +570,8 @@ int64_t rewardFor(Kind kind, int64_t rank) {
 
 std::vector<std::string> schema() {
     return {
-        "CREATE TABLE player_faces (profile_id TEXT PRIMARY KEY, name TEXT NOT NULL DEFAULT '', name_key TEXT, "
+        "CREATE TABLE player_faces (profile_id TEXT PRIMARY KEY, name TEXT NOT NULL DEFAULT '', name_key "
+        "TEXT, "
         "picture TEXT)",
         "CREATE UNIQUE INDEX player_faces_name ON player_faces (name_key)",
         "CREATE TABLE board_scores (board TEXT NOT NULL, period BIGINT NOT NULL, profile_id TEXT NOT NULL, "
@@ -560,7 +583,8 @@ std::vector<std::string> schema() {
         "CREATE TABLE board_periods (board TEXT NOT NULL, period BIGINT NOT NULL, ends_at BIGINT NOT NULL, "
         "settled BIGINT NOT NULL DEFAULT 0, PRIMARY KEY (board, period))",
         "CREATE INDEX board_periods_open ON board_periods (settled, ends_at)",
-        "CREATE TABLE reward_reports (report_id TEXT PRIMARY KEY, profile_id TEXT NOT NULL, board TEXT NOT NULL, "
+        "CREATE TABLE reward_reports (report_id TEXT PRIMARY KEY, profile_id TEXT NOT NULL, board TEXT NOT "
+        "NULL, "
         "period BIGINT NOT NULL, rank BIGINT NOT NULL, score BIGINT NOT NULL, gold BIGINT NOT NULL, "
         "reported BIGINT NOT NULL DEFAULT 0, created_at BIGINT NOT NULL)",
         "CREATE INDEX reward_reports_profile ON reward_reports (profile_id, reported)",
@@ -571,7 +595,8 @@ std::vector<std::string> schema() {
         "created_at BIGINT NOT NULL)",
         "CREATE TABLE friends (profile_id TEXT NOT NULL, friend_id TEXT NOT NULL, "
         "PRIMARY KEY (profile_id, friend_id))",
-        "CREATE TABLE user_files (profile_id TEXT NOT NULL, cloud_path TEXT NOT NULL, file_name TEXT NOT NULL, "
+        "CREATE TABLE user_files (profile_id TEXT NOT NULL, cloud_path TEXT NOT NULL, file_name TEXT NOT "
+        "NULL, "
         "bytes TEXT NOT NULL, shareable BIGINT NOT NULL, updated_at BIGINT NOT NULL, "
         "PRIMARY KEY (profile_id, cloud_path, file_name))",
     };
@@ -582,8 +607,9 @@ bool handles(const std::string& request) {
 }
 
 bool settlesFirst(const std::string& request) {
-    return request == "/authenticateAnonymous" || request == "/reconnect" || request == "/script/UpdateUser" ||
-           request == "/script/GetLeaderboard" || request == "/script/GetLeaderboardMM";
+    return request == "/authenticateAnonymous" || request == "/reconnect" ||
+           request == "/script/UpdateUser" || request == "/script/GetLeaderboard" ||
+           request == "/script/GetLeaderboardMM";
 }
 
 Json handle(SqlSession& s, const Options& o, const std::string& request, const std::string& profile,
@@ -604,8 +630,8 @@ Json handle(SqlSession& s, const Options& o, const std::string& request, const s
 
 // ---- posting and settling ----
 
-void post(SqlSession& s, const Options& o, const std::string& profile, const std::string& board, int64_t value,
-          int64_t t) {
+void post(SqlSession& s, const Options& o, const std::string& profile, const std::string& board,
+          int64_t value, int64_t t) {
     const Kind kind = kindOf(o, board);
     if (kind == Kind::None) return;
     const Period p = periodAt(o, board, t, false);
@@ -614,26 +640,30 @@ void post(SqlSession& s, const Options& o, const std::string& profile, const std
     const bool total = kind == Kind::Standing || kind == Kind::Tournament;
     if (!total && value == 0) return;
     const int64_t key = kind == Kind::Tournament ? value : -value;
-    const auto before = s.query(
-        "SELECT sort_key FROM board_scores WHERE board = $1 AND period = $2 AND profile_id = $3",
-        {board, p.start, profile});
-    const std::optional<int64_t> oldKey = before.empty() ? std::nullopt : std::optional(columnInt(before[0][0]));
+    const auto before =
+        s.query("SELECT sort_key FROM board_scores WHERE board = $1 AND period = $2 AND profile_id = $3",
+                {board, p.start, profile});
+    const std::optional<int64_t> oldKey =
+        before.empty() ? std::nullopt : std::optional(columnInt(before[0][0]));
     const int64_t newKey = total || !oldKey ? key : *oldKey + key;
     if (oldKey != newKey) {
         if (oldKey) tally(s, board, p.start, *oldKey, -1);
         tally(s, board, p.start, newKey, 1);
     }
     s.execute(
-        std::string("INSERT INTO board_scores (board, period, profile_id, value, sort_key, posted_at) VALUES ($1, "
-                    "$2, $3, $4, $5, $6) ON CONFLICT (board, period, profile_id) DO UPDATE SET ") +
-            (total ? "posted_at = CASE WHEN board_scores.value = excluded.value THEN board_scores.posted_at ELSE "
+        std::string(
+            "INSERT INTO board_scores (board, period, profile_id, value, sort_key, posted_at) VALUES ($1, "
+            "$2, $3, $4, $5, $6) ON CONFLICT (board, period, profile_id) DO UPDATE SET ") +
+            (total ? "posted_at = CASE WHEN board_scores.value = excluded.value THEN board_scores.posted_at "
+                     "ELSE "
                      "excluded.posted_at END, value = excluded.value, sort_key = excluded.sort_key"
                    : "value = board_scores.value + excluded.value, sort_key = board_scores.sort_key + "
                      "excluded.sort_key, posted_at = excluded.posted_at"),
         {board, p.start, profile, value, key, t});
     if (kind == Kind::Daily || kind == Kind::Tournament)
         s.execute(
-            "INSERT INTO board_periods (board, period, ends_at) VALUES ($1, $2, $3) ON CONFLICT (board, period) DO "
+            "INSERT INTO board_periods (board, period, ends_at) VALUES ($1, $2, $3) ON CONFLICT (board, "
+            "period) DO "
             "NOTHING",
             {board, p.start, p.end});
 }
@@ -641,16 +671,17 @@ void post(SqlSession& s, const Options& o, const std::string& profile, const std
 void settle(Storage& storage, const Options& o, int64_t t) {
     std::vector<std::pair<std::string, int64_t>> due;
     storage.transaction([&](SqlSession& s) {
-        for (const SqlRow& r : s.query(
-                 "SELECT board, period FROM board_periods WHERE settled = 0 AND ends_at <= $1 ORDER BY ends_at",
-                 {t}))
+        for (const SqlRow& r : s.query("SELECT board, period FROM board_periods WHERE settled = 0 AND "
+                                       "ends_at <= $1 ORDER BY ends_at",
+                                       {t}))
             if (r[0]) due.emplace_back(*r[0], columnInt(r[1]));
     });
     for (const auto& [board, period] : due) {
         const Kind kind = kindOf(o, board);
         storage.transaction([&](SqlSession& s) {
-            if (s.execute("UPDATE board_periods SET settled = 1 WHERE board = $1 AND period = $2 AND settled = 0",
-                          {board, period}) == 0)
+            if (s.execute(
+                    "UPDATE board_periods SET settled = 1 WHERE board = $1 AND period = $2 AND settled = 0",
+                    {board, period}) == 0)
                 return;  // another request paid it
             const auto rows = s.query(
                 "SELECT profile_id, value FROM board_scores WHERE board = $1 AND period = $2 "
@@ -659,9 +690,10 @@ void settle(Storage& storage, const Options& o, int64_t t) {
             for (size_t i = 0; i < rows.size(); ++i) {
                 const int64_t rank = static_cast<int64_t>(i) + 1, gold = rewardFor(kind, rank);
                 if (gold <= 0 || !rows[i][0]) continue;
-                if (s.execute("UPDATE profiles SET gold = CASE WHEN gold + $2 > $3 THEN $3 ELSE gold + $2 END "
-                              "WHERE profile_id = $1",
-                              {*rows[i][0], gold, kInt32Max}) == 0)
+                if (s.execute(
+                        "UPDATE profiles SET gold = CASE WHEN gold + $2 > $3 THEN $3 ELSE gold + $2 END "
+                        "WHERE profile_id = $1",
+                        {*rows[i][0], gold, kInt32Max}) == 0)
                     continue;
                 s.execute(
                     "INSERT INTO reward_reports (report_id, profile_id, board, period, rank, score, gold, "
@@ -694,7 +726,8 @@ Json takeRewardReports(SqlSession& s, const std::string& profile) {
 Json inbox(SqlSession& s, const std::string& profile) {
     Json list = Json::array();
     for (const SqlRow& r :
-         s.query(std::string(kMessageColumns) + "ORDER BY m.created_at, m.message_id LIMIT 100", {profile, "inbox"}))
+         s.query(std::string(kMessageColumns) + "ORDER BY m.created_at, m.message_id LIMIT 100",
+                 {profile, "inbox"}))
         list.push_back(messageItem(r));
     return list;
 }
@@ -703,12 +736,12 @@ void forget(SqlSession& s, const std::string& profile) {
     for (const SqlRow& r :
          s.query("SELECT board, period, sort_key FROM board_scores WHERE profile_id = $1", {profile}))
         if (r[0]) tally(s, *r[0], columnInt(r[1]), columnInt(r[2]), -1);
-    for (const char* sql : {"DELETE FROM player_faces WHERE profile_id = $1",
-                            "DELETE FROM board_scores WHERE profile_id = $1",
-                            "DELETE FROM reward_reports WHERE profile_id = $1",
-                            "DELETE FROM messages WHERE to_profile = $1 OR from_profile = $1",
-                            "DELETE FROM friends WHERE profile_id = $1 OR friend_id = $1",
-                            "DELETE FROM user_files WHERE profile_id = $1"})
+    for (const char* sql :
+         {"DELETE FROM player_faces WHERE profile_id = $1", "DELETE FROM board_scores WHERE profile_id = $1",
+          "DELETE FROM reward_reports WHERE profile_id = $1",
+          "DELETE FROM messages WHERE to_profile = $1 OR from_profile = $1",
+          "DELETE FROM friends WHERE profile_id = $1 OR friend_id = $1",
+          "DELETE FROM user_files WHERE profile_id = $1"})
         s.execute(sql, {profile});
 }
 

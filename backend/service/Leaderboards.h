@@ -50,8 +50,8 @@ Json handle(SqlSession& s, const Options& o, const std::string& request, const s
             const Json& body, int64_t t);
 
 // Books one "ldb" value of a score upload on the ranked boards it feeds.
-void post(SqlSession& s, const Options& o, const std::string& profile, const std::string& board, int64_t value,
-          int64_t t);
+void post(SqlSession& s, const Options& o, const std::string& profile, const std::string& board,
+          int64_t value, int64_t t);
 // Pays the rank rewards of every board period that has ended by `t` and is not yet paid: one
 // transaction per period, the gold and its reports together.
 void settle(Storage& storage, const Options& o, int64_t t);

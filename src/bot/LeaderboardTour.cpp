@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "bot/PlayBot.h"
-#include "platform/Camera.h"
 #include "model/GameModel.h"
 #include "online/Leaderboard.h"
+#include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Graphics.h"
@@ -52,16 +52,18 @@ bool LeaderboardTour::drawn(PlayBot& bot, const char* id) {
     for (const auto& [rank, e] : page->second.entries)
         if (e.playerID == GameModel::myProfileID) mine = "own row at rank " + std::to_string(rank);
     // Where the own row shows, in pixels from the top-left corner as a screenshot counts them.
-    if (engine::GameObject* own = GameModel::leaderboardMyID < 0 ? nullptr
-                                  : find(std::string(kPane) + "/Scroll View/Viewport/LBScoreList/" +
-                                         std::to_string(GameModel::leaderboardMyID)))
+    if (engine::GameObject* own = GameModel::leaderboardMyID < 0
+                                      ? nullptr
+                                      : find(std::string(kPane) + "/Scroll View/Viewport/LBScoreList/" +
+                                             std::to_string(GameModel::leaderboardMyID)))
         if (const auto r = engine::UiLayout::screenRect(*own)) {
             char at[96];
-            std::snprintf(at, sizeof at, " @%.0f,%.0f,%.0f,%.0f", r->x, engine::Screen::height() - r->y - r->height,
-                          r->width, r->height);
+            std::snprintf(at, sizeof at, " @%.0f,%.0f,%.0f,%.0f", r->x,
+                          engine::Screen::height() - r->y - r->height, r->width, r->height);
             mine += at;
         }
-    bot.say("Leaderboard " + std::string(id) + ": " + std::to_string(page->second.entries.size()) + " rows, " + mine);
+    bot.say("Leaderboard " + std::string(id) + ": " + std::to_string(page->second.entries.size()) +
+            " rows, " + mine);
     return true;
 }
 
@@ -100,11 +102,10 @@ void LeaderboardTour::step(PlayBot& bot) {
             return;
         }
         case Stage::OwnRow: {
-            engine::GameObject* row =
-                GameModel::leaderboardMyID >= 0
-                    ? find(std::string(kPane) + "/Scroll View/Viewport/LBScoreList/" +
-                           std::to_string(GameModel::leaderboardMyID) + "/LBNameButton")
-                    : nullptr;
+            engine::GameObject* row = GameModel::leaderboardMyID >= 0
+                                          ? find(std::string(kPane) + "/Scroll View/Viewport/LBScoreList/" +
+                                                 std::to_string(GameModel::leaderboardMyID) + "/LBNameButton")
+                                          : nullptr;
             if (!row || !row->activeInHierarchy()) {
                 failure_ = "the leaderboard shows no row of this player";
                 bot.say("Play bot: " + failure_);

@@ -14,8 +14,8 @@
 #include "platform/ComponentFields.h"
 #include "platform/Engine.h"
 #include "platform/Graphics.h"
-#include "platform/Scene.h"
 #include "platform/Log.h"
+#include "platform/Scene.h"
 #include "platform/WallClock.h"
 #include "progression/SceneLookup.h"
 #include "storage/Prefs.h"
@@ -110,9 +110,10 @@ std::string LeaderboardController::numberToString(int32_t n) {
 }
 
 std::pair<std::string, std::string> LeaderboardController::tournamentNameAndScore(const std::string& name,
-                                                                                   int32_t score) {
-    const std::string shown = score < 10'000'000 ? name + " (C)"
-                                                 : name + " (" + std::to_string((score - 10'000'000) / 100'000) + ")";
+                                                                                  int32_t score) {
+    const std::string shown = score < 10'000'000
+                                  ? name + " (C)"
+                                  : name + " (" + std::to_string((score - 10'000'000) / 100'000) + ")";
     return {shown, formatN0(score % 100'000)};
 }
 
@@ -131,14 +132,18 @@ int32_t LeaderboardController::badgeGold(bool tournament, int32_t rank) {
 std::string LeaderboardController::countdownText(int32_t selLB, int64_t resetFileTime, double utcNow) {
     if (selLB == 1) return "";
     if (selLB != 2 && selLB != 3) resetFileTime = 0;
-    const double resetUtc = static_cast<double>(resetFileTime) / 1e7 - static_cast<double>(kFileTimeEpochOffset);
+    const double resetUtc =
+        static_cast<double>(resetFileTime) / 1e7 - static_cast<double>(kFileTimeEpochOffset);
     const double left = resetUtc - utcNow;
     if (left < 0) return "0d 0m 0h 0s";
     const auto whole = static_cast<int64_t>(left);
-    const int64_t days = whole / 86400, hours = whole / 3600 % 24, minutes = whole / 60 % 60, secs = whole % 60;
+    const int64_t days = whole / 86400, hours = whole / 3600 % 24, minutes = whole / 60 % 60,
+                  secs = whole % 60;
     if (days < 1)
-        return std::to_string(hours) + "h " + std::to_string(minutes) + "m " + std::to_string(secs) + "s Remaining";
-    return std::to_string(days) + "d " + std::to_string(hours) + "h " + std::to_string(minutes) + "m Remaining";
+        return std::to_string(hours) + "h " + std::to_string(minutes) + "m " + std::to_string(secs) +
+               "s Remaining";
+    return std::to_string(days) + "d " + std::to_string(hours) + "h " + std::to_string(minutes) +
+           "m Remaining";
 }
 
 // ---- scene wiring ----
@@ -146,24 +151,29 @@ std::string LeaderboardController::countdownText(int32_t selLB, int64_t resetFil
 bool LeaderboardController::readFields(engine::ComponentFields& f) {
     return f.ref("leaderboardScoreList", &leaderboardScoreList) &&
            f.ref("leaderboardScoreTemplate0", &leaderboardScoreTemplate0) &&
-           f.ref("leaderboardScoreTemplate1", &leaderboardScoreTemplate1) && f.ref("tTimeRemain", &timeRemainObject_) &&
-           f.ref("tournamentLabel", &tournamentLabel) && f.ref("lbBut1", &lbBut1) && f.ref("lbBut2", &lbBut2) &&
-           f.ref("lbBut3", &lbBut3) && f.ref("uiController", &uiObject_);
+           f.ref("leaderboardScoreTemplate1", &leaderboardScoreTemplate1) &&
+           f.ref("tTimeRemain", &timeRemainObject_) && f.ref("tournamentLabel", &tournamentLabel) &&
+           f.ref("lbBut1", &lbBut1) && f.ref("lbBut2", &lbBut2) && f.ref("lbBut3", &lbBut3) &&
+           f.ref("uiController", &uiObject_);
 }
 
-void LeaderboardController::remapReferences(const std::function<engine::GameObject*(engine::GameObject*)>& remap) {
-    for (engine::GameObject** ref : {&leaderboardScoreList, &leaderboardScoreTemplate0, &leaderboardScoreTemplate1,
-                                     &timeRemainObject_, &tournamentLabel, &lbBut1, &lbBut2, &lbBut3, &uiObject_})
+void LeaderboardController::remapReferences(
+    const std::function<engine::GameObject*(engine::GameObject*)>& remap) {
+    for (engine::GameObject** ref :
+         {&leaderboardScoreList, &leaderboardScoreTemplate0, &leaderboardScoreTemplate1, &timeRemainObject_,
+          &tournamentLabel, &lbBut1, &lbBut2, &lbBut3, &uiObject_})
         *ref = remap(*ref);
 }
 
 UIController* LeaderboardController::ui() {
-    if (!uiController) uiController = neighbours::componentOn<UIController>(uiObject_, neighbours::kInterfaceObject);
+    if (!uiController)
+        uiController = neighbours::componentOn<UIController>(uiObject_, neighbours::kInterfaceObject);
     return uiController;
 }
 
 void LeaderboardController::bindSceneObjects() {
-    if (!leaderboardScoreList) leaderboardScoreList = childOf(gameObject(), "Scroll View/Viewport/LBScoreList");
+    if (!leaderboardScoreList)
+        leaderboardScoreList = childOf(gameObject(), "Scroll View/Viewport/LBScoreList");
     if (!tTimeRemain && timeRemainObject_) tTimeRemain = timeRemainObject_->getComponent<engine::Text>();
 }
 
@@ -227,8 +237,10 @@ void LeaderboardController::showLB(int32_t lb) {
     playClick();
     if (GameModel::gamePrefs) GameModel::gamePrefs->selLB = lb;
     for (int n = 1; n <= 3; ++n)
-        if (engine::Text* t = textOf(gameObject(), "LBTab" + std::to_string(n) + "/LBTabLabel")) t->color = kTabPlain;
-    if (engine::Text* t = textOf(gameObject(), "LBTab" + std::to_string(lb) + "/LBTabLabel")) t->color = kTabSelected;
+        if (engine::Text* t = textOf(gameObject(), "LBTab" + std::to_string(n) + "/LBTabLabel"))
+            t->color = kTabPlain;
+    if (engine::Text* t = textOf(gameObject(), "LBTab" + std::to_string(lb) + "/LBTabLabel"))
+        t->color = kTabSelected;
     loadLeaderboard();
 }
 
@@ -246,8 +258,8 @@ void LeaderboardController::loadLeaderboard() {
 
 void LeaderboardController::getLeaderboard(const std::string& id) {
     const auto it = GameModel::leaderboards.find(id);
-    if (it != GameModel::leaderboards.end() && GameModel::timestamp() - it->second.timestamp < kPageFreshSeconds &&
-        !it->second.dirty) {
+    if (it != GameModel::leaderboards.end() &&
+        GameModel::timestamp() - it->second.timestamp < kPageFreshSeconds && !it->second.dirty) {
         redrawLeaderboard(id);
         return;
     }
@@ -300,7 +312,8 @@ void LeaderboardController::redrawLeaderboard(const std::string& id) {
         ++count;
         // Below rank 1 there is no slot: it would index before the pool.
         if (e.rank < 1) {
-            engine::Log::error("Leaderboard " + id + ": row with rank " + std::to_string(e.rank) + " skipped");
+            engine::Log::error("Leaderboard " + id + ": row with rank " + std::to_string(e.rank) +
+                               " skipped");
             continue;
         }
         const size_t slot = static_cast<size_t>(std::min(e.rank, kTopSlots + 1) - 1);

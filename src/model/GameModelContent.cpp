@@ -8,8 +8,8 @@
 #include "content/SkinsDB.h"
 #define VANTORIL_HAS_SKINS_DB 1
 #endif
-#include "puzzle/Playboard.h"
 #include "online/Leaderboard.h"
+#include "puzzle/Playboard.h"
 
 std::shared_ptr<const std::vector<Word>> GameModel::useWordsMaster;
 std::unordered_map<int32_t, WPInfo> GameModel::theWordPackInfo;

@@ -51,7 +51,8 @@ std::optional<int32_t> int32Of(const Json* v) {
         return static_cast<int32_t>(u);
     }
     const auto n = v->get<int64_t>();
-    if (n < std::numeric_limits<int32_t>::min() || n > std::numeric_limits<int32_t>::max()) return std::nullopt;
+    if (n < std::numeric_limits<int32_t>::min() || n > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
     return static_cast<int32_t>(n);
 }
 
@@ -98,13 +99,15 @@ std::optional<LeaderboardEntry> readRow(const Json& row, bool social) {
 void takeResetTime(const std::string& id, const Json* remaining) {
     if (!remaining || (id != "MWF" && id != "DWF")) return;
     if (!remaining->is_number_integer() ||
-        (remaining->is_number_unsigned() && remaining->get<uint64_t>() > static_cast<uint64_t>(kMaxResetMs)) ||
+        (remaining->is_number_unsigned() &&
+         remaining->get<uint64_t>() > static_cast<uint64_t>(kMaxResetMs)) ||
         (!remaining->is_number_unsigned() && remaining->get<int64_t>() < -kMaxResetMs)) {
         engine::Log::error("Leaderboard " + id + ": timeBeforeReset " + remaining->dump() + " skipped");
         return;
     }
     const int64_t ms = remaining->get<int64_t>();
-    const int64_t at = GameCore::fileTimeOfUtc(engine::WallClock::current().utcNow() + static_cast<double>(ms) / 1000.0);
+    const int64_t at =
+        GameCore::fileTimeOfUtc(engine::WallClock::current().utcNow() + static_cast<double>(ms) / 1000.0);
     if (id == "MWF") {
         GameModel::lbTimeRemain = ms;
         if (GameModel::gamePrefs) GameModel::gamePrefs->lbResetDate = at;
@@ -248,11 +251,13 @@ void GameCore::findUsersWithCode(const std::string& searchCode) {
 }
 
 void GameCore::addFriend(const std::string& pID) {
-    engine::Services::backend().addFriends({pID}, [](const std::string&) { noteSuccess(); }, logFailure);
+    engine::Services::backend().addFriends(
+        {pID}, [](const std::string&) { noteSuccess(); }, logFailure);
 }
 
 void GameCore::removeFriend(const std::string& pID) {
-    engine::Services::backend().removeFriends({pID}, [](const std::string&) { noteSuccess(); }, logFailure);
+    engine::Services::backend().removeFriends(
+        {pID}, [](const std::string&) { noteSuccess(); }, logFailure);
 }
 
 void GameCore::getFriendsList() {

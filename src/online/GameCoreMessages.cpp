@@ -9,8 +9,6 @@
 #include "platform/Services.h"
 #include "storage/Prefs.h"
 
-
-
 void GameCore::savePrefsToBackend() {
     if (GameModel::inCloudPrefsUpdate || !GameModel::authenticated || !GameModel::hasNetworkConnection())
         return;

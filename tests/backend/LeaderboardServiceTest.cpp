@@ -341,8 +341,12 @@ TEST_P(BoardServiceTest, BadRequestsAreRefusedWithNothingDone) {
         {"unknown board", "/script/GetLeaderboard", {{"leaderboard", "XYZ"}}},
         {"no new name", "/script/ChangeName", {{"curName", "A"}}},
         {"name not a text", "/script/ChangeName", {{"newName", 12}}},
-        {"recipients not a list", "/sendSimpleMessage", {{"toProfileIds", "x"}, {"contentJson", Json::object()}}},
-        {"unknown recipient", "/sendSimpleMessage", {{"toProfileIds", {"nobody"}}, {"contentJson", Json::object()}}},
+        {"recipients not a list",
+         "/sendSimpleMessage",
+         {{"toProfileIds", "x"}, {"contentJson", Json::object()}}},
+        {"unknown recipient",
+         "/sendSimpleMessage",
+         {{"toProfileIds", {"nobody"}}, {"contentJson", Json::object()}}},
         {"file name with a path", "/uploadFile", {{"cloudPath", "/"}, {"fileName", "a/b"}, {"bytes", "x"}}},
     };
     for (const auto& c : cases) {
@@ -351,7 +355,8 @@ TEST_P(BoardServiceTest, BadRequestsAreRefusedWithNothingDone) {
         EXPECT_EQ(a.status, 400) << a.body;
         EXPECT_EQ(a.body["reason_code"], GameService::kBadField);
     }
-    EXPECT_EQ(call("", "/script/GetLeaderboard", {{"leaderboard", "TWF"}}).body["reason_code"], GameService::kNoLogin);
+    EXPECT_EQ(call("", "/script/GetLeaderboard", {{"leaderboard", "TWF"}}).body["reason_code"],
+              GameService::kNoLogin);
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, BoardServiceTest, ::testing::Values("sqlite", "postgresql"),

@@ -25,10 +25,11 @@ TEST(LeaderboardTexts, RanksAndTournamentValues) {
     struct Case {
         int32_t n;
         const char* text;
-    } ranks[] = {{1, "1st"},        {2, "2nd"},        {3, "3rd"},         {4, "4th"},           {11, "11th"},
-                 {12, "12th"},      {13, "13th"},      {21, "21st"},       {22, "22nd"},         {101, "101st"},
-                 {111, "111th"},    {112, "112th"},    {999, "999th"},     {1000, "1.00k"},      {1234, "1.23k"},
-                 {1999, "1.99k"},   {99'999, "99.9k"}, {999'999, "999k"},  {1'000'000, "1.00m"}, {12'345'678, "12.3m"},
+    } ranks[] = {{1, "1st"},           {2, "2nd"},        {3, "3rd"},           {4, "4th"},
+                 {11, "11th"},         {12, "12th"},      {13, "13th"},         {21, "21st"},
+                 {22, "22nd"},         {101, "101st"},    {111, "111th"},       {112, "112th"},
+                 {999, "999th"},       {1000, "1.00k"},   {1234, "1.23k"},      {1999, "1.99k"},
+                 {99'999, "99.9k"},    {999'999, "999k"}, {1'000'000, "1.00m"}, {12'345'678, "12.3m"},
                  {123'456'789, "123m"}};
     for (const auto& c : ranks) EXPECT_EQ(LeaderboardController::numberToString(c.n), c.text) << c.n;
 
@@ -153,7 +154,8 @@ TEST_P(LeaderboardPaneTest, BadgesStopAtTheirEdgesAndHighRanksShareTheLastSlot) 
         size_t slot;
         bool badge;
         const char* shown;
-    } daily[] = {{0, true, "800"}, {10, true, "150"}, {29, true, "100"}, {30, false, "31st"}, {59, false, "60th"}};
+    } daily[] = {
+        {0, true, "800"}, {10, true, "150"}, {29, true, "100"}, {30, false, "31st"}, {59, false, "60th"}};
     for (const auto& c : daily) {
         SCOPED_TRACE("DWF slot " + std::to_string(c.slot));
         EXPECT_EQ(active(row(c.slot), "LBGold"), c.badge);
@@ -246,7 +248,9 @@ TEST_P(LeaderboardPaneTest, PagesComeFromTheCacheUntilOldOrDirtyAndTabsWaitForTh
     EXPECT_EQ(fetches(), 2u) << "dirty: fetched";
 
     auto colour = [&](int n) {
-        return pane->findQuiet("LBTab" + std::to_string(n) + "/LBTabLabel")->getComponent<engine::Text>()->color;
+        return pane->findQuiet("LBTab" + std::to_string(n) + "/LBTabLabel")
+            ->getComponent<engine::Text>()
+            ->color;
     };
     EXPECT_EQ(colour(2), (engine::Color{1, 0.7058824f, 0, 1}));
     EXPECT_EQ(colour(3), (engine::Color{1, 1, 1, 1}));
@@ -260,7 +264,8 @@ TEST_P(LeaderboardPaneTest, PagesComeFromTheCacheUntilOldOrDirtyAndTabsWaitForTh
 
 TEST_P(LeaderboardPaneTest, TheCountdownFollowsTheBoardAndTheTournament) {
     prefs().selLB = 3;
-    prefs().lbDayResetDate = GameCore::fileTimeOfUtc(engine::WallClock::current().utcNow() + 3 * 3600 + 5 * 60 + 9);
+    prefs().lbDayResetDate =
+        GameCore::fileTimeOfUtc(engine::WallClock::current().utcNow() + 3 * 3600 + 5 * 60 + 9);
     putPage("DWF", upTo(3));
     open();
     auto shown = [&] { return pane->findQuiet("TimeRemain")->getComponent<engine::Text>()->text; };
@@ -329,8 +334,9 @@ TEST_P(LeaderboardPaneTest, RowsAreReadableApartAndRedrawnWithoutNewObjects) {
                     const auto a = items[i]->bounds(), b = items[j]->bounds();
                     const float w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
                     const float h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
-                    EXPECT_FALSE(w > 1 && h > 1) << items[i]->object->path() << " '" << items[i]->text << "' on "
-                                                 << items[j]->object->path() << " '" << items[j]->text << "'";
+                    EXPECT_FALSE(w > 1 && h > 1)
+                        << items[i]->object->path() << " '" << items[i]->text << "' on "
+                        << items[j]->object->path() << " '" << items[j]->text << "'";
                 }
     }
 }

@@ -31,8 +31,8 @@ class LeaderboardRequestsTest : public GameTest {
         return backend().calls()[at.value_or(0)];
     }
     static std::string page(const std::string& id, const std::string& top, const std::string& more = "") {
-        return R"({"data":{"response":{"lbTop":{"leaderboardId":")" + id + R"(","leaderboard":[)" + top + "]" +
-               more + "}}}}";
+        return R"({"data":{"response":{"lbTop":{"leaderboardId":")" + id + R"(","leaderboard":[)" + top +
+               "]" + more + "}}}}";
     }
     static std::string row(int rank, const std::string& rest = R"("playerId":"P","name":"N","score":5)") {
         return R"({"rank":)" + std::to_string(rank) + "," + rest + "}";
@@ -44,8 +44,11 @@ TEST_F(LeaderboardRequestsTest, RequestsGoToTheirScriptsWithProperJson) {
     struct Case {
         const char* board;
         const char* script;
-    } cases[] = {{"LMT", "GetLeaderboardMM"}, {"MWF", "GetLeaderboard"}, {"DWF", "GetLeaderboard"},
-                 {"TWF", "GetLeaderboard"},   {"T17", "GetLeaderboard"}};
+    } cases[] = {{"LMT", "GetLeaderboardMM"},
+                 {"MWF", "GetLeaderboard"},
+                 {"DWF", "GetLeaderboard"},
+                 {"TWF", "GetLeaderboard"},
+                 {"T17", "GetLeaderboard"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.board);
         GameCore::getLeaderboardComp(c.board, "P\"1");
@@ -96,8 +99,10 @@ TEST_F(LeaderboardRequestsTest, RepliesSetTheirStateAndFailuresLoseTheLoginOnlyW
         int reason;
         bool signedOut;
     } cases[] = {
-        {"leaderboard, lost login", [] { GameCore::getLeaderboardComp("DWF", "P"); }, "runCloudScript", 40304, true},
-        {"leaderboard, other failure", [] { GameCore::getLeaderboardComp("DWF", "P"); }, "runCloudScript", 500, false},
+        {"leaderboard, lost login", [] { GameCore::getLeaderboardComp("DWF", "P"); }, "runCloudScript", 40304,
+         true},
+        {"leaderboard, other failure", [] { GameCore::getLeaderboardComp("DWF", "P"); }, "runCloudScript",
+         500, false},
         {"acknowledgement", [] { GameCore::sendReferralAck("INV"); }, "sendSimpleMessage", 40303, true},
         {"message deletion", [] { GameCore::deleteMessageID("m1"); }, "deleteMessages", 40306, true},
         {"message page", [] { GameCore::getMessagesList(); }, "getMessagesPage", 40305, true},
@@ -119,7 +124,8 @@ TEST_F(LeaderboardRequestsTest, APageIsReadRowByRow) {
     const std::string reply = page(
         "TWF",
         row(1, R"("playerId":"A","pictureUrl":null,"name":"","score":900,"data":null)") + "," +
-            row(2, R"("playerId":"B","pictureUrl":"4012","name":"Bea","score":800,"data":{"rps":7,"cfg":"31"})"),
+            row(2,
+                R"("playerId":"B","pictureUrl":"4012","name":"Bea","score":800,"data":{"rps":7,"cfg":"31"})"),
         R"(},"lbLocal":{"leaderboard":[)" + row(2, R"("playerId":"X","name":"X","score":1)") + "," +
             row(57, R"("playerId":"C","pictureUrl":"4001","name":"Cy","score":12,"data":{"cfg":"x"})") + "]");
     ASSERT_TRUE(GameCore::parseLeaderboardComp(reply));
@@ -160,7 +166,8 @@ TEST_F(LeaderboardRequestsTest, ResetTimesComeFromTheDailyAndMonthlyPages) {
     EXPECT_EQ(saved->timestamp, 77u) << "saved without a new stamp";
 
     ASSERT_TRUE(GameCore::parseLeaderboardComp(page("DWF", "", R"(,"timeBeforeReset":-5000)")));
-    EXPECT_EQ(GameModel::gamePrefs->lbDayResetDate, nowFileTime - 5LL * 10'000'000) << "a past reset shows as past";
+    EXPECT_EQ(GameModel::gamePrefs->lbDayResetDate, nowFileTime - 5LL * 10'000'000)
+        << "a past reset shows as past";
     ASSERT_TRUE(GameCore::parseLeaderboardComp(page("TWF", "", R"(,"timeBeforeReset":3600000)")));
     EXPECT_EQ(GameModel::lbTimeRemain, 3'600'000) << "other boards' reset times are not kept";
 }
@@ -176,14 +183,16 @@ TEST_F(LeaderboardRequestsTest, BadRepliesAreDroppedOrSkippedWithoutACrash) {
         {"no lbTop", R"({"data":{"response":{"lbLocal":{"leaderboard":[]}}}})", false, 0},
         {"lbTop without id", R"({"data":{"response":{"lbTop":{"leaderboard":[]}}}})", false, 0},
         {"repeated rank drops the page", page("DWF", row(1) + "," + row(2) + "," + row(1)), false, 0},
-        {"fractional score skipped", page("DWF", row(1) + "," + row(2, R"("playerId":"P","name":"N","score":2.5)")),
-         true, 1},
+        {"fractional score skipped",
+         page("DWF", row(1) + "," + row(2, R"("playerId":"P","name":"N","score":2.5)")), true, 1},
         {"rank as text skipped", page("DWF", row(1) + R"(,{"rank":"2","playerId":"P","score":3})"), true, 1},
-        {"score beyond 32 bits skipped", page("DWF", row(1, R"("playerId":"P","score":99999999999)")), true, 0},
+        {"score beyond 32 bits skipped", page("DWF", row(1, R"("playerId":"P","score":99999999999)")), true,
+         0},
         {"row not an object skipped", page("DWF", row(1) + R"(,7,null)"), true, 1},
-        {"leaderboard not a list", R"({"data":{"response":{"lbTop":{"leaderboardId":"DWF","leaderboard":3}}}})",
-         true, 0},
-        {"huge reset time skipped", page("DWF", row(1), R"(,"timeBeforeReset":9223372036854775807)"), true, 1},
+        {"leaderboard not a list",
+         R"({"data":{"response":{"lbTop":{"leaderboardId":"DWF","leaderboard":3}}}})", true, 0},
+        {"huge reset time skipped", page("DWF", row(1), R"(,"timeBeforeReset":9223372036854775807)"), true,
+         1},
         {"reset time as text skipped", page("DWF", row(1), R"(,"timeBeforeReset":"soon")"), true, 1},
     };
     for (const auto& c : cases) {

@@ -236,8 +236,8 @@ void HttpBackend::updateUserPictureUrl(const std::string& url, Success onSuccess
                 std::move(onFailure));
 }
 
-void HttpBackend::sendSimpleMessage(const std::vector<std::string>& toProfileIds, const std::string& contentJson,
-                                    Success onSuccess, Failure onFailure) {
+void HttpBackend::sendSimpleMessage(const std::vector<std::string>& toProfileIds,
+                                    const std::string& contentJson, Success onSuccess, Failure onFailure) {
     Json j;
     j["toProfileIds"] = toProfileIds;
     j["contentJson"] = parsedOrText(contentJson);
@@ -253,24 +253,26 @@ void HttpBackend::deleteMessages(const std::string& msgbox, const std::vector<st
 }
 
 void HttpBackend::getMessagesPage(const std::string& contextJson, Success onSuccess, Failure onFailure) {
-    enqueueJson("/getMessagesPage", dumpJson(Json{{"context", parsedOrText(contextJson)}}), std::move(onSuccess),
-                std::move(onFailure));
+    enqueueJson("/getMessagesPage", dumpJson(Json{{"context", parsedOrText(contextJson)}}),
+                std::move(onSuccess), std::move(onFailure));
 }
 
-void HttpBackend::findUsersByUniversalIdStartingWith(const std::string& prefix, int maxResults, Success onSuccess,
-                                                     Failure onFailure) {
+void HttpBackend::findUsersByUniversalIdStartingWith(const std::string& prefix, int maxResults,
+                                                     Success onSuccess, Failure onFailure) {
     Json j;
     j["searchText"] = prefix;
     j["maxResults"] = maxResults;
     enqueueJson("/findUsers", dumpJson(j), std::move(onSuccess), std::move(onFailure));
 }
 
-void HttpBackend::addFriends(const std::vector<std::string>& profileIds, Success onSuccess, Failure onFailure) {
+void HttpBackend::addFriends(const std::vector<std::string>& profileIds, Success onSuccess,
+                             Failure onFailure) {
     enqueueJson("/addFriends", dumpJson(Json{{"profileIds", profileIds}}), std::move(onSuccess),
                 std::move(onFailure));
 }
 
-void HttpBackend::removeFriends(const std::vector<std::string>& profileIds, Success onSuccess, Failure onFailure) {
+void HttpBackend::removeFriends(const std::vector<std::string>& profileIds, Success onSuccess,
+                                Failure onFailure) {
     enqueueJson("/removeFriends", dumpJson(Json{{"profileIds", profileIds}}), std::move(onSuccess),
                 std::move(onFailure));
 }
@@ -283,9 +285,9 @@ void HttpBackend::listFriends(const std::string& platform, bool includeSummaryDa
     enqueueJson("/listFriends", dumpJson(j), std::move(onSuccess), std::move(onFailure));
 }
 
-void HttpBackend::uploadFileFromMemory(const std::string& cloudPath, const std::string& fileName, bool shareable,
-                                       bool replaceIfExists, const std::string& bytes, Success onSuccess,
-                                       Failure onFailure) {
+void HttpBackend::uploadFileFromMemory(const std::string& cloudPath, const std::string& fileName,
+                                       bool shareable, bool replaceIfExists, const std::string& bytes,
+                                       Success onSuccess, Failure onFailure) {
     Json j;
     j["cloudPath"] = cloudPath;
     j["fileName"] = fileName;

@@ -64,13 +64,15 @@ class HttpBackend : public BackendService {
     void updateUserPictureUrl(const std::string& url, Success onSuccess, Failure onFailure) override;
     void sendSimpleMessage(const std::vector<std::string>& toProfileIds, const std::string& contentJson,
                            Success onSuccess, Failure onFailure) override;
-    void deleteMessages(const std::string& msgbox, const std::vector<std::string>& messageIds, Success onSuccess,
-                        Failure onFailure) override;
+    void deleteMessages(const std::string& msgbox, const std::vector<std::string>& messageIds,
+                        Success onSuccess, Failure onFailure) override;
     void getMessagesPage(const std::string& contextJson, Success onSuccess, Failure onFailure) override;
     void findUsersByUniversalIdStartingWith(const std::string& prefix, int maxResults, Success onSuccess,
                                             Failure onFailure) override;
-    void addFriends(const std::vector<std::string>& profileIds, Success onSuccess, Failure onFailure) override;
-    void removeFriends(const std::vector<std::string>& profileIds, Success onSuccess, Failure onFailure) override;
+    void addFriends(const std::vector<std::string>& profileIds, Success onSuccess,
+                    Failure onFailure) override;
+    void removeFriends(const std::vector<std::string>& profileIds, Success onSuccess,
+                       Failure onFailure) override;
     void listFriends(const std::string& platform, bool includeSummaryData, Success onSuccess,
                      Failure onFailure) override;
     void uploadFileFromMemory(const std::string& cloudPath, const std::string& fileName, bool shareable,

@@ -57,8 +57,9 @@ class LeaderboardWindowTest : public ::testing::TestWithParam<Shape> {
             service_->handle("/updateUserPictureUrl", token, Json{{"playerPictureUrl", avatar}}.dump());
             const int value = 4000 - 31 * i;
             const Json ldb = {{"TWF", value * 10}, {"MWF", value * 3}, {"DWF", value / 4}};
-            const auto posted = service_->handle("/script/UpdateUser", token,
-                                                 Json{{"prefs", Json::object()}, {"scores", {{"ldb", ldb}}}}.dump());
+            const auto posted =
+                service_->handle("/script/UpdateUser", token,
+                                 Json{{"prefs", Json::object()}, {"scores", {{"ldb", ldb}}}}.dump());
             ASSERT_EQ(posted.status, 200) << posted.body;
         }
     }
@@ -66,8 +67,8 @@ class LeaderboardWindowTest : public ::testing::TestWithParam<Shape> {
         const std::string common = " --backend " + service_->address() + " --data '" +
                                    (folder_.path() / "data").string() + "' " + GetParam().extra + " " + args;
         if (!window) return run("'" + std::string(VANTORIL_BINARY) + "' --headless" + common);
-        return run("env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy xvfb-run -a '" + std::string(VANTORIL_BINARY) +
-                   "' --window " + GetParam().window + common);
+        return run("env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy xvfb-run -a '" +
+                   std::string(VANTORIL_BINARY) + "' --window " + GetParam().window + common);
     }
     // The colour at a window pixel of a screenshot, as "#RRGGBB".
     static std::string pixel(const std::string& file, int x, int y) {
@@ -89,7 +90,8 @@ TEST_P(LeaderboardWindowTest, AReturningPlayerSeesTheBoardsAndTheirOwnRow) {
     const ProgramRun levels = game("--play 8", false);
     ASSERT_EQ(levels.code, 0) << levels.output;
 
-    const std::string shot = (folder_.path() / (std::string("leaderboard-") + GetParam().name + ".png")).string();
+    const std::string shot =
+        (folder_.path() / (std::string("leaderboard-") + GetParam().name + ".png")).string();
     const ProgramRun r = game("--play 0 --leaderboard-hold --screenshot '" + shot + "' --after 2", true);
     ASSERT_EQ(r.code, 0) << r.output;
     ASSERT_NE(r.output.find("Screenshot written"), std::string::npos) << r.output;
@@ -104,12 +106,14 @@ TEST_P(LeaderboardWindowTest, AReturningPlayerSeesTheBoardsAndTheirOwnRow) {
     int rank = 0, x = 0, y = 0, w = 0, h = 0;
     const size_t own = line.find("own row at rank ");
     ASSERT_NE(own, std::string::npos) << line;
-    ASSERT_EQ(std::sscanf(line.c_str() + own, "own row at rank %d @%d,%d,%d,%d", &rank, &x, &y, &w, &h), 5) << line;
+    ASSERT_EQ(std::sscanf(line.c_str() + own, "own row at rank %d @%d,%d,%d,%d", &rank, &x, &y, &w, &h), 5)
+        << line;
     EXPECT_GT(rank, 100) << line;
     ASSERT_GT(w, 0);
     const std::string colour = pixel(shot, x + w * 16 / 100, y + h * 20 / 100);
     ASSERT_EQ(colour.size(), 7u) << colour;
-    const int red = std::stoi(colour.substr(1, 2), nullptr, 16), green = std::stoi(colour.substr(3, 2), nullptr, 16),
+    const int red = std::stoi(colour.substr(1, 2), nullptr, 16),
+              green = std::stoi(colour.substr(3, 2), nullptr, 16),
               blue = std::stoi(colour.substr(5, 2), nullptr, 16);
     EXPECT_TRUE(red > 150 && red > green && green > blue) << "the own row is not highlighted: " << colour;
     if (std::getenv("VANTORIL_KEEP_SHOTS"))
@@ -126,7 +130,8 @@ TEST_P(LeaderboardWindowTest, AReturningPlayerSeesTheBoardsAndTheirOwnRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, LeaderboardWindowTest,
-                         ::testing::Values(Shape{"phone", "384x832", ""}, Shape{"tablet", "600x800", "--tablet"}),
+                         ::testing::Values(Shape{"phone", "384x832", ""},
+                                           Shape{"tablet", "600x800", "--tablet"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
