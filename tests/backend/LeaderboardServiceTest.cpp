@@ -55,10 +55,7 @@ class BoardServiceTest : public ::testing::TestWithParam<std::string> {
             auto& pg = testsupport::PostgresServer::shared();
             if (!pg.running()) GTEST_SKIP() << "PostgreSQL cannot start here: " << pg.why();
             address_ = pg.address();
-            PGconn* c = PQconnectdb(address_.c_str());
-            PQclear(PQexec(
-                c, "SET client_min_messages TO warning; DROP SCHEMA public CASCADE; CREATE SCHEMA public;"));
-            PQfinish(c);
+            pg.emptyTables();
         } else {
             address_ = "sqlite:" + (folder_.path() / "backend.db").string();
         }

@@ -162,9 +162,16 @@ TEST_P(LeaderboardPaneTest, BadgesStopAtTheirEdgesAndHighRanksShareTheLastSlot) 
         EXPECT_EQ(active(row(c.slot), "LBRank"), !c.badge);
         EXPECT_EQ(text(row(c.slot), c.badge ? "LBGold/GoldValue" : "LBRank"), c.shown);
     }
-    // The standing board: ranks, no badges, the names back in place.
+    // The standing board: ranks, no badges, the names back in place; a picture that is no avatar id
+    // shows the default avatar.
     putPage("TWF", {1, 2, 3});
+    GameModel::leaderboards["TWF"].entries[2].avatar = "http://elsewhere/x.png";
     lb->redrawLeaderboard("TWF");
+    EXPECT_EQ(row(1)->findQuiet("LBAvatar")->getComponent<engine::Image>()->spriteAsset,
+              GameModel::getAvatarSprite("4001"));
+    EXPECT_EQ(row(0)->findQuiet("LBAvatar")->getComponent<engine::Image>()->spriteAsset,
+              GameModel::getAvatarSprite("4002"));
+    EXPECT_NE(GameModel::getAvatarSprite("4002"), GameModel::getAvatarSprite("4001"));
     EXPECT_EQ(text(row(0), "LBRank"), "1st");
     EXPECT_FALSE(active(row(0), "LBGold"));
     ASSERT_NE(row(3), nullptr);
