@@ -218,6 +218,12 @@ void GameCore::ResetForTests() {
     GCShowMessage.clear();
     GCAskToMergeProfiles.clear();
     GCUpdateSkin.clear();
+    GCChangeNameResult.clear();
+    GCGotLeaderboardList.clear();
+    GCGotFriendRequestList.clear();
+    GCGotFindFriendsList.clear();
+    GCGotFriendsList.clear();
+    GCConsumablePurchased.clear();
     authProfile = kProfileAnonymous;
     attachingIdentity = false;
     switchingProfile = false;

@@ -124,5 +124,42 @@ class GameCore {
     // The skin must be applied again.
     static inline UpdateSkin GCUpdateSkin;
 
+    // ---- names, leaderboards, messages and friends ----
+    using ChangeNameResult = engine::Event<std::string>;
+    using GotLeaderboardList = engine::Event<std::string>;
+    using GotFriendRequestList = engine::Event<std::string>;
+    using GotFindFriendsList = engine::Event<std::string>;
+    using GotFriendsList = engine::Event<std::string>;
+    using GameConsumablePurchased = engine::Event<int32_t>;
+    // The reply of "ChangeName", or an empty text when the request failed.
+    static inline ChangeNameResult GCChangeNameResult;
+    // A leaderboard page was stored in GameModel::leaderboards (its id).
+    static inline GotLeaderboardList GCGotLeaderboardList;
+    // A page of inbox messages arrived.
+    static inline GotFriendRequestList GCGotFriendRequestList;
+    static inline GotFindFriendsList GCGotFindFriendsList;
+    static inline GotFriendsList GCGotFriendsList;
+    static inline GameConsumablePurchased GCConsumablePurchased;
+
+    // Asks the backend's name script to rename the player to `name`.
+    static void setUserName(const std::string& name);
+    // Fetches a leaderboard page around `playerID` ("GetLeaderboardMM" for "LMT", else "GetLeaderboard").
+    static void getLeaderboardComp(const std::string& leaderboardID, const std::string& playerID);
+    // Stores the page of a leaderboard reply and raises GCGotLeaderboardList; false (nothing stored)
+    // for a reply that is not a page or whose top list repeats a rank.
+    static bool parseLeaderboardComp(const std::string& reply);
+    // Ranks an unranked row list by score and stores it as the page "<id>S".
+    static bool parseSocialLeaderboard(const std::string& reply);
+    static void getMessagesList();
+    static void findUsersWithCode(const std::string& searchCode);
+    static void addFriend(const std::string& pID);
+    static void removeFriend(const std::string& pID);
+    static void getFriendsList();
+    // Uploads the word-use counts as "/wf.txt".
+    static void uploadWordFreqFile();
+    static void testPurchase(int32_t item);
+    // A UTC instant as a file time: 100 ns units since 1601-01-01 UTC.
+    static int64_t fileTimeOfUtc(double utcSeconds);
+
     static void ResetForTests();
 };

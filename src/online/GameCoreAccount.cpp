@@ -255,7 +255,7 @@ void GameCore::DoAppleSignIn(bool) {}
 
 void GameCore::setUserAvatar(const std::string& avatar) {
     engine::Services::backend().updateUserPictureUrl(
-        avatar, [](const std::string&) {},
+        avatar, [](const std::string&) { GameModel::lastAuthenticate = GameModel::timestamp(); },
         [](const engine::BackendError& e) {
             engine::Log::error("Failed | " + std::to_string(e.status) + "  " + std::to_string(e.reasonCode) +
                                "  " + e.error);

@@ -1,26 +1,13 @@
 // The player record's upload and the backend messages of the events loop: referral acknowledgement
 // and mailbox clean-up.
 #include <exception>
+#include <nlohmann/json.hpp>
 
 #include "model/GameModel.h"
 #include "online/GameCore.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "storage/Prefs.h"
-
-namespace {
-
-std::string jsonQuoted(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        if (static_cast<unsigned char>(c) < 0x20) continue;
-        out += c;
-    }
-    return out + "\"";
-}
-
-}  // namespace
 
 void GameCore::savePrefsToBackend() {
     if (GameModel::inCloudPrefsUpdate || !GameModel::authenticated || !GameModel::hasNetworkConnection())
@@ -47,7 +34,8 @@ void GameCore::savePrefsToBackend() {
 void GameCore::sendReferralAck(const std::string& inviterId) {
     GameModel::inRefACK = true;
     engine::Services::backend().sendSimpleMessage(
-        {inviterId}, "{\"msg\":" + jsonQuoted("RACK") + "}",
+        // The login payload hands inbox messages over by their "text".
+        {inviterId}, nlohmann::json{{"text", "RACK"}}.dump(),
         [](const std::string&) {
             GameModel::inRefACK = false;
             GameModel::lastAuthenticate = GameModel::timestamp();
