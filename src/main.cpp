@@ -360,6 +360,7 @@ int main(int argc, char** argv) {
     for (; frames * driver.frameSeconds() < seconds; ++frames) {
         driver.advanceFrames(1);
         engine::AssetDelivery::waitForReads();
+        engine::Services::backend().waitIdle();
     }
     size_t objects = 0;
     for (auto& r : driver.engine().activeScene().roots()) objects += countObjects(*r);
