@@ -27,6 +27,7 @@
 #include "platform/Time.h"
 #include "platform/WallClock.h"
 #include "platform/desktop/DesktopUrlOpener.h"
+#include "platform/desktop/FileNotifications.h"
 #include "platform/headless/HeadlessDriver.h"
 #include "platform/headless/HeadlessServices.h"
 #include "platform/net/EmbeddedBackend.h"
@@ -124,6 +125,7 @@ bool prepareGameRun(const std::string& dataDir) {
     backend.countryCode = engine::HttpBackend::deviceCountryCode();
     backend.timeZoneOffset = engine::HttpBackend::deviceUtcOffsetHours();
     engine::Services::setBackend(std::make_shared<engine::HttpBackend>(std::move(backend)));
+    engine::Services::set<engine::NotificationService>(std::make_shared<engine::FileNotifications>());
     registerGameComponents();
     return true;
 }

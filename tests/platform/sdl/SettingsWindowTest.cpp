@@ -124,7 +124,7 @@ TEST_P(SettingsWindowTest, PaneIsDrawnWithItsLabelsBesideTheirNamesAndBannersIns
         EXPECT_GE(name.x, l.viewport.x);
         EXPECT_LE(label.right(), l.viewport.right());
         if (label.y < l.viewport.y || label.bottom() > l.viewport.bottom()) continue;
-        // The label's text is drawn: some of a row of points through it is light (white ON, grey off).
+        // The label's text is drawn: some of a row of points through it is light.
         probed.push_back(i);
         for (int k = 0; k < 24; ++k) points.push_back({label.x + label.w * k / 24, label.y + label.h / 2});
     }
@@ -138,7 +138,8 @@ TEST_P(SettingsWindowTest, PaneIsDrawnWithItsLabelsBesideTheirNamesAndBannersIns
         bool light = false;
         for (int k = 0; k < 24; ++k) {
             const auto& c = colours[n * 24 + k];
-            light = light || (c[0] > 110 && c[1] > 110 && c[2] > 110);
+            // Light in any hue: white ON, grey off, the gold of the clue region.
+            light = light || c[0] + c[1] + c[2] > 3 * 110;
         }
         EXPECT_TRUE(light) << "no text drawn for label " << probed[n];
     }
