@@ -60,8 +60,9 @@ std::string fullPayload() {
                                {"tRank", i % 20},
                                {"leaderboardId", "T" + std::to_string(i)},
                                {"rewards", {{"currency", {{"GP", 100}}}}}});
-        mess.push_back({{"msgId", "m" + std::to_string(i)},
-                        {"message", {{"content", {{"text", "RACK"}}}, {"from", {{"id", "P" + std::to_string(i)}}}}}});
+        mess.push_back(
+            {{"msgId", "m" + std::to_string(i)},
+             {"message", {{"content", {{"text", "RACK"}}}, {"from", {{"id", "P" + std::to_string(i)}}}}}});
     }
     data["rewards"] = {{"rewardDetails", {{"tournaments", tournaments}}}};
     data["mess"] = mess;

@@ -144,7 +144,7 @@ class GameModel {
     X(bool, inCloudPrefsUpdate, false)                                                                   \
     X(bool, mergingAccounts, false)                                                                      \
     X(bool, newAccount, false)                                                                           \
-    /* the live records were damaged at load; a login that takes the cloud's copy clears them */          \
+    /* the live records were damaged at load; a login that takes the cloud's copy clears them */         \
     X(bool, corruptPrefs, false)                                                                         \
     X(bool, corruptScores, false)                                                                        \
     /* the pending copy as it stood when the running upload started */                                   \

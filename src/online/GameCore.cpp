@@ -4,8 +4,8 @@
 
 #include <deque>
 #include <exception>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "model/GameModel.h"
 #include "platform/Engine.h"
@@ -98,8 +98,9 @@ std::string GameCore::ek() {
         const std::string* from;
         size_t at, length;
     };
-    const Piece pieces[] = {{&model, 17, 2}, {&crypto, 22, 1}, {&model, 20, 2}, {&crypto, 40, 2}, {&crypto, 42, 2},
-                            {&crypto, 44, 2}, {&core, 63, 2},  {&crypto, 37, 1}, {&core, 66, 2}};
+    const Piece pieces[] = {{&model, 17, 2},  {&crypto, 22, 1}, {&model, 20, 2},
+                            {&crypto, 40, 2}, {&crypto, 42, 2}, {&crypto, 44, 2},
+                            {&core, 63, 2},   {&crypto, 37, 1}, {&core, 66, 2}};
     std::string k;
     k.reserve(CustCrypto::kKeyBytes);
     for (const Piece& p : pieces) k += p.from->substr(p.at, p.length);
@@ -145,8 +146,8 @@ void GameCore::setAuthProfile() {
         if (!p->appleUID.empty()) GameModel::appleUID = p->appleUID;
         if (!p->googleUID.empty()) GameModel::googleUID = p->googleUID;
     }
-    authProfile = !GameModel::googleUID.empty() && !GameModel::googleAT.empty() ? kProfileGoogle
-                                                                                : kProfileAnonymous;
+    authProfile =
+        !GameModel::googleUID.empty() && !GameModel::googleAT.empty() ? kProfileGoogle : kProfileAnonymous;
     engine::Log::info("Auth Profile set to " + std::to_string(authProfile));
 }
 

@@ -18,8 +18,8 @@ std::string digits(int32_t value, int width) {
 }
 
 void logFailure(const engine::BackendError& err) {
-    engine::Log::info("Failed | " + std::to_string(err.status) + "  " + std::to_string(err.reasonCode) + "  " +
-                      err.error);
+    engine::Log::info("Failed | " + std::to_string(err.status) + "  " + std::to_string(err.reasonCode) +
+                      "  " + err.error);
 }
 
 // A spend made while a score upload is in flight waits in the player record as `code` for the

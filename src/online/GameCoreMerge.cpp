@@ -94,8 +94,8 @@ bool checkAcknowledgement(const Json& cloudScores, GameScores& s) {
         return false;
     }
     if (cts >= lts) {
-        engine::Log::info("Cloud Score Update NACK lts=" + std::to_string(lts) + " cts=" + std::to_string(cts) +
-                          " - " + GameModel::myProfileID);
+        engine::Log::info("Cloud Score Update NACK lts=" + std::to_string(lts) +
+                          " cts=" + std::to_string(cts) + " - " + GameModel::myProfileID);
         s.resetDiff();
         return true;
     }
@@ -162,11 +162,13 @@ bool mergeCloudPrefs(const Json& cloud) {
         GameModel::updateRequired = true;
         return false;
     }
-    if (const Json* gul = member(&cloud, "gul"); gul && gul->is_boolean()) GameModel::gulCheck = gul->get<bool>();
+    if (const Json* gul = member(&cloud, "gul"); gul && gul->is_boolean())
+        GameModel::gulCheck = gul->get<bool>();
     const int64_t cloudTime = integerOf(member(&cloud, "timestamp")).value_or(0);
     const Prefs* live = GameModel::gamePrefs.get();
     const int64_t localTime = live ? live->timestamp : 0;
-    engine::Log::info("Local timestamp = " + std::to_string(localTime) + " Cloud = " + std::to_string(cloudTime));
+    engine::Log::info("Local timestamp = " + std::to_string(localTime) +
+                      " Cloud = " + std::to_string(cloudTime));
     if (!live || localTime < cloudTime || GameModel::newAccount || GameModel::mergingAccounts ||
         GameCore::switchingAccount)
         return takeCloudRecord(cloud);
@@ -191,7 +193,8 @@ bool appendTournamentNotes(const Json& data, Prefs& p) {
         const std::string* board = textOf(member(&t, "leaderboardId"));
         const auto gold = int32Of(member(objectAt(&t, {"rewards", "currency"}), "GP"));
         if (!score || !rank || !board || !gold) {
-            engine::Log::error("Login payload: a tournament reward without score, rank, board or gold skipped");
+            engine::Log::error(
+                "Login payload: a tournament reward without score, rank, board or gold skipped");
             continue;
         }
         const std::string note = "02" + digits(*score, 8) + digits(*rank, 2) + digits(*gold, 5) + *board;
@@ -219,7 +222,10 @@ void guessClueLocale(const Json& data, Prefs& p) {
         } else if (zone->is_number()) {
             const float hours = zone->get<float>();
             engine::Log::info("Provided Time Zone is " + zone->dump());
-            p.cLoc = hours >= -10 && hours <= -4 ? 0 : hours >= -3 && hours <= 3 ? 2 : hours >= 4 && hours <= 11 ? 4 : 5;
+            p.cLoc = hours >= -10 && hours <= -4 ? 0
+                     : hours >= -3 && hours <= 3 ? 2
+                     : hours >= 4 && hours <= 11 ? 4
+                                                 : 5;
         } else {
             engine::Log::error("Login payload: timeZoneOffset is not a number; skipped");
         }
@@ -246,7 +252,8 @@ void GameCore::DigestAuthData(const std::string& response) {
     }
     GameScores* scores = GameModel::gameScores.get();
     const Json* cloudScores = objectAt(data, {"scores"});
-    if (member(data, "scores") && !cloudScores) engine::Log::error("Login payload: scores is not an object; skipped");
+    if (member(data, "scores") && !cloudScores)
+        engine::Log::error("Login payload: scores is not an object; skipped");
     bool lostReplyHandled = false;
     bool savePrefs = false;
     // 2. What the backend holds against what the device holds.
@@ -292,15 +299,16 @@ void GameCore::DigestAuthData(const std::string& response) {
         p->phst.clear();
         // 4.6 The balances with the changes still waiting to go up.
         if (scores) {
-            GameModel::myGold = addClamped(addClamped(addClamped(addClamped(scores->diff.gps, GameModel::myGold),
-                                                                 scores->offline.gps),
-                                                      -static_cast<int64_t>(scores->diff.gpc)),
-                                           -static_cast<int64_t>(scores->offline.gpc));
+            GameModel::myGold = addClamped(
+                addClamped(addClamped(addClamped(scores->diff.gps, GameModel::myGold), scores->offline.gps),
+                           -static_cast<int64_t>(scores->diff.gpc)),
+                -static_cast<int64_t>(scores->offline.gpc));
             scores->local.gps = GameModel::myGold;
-            GameModel::myMTokens =
-                addClamped(addClamped(addClamped(addClamped(scores->diff.mts, GameModel::myMTokens), scores->offline.mts),
-                                      -static_cast<int64_t>(scores->diff.mtc)),
-                           -static_cast<int64_t>(scores->offline.mtc));
+            GameModel::myMTokens = addClamped(
+                addClamped(
+                    addClamped(addClamped(scores->diff.mts, GameModel::myMTokens), scores->offline.mts),
+                    -static_cast<int64_t>(scores->diff.mtc)),
+                -static_cast<int64_t>(scores->offline.mtc));
             scores->local.mts = GameModel::myMTokens;
             // 4.7 Upload what waits, or show what came.
             if (scores->diffsHasChanges() || scores->offlineHasChanges()) {

@@ -14,10 +14,12 @@ constexpr int32_t kDailyReminderGames = 13;
 constexpr int32_t kDailySolved = 3;
 
 const engine::NotificationChannel kComeBack{"PleaseComeBack", "Please Come Back", "Been gone for a while"};
-const engine::NotificationChannel kOnboarding{"CompleteOnboarding", "Complete Onboarding", "Our Guide Lost You"};
+const engine::NotificationChannel kOnboarding{"CompleteOnboarding", "Complete Onboarding",
+                                              "Our Guide Lost You"};
 const engine::NotificationChannel kDaily{"DailyPuzzle", "Daily Puzzle", "Complete Daily Puzzle"};
 
-void schedule(const engine::NotificationChannel& channel, const char* title, const char* text, int64_t fireUtc) {
+void schedule(const engine::NotificationChannel& channel, const char* title, const char* text,
+              int64_t fireUtc) {
     engine::Services::notifications().schedule({channel.id, title, text, fireUtc});
 }
 
@@ -50,7 +52,8 @@ void GameCore::setComeBackNotification() {
     notifications.registerChannel(kDaily);
     const char* title = "Don't Forget Your Daily Puzzle";
     const char* text =
-        "You still have a Daily Puzzle to complete. Don't miss out on those big rewards and specialty avatars.";
+        "You still have a Daily Puzzle to complete. Don't miss out on those big rewards and specialty "
+        "avatars.";
     const Prefs* p = GameModel::gamePrefs.get();
     if (h > 0 && (!p || p->dpFlg != kDailySolved)) schedule(kDaily, title, text, nowWhole + h);
     schedule(kDaily, title, text, nowWhole + h + kDay);

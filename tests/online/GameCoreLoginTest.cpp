@@ -105,8 +105,8 @@ TEST_F(GameCoreLoginTest, EachReasonCodeOfALoginFailureHasItsReaction) {
         {"update, no address", failure(40322), false, true, "kept", 0, 0},
         {"update with its page", failure(40322, R"(,"upgradeAppId":"https://store.example/v")"), false, true,
          "https://store.example/v", 0, 0},
-        {"update, not a web address", failure(40322, R"x(,"upgradeAppId":"javascript:alert(1)")x"), false, true,
-         "https://play.google.com/store/apps/details?id=com.kestrelvale.vantoril", 0, 0},
+        {"update, not a web address", failure(40322, R"x(,"upgradeAppId":"javascript:alert(1)")x"), false,
+         true, "https://play.google.com/store/apps/details?id=com.kestrelvale.vantoril", 0, 0},
         {"reconnect", failure(40356), false, false, "kept", 0, 1},
         {"another code", failure(40999), false, false, "kept", 0, 0},
         {"not JSON", "Service Unavailable", false, false, "kept", 0, 0},
@@ -145,10 +145,11 @@ TEST_F(GameCoreLoginTest, A40356ReconnectWithinItsGateLeavesThePlayerSignedOut) 
 }
 
 TEST_F(GameCoreLoginTest, ALoginRefusedForEverIsRetriedThreeTimesAMinuteThenWaitsForTheNextReconnect) {
-    backend().setAutoReply([](const engine::HeadlessBackend::Call& call) -> std::optional<engine::HeadlessBackend::Reply> {
-        if (call.operation == "reconnect") return engine::BackendError{403, 40301, failure(40301)};
-        return engine::BackendError{403, 40207, failure(40207)};
-    });
+    backend().setAutoReply(
+        [](const engine::HeadlessBackend::Call& call) -> std::optional<engine::HeadlessBackend::Reply> {
+            if (call.operation == "reconnect") return engine::BackendError{403, 40301, failure(40301)};
+            return engine::BackendError{403, 40207, failure(40207)};
+        });
     GameModel::lastAuthenticate = 0;
     GameCore::ReconnectBackend();
     for (int i = 0; i < 50; ++i) {

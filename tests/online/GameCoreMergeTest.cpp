@@ -30,7 +30,8 @@ class GameCoreMergeTest : public GameTest {
         GameModel::authenticated = true;
         GameModel::analyticsReady = true;
         GameModel::myProfileID = "P1";
-        GameCore::GCGotCloudUpdate.subscribe([this](const std::string&, int32_t d) { refreshes.push_back(d); });
+        GameCore::GCGotCloudUpdate.subscribe(
+            [this](const std::string&, int32_t d) { refreshes.push_back(d); });
     }
     static void merge(const Json& payload) { GameCore::DigestAuthData(payload.dump()); }
     size_t uploads() { return backend().callsOf("runCloudScript").size(); }
@@ -103,8 +104,11 @@ TEST_F(GameCoreMergeTest, TheCloudPlayerRecordIsTakenOnlyWhenNewerAndKeepsTheDev
         p().vcS = {"-GP20100100030"};
         engine::LogCapture log;
         Json payload = fixture("minimal.json");
-        payload["data"]["prefs"] = {{"timestamp", 200}, {"nickname", "Cloud"}, {"vcS", Json::array({"GP20100100999"})},
-                                    {"vcC", Json::array()}, {"gul", true}};
+        payload["data"]["prefs"] = {{"timestamp", 200},
+                                    {"nickname", "Cloud"},
+                                    {"vcS", Json::array({"GP20100100999"})},
+                                    {"vcC", Json::array()},
+                                    {"gul", true}};
         merge(payload);
         EXPECT_EQ(p().nickname, c.taken ? "Cloud" : "Device");
         EXPECT_EQ(p().vcC, std::vector<std::string>{"+GP00100020"});
@@ -146,9 +150,9 @@ TEST_F(GameCoreMergeTest, TheClueLocaleIsGuessedOnceFromTheCountryThenTheTimeZon
         Json country, zone;
         int32_t before, after;
     } cases[] = {
-        {"FR", 1, -1, 2},        {"FR", -3.5, -1, 5},     {"FR", nullptr, -1, 0}, {"NZ", -5, -1, 5},
-        {"CA", nullptr, -1, 1},  {nullptr, -10, -1, 0},   {nullptr, 3, -1, 2},    {nullptr, 11, -1, 4},
-        {nullptr, 3.5, -1, 5},   {nullptr, "+01:00", -1, 0}, {"US", 4, 3, 3},
+        {"FR", 1, -1, 2},       {"FR", -3.5, -1, 5},        {"FR", nullptr, -1, 0}, {"NZ", -5, -1, 5},
+        {"CA", nullptr, -1, 1}, {nullptr, -10, -1, 0},      {nullptr, 3, -1, 2},    {nullptr, 11, -1, 4},
+        {nullptr, 3.5, -1, 5},  {nullptr, "+01:00", -1, 0}, {"US", 4, 3, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.country.dump() + " " + c.zone.dump());

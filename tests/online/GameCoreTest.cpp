@@ -173,7 +173,8 @@ TEST_F(GameCoreTest, ASpendDuringAnUploadIsQueuedInItsFixedForm) {
             GameCore::consumeMosaicTokenImmediate(c.item);
         EXPECT_EQ(GameModel::gamePrefs->vcS, std::vector<std::string>{c.code});
     }
-    EXPECT_EQ(GameModel::analyticsCache.back(), (std::pair<std::string, std::string>{"fail_consumemtok", "ADU-001-3"}));
+    EXPECT_EQ(GameModel::analyticsCache.back(),
+              (std::pair<std::string, std::string>{"fail_consumemtok", "ADU-001-3"}));
 }
 
 TEST_F(GameCoreTest, AScoreUploadThatLostTheLoginSignsOutReconnectsAndReplansNotifications) {
@@ -192,7 +193,8 @@ TEST_F(GameCoreTest, AScoreUploadThatLostTheLoginSignsOutReconnectsAndReplansNot
     EXPECT_FALSE(GameModel::authenticated);
     EXPECT_TRUE(backend().lastCall("reconnect"));
     EXPECT_EQ(failed, std::vector<std::string>{R"({"reason_code":40305})"});
-    EXPECT_EQ(engine::Services::headless<engine::HeadlessNotifications>().scheduledOn("PleaseComeBack").size(), 1u);
+    EXPECT_EQ(
+        engine::Services::headless<engine::HeadlessNotifications>().scheduledOn("PleaseComeBack").size(), 1u);
     // The changes wait for the next upload.
     EXPECT_EQ(GameModel::gameScores->diff.gps, 10);
 }

@@ -37,7 +37,9 @@ class NoticesWindowTest : public GameTest, public ::testing::WithParamInterface<
         data_ = dir_ / "data";
         std::filesystem::create_directories(data_);
     }
-    std::string binary() const { return "'" + std::string(VANTORIL_BINARY) + "' --data '" + data_.string() + "'"; }
+    std::string binary() const {
+        return "'" + std::string(VANTORIL_BINARY) + "' --data '" + data_.string() + "'";
+    }
     // A player who has played some levels, signed in to a profile of the in-process service.
     void returningPlayer(int levels = 1) {
         const ProgramRun r = run(binary() + " --headless --play " + std::to_string(levels));
@@ -63,7 +65,8 @@ class NoticesWindowTest : public GameTest, public ::testing::WithParamInterface<
         return (dir_ / (what + "-" + GetParam().name + ".png")).string();
     }
     // Colours of points of a screenshot, in the order asked.
-    static std::vector<std::array<int, 3>> pixels(const std::string& file, const std::vector<std::pair<int, int>>& at) {
+    static std::vector<std::array<int, 3>> pixels(const std::string& file,
+                                                  const std::vector<std::pair<int, int>>& at) {
         std::string args;
         for (auto [x, y] : at) args += " " + std::to_string(x) + "," + std::to_string(y);
         const ProgramRun probe = run("'" + std::string(VANTORIL_BINARY) + "' --pixels '" + file + "'" + args);
@@ -71,7 +74,8 @@ class NoticesWindowTest : public GameTest, public ::testing::WithParamInterface<
         std::istringstream seen(probe.output);
         for (std::string p, hex; seen >> p >> hex;)
             if (hex.size() == 7 && hex[0] == '#')
-                out.push_back({std::stoi(hex.substr(1, 2), nullptr, 16), std::stoi(hex.substr(3, 2), nullptr, 16),
+                out.push_back({std::stoi(hex.substr(1, 2), nullptr, 16),
+                               std::stoi(hex.substr(3, 2), nullptr, 16),
                                std::stoi(hex.substr(5, 2), nullptr, 16)});
         return out;
     }
@@ -80,8 +84,9 @@ class NoticesWindowTest : public GameTest, public ::testing::WithParamInterface<
     void expectReadableNotice(const std::string& file, double fromY, double toY) {
         const Shape& s = GetParam();
         if (const char* keep = std::getenv("VANTORIL_KEEP_SHOTS"))
-            std::filesystem::copy_file(file, std::string(keep) + "/" + std::filesystem::path(file).filename().string(),
-                                       std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::copy_file(
+                file, std::string(keep) + "/" + std::filesystem::path(file).filename().string(),
+                std::filesystem::copy_options::overwrite_existing);
         std::vector<std::pair<int, int>> inside, edges;
         for (int row = 0; row < 12; ++row) {
             const int y = static_cast<int>(s.height * (fromY + (toY - fromY) * row / 11));
@@ -131,7 +136,8 @@ TEST_P(NoticesWindowTest, ACloudRecordOfANewerAppShowsTheUpdatePaneAndKeepsTheFi
     const std::string file = shot("update");
     const ProgramRun r = window("--screenshot '" + file + "' --after 2.5");
     ASSERT_EQ(r.code, 0) << r.output;
-    EXPECT_NE(r.output.find("DigestAuth - Update Required - No Changes Applied"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("DigestAuth - Update Required - No Changes Applied"), std::string::npos)
+        << r.output;
     EXPECT_EQ(r.output.find("Game setup controller created"), std::string::npos) << "no hand-over";
     expectReadableNotice(file, 0.38, 0.5);
 }
