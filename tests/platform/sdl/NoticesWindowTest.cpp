@@ -64,20 +64,9 @@ class NoticesWindowTest : public GameTest, public ::testing::WithParamInterface<
     std::string shot(const std::string& what) const {
         return (dir_ / (what + "-" + GetParam().name + ".png")).string();
     }
-    // Colours of points of a screenshot, in the order asked.
     static std::vector<std::array<int, 3>> pixels(const std::string& file,
                                                   const std::vector<std::pair<int, int>>& at) {
-        std::string args;
-        for (auto [x, y] : at) args += " " + std::to_string(x) + "," + std::to_string(y);
-        const ProgramRun probe = run("'" + std::string(VANTORIL_BINARY) + "' --pixels '" + file + "'" + args);
-        std::vector<std::array<int, 3>> out;
-        std::istringstream seen(probe.output);
-        for (std::string p, hex; seen >> p >> hex;)
-            if (hex.size() == 7 && hex[0] == '#')
-                out.push_back({std::stoi(hex.substr(1, 2), nullptr, 16),
-                               std::stoi(hex.substr(3, 2), nullptr, 16),
-                               std::stoi(hex.substr(5, 2), nullptr, 16)});
-        return out;
+        return testing_support::screenshotPixels(VANTORIL_BINARY, file, at);
     }
     // A centred notice: its dark frame is in the middle of the window, light text is drawn on it between
     // `fromY` and `toY` (fractions of the height), and no light text touches the window's side edges there.

@@ -84,16 +84,7 @@ class SettingsWindowTest : public ::testing::TestWithParam<Shot> {
 // Colours of points of a screenshot, in the order asked.
 std::vector<std::array<int, 3>> pixels(const std::string& shot,
                                        const std::vector<std::pair<int, int>>& points) {
-    std::string args;
-    for (auto [x, y] : points) args += " " + std::to_string(x) + "," + std::to_string(y);
-    const ProgramRun probe = run("'" + std::string(VANTORIL_BINARY) + "' --pixels '" + shot + "'" + args);
-    std::vector<std::array<int, 3>> out;
-    std::istringstream seen(probe.output);
-    for (std::string p, hex; seen >> p >> hex;)
-        if (hex.size() == 7 && hex[0] == '#')
-            out.push_back({std::stoi(hex.substr(1, 2), nullptr, 16), std::stoi(hex.substr(3, 2), nullptr, 16),
-                           std::stoi(hex.substr(5, 2), nullptr, 16)});
-    return out;
+    return testing_support::screenshotPixels(VANTORIL_BINARY, shot, points);
 }
 
 TEST_P(SettingsWindowTest, PaneIsDrawnWithItsLabelsBesideTheirNamesAndBannersInsideTheScrollView) {
