@@ -28,6 +28,7 @@
 #include "platform/Time.h"
 #include "platform/WallClock.h"
 #include "platform/desktop/DesktopUrlOpener.h"
+#include "platform/desktop/FileNotifications.h"
 #include "platform/headless/HeadlessDriver.h"
 #include "platform/headless/HeadlessServices.h"
 #include "platform/net/EmbeddedBackend.h"
@@ -130,6 +131,7 @@ bool prepareGameRun(const std::string& dataDir) {
     backend.countryCode = engine::HttpBackend::deviceCountryCode();
     backend.timeZoneOffset = engine::HttpBackend::deviceUtcOffsetHours();
     engine::Services::setBackend(std::make_shared<engine::HttpBackend>(std::move(backend)));
+    engine::Services::set<engine::NotificationService>(std::make_shared<engine::FileNotifications>());
     registerGameComponents();
     return true;
 }
@@ -392,6 +394,7 @@ int main(int argc, char** argv) {
     for (; frames * driver.frameSeconds() < seconds; ++frames) {
         driver.advanceFrames(1);
         engine::AssetDelivery::waitForReads();
+        engine::Services::backend().waitIdle();
     }
     size_t objects = 0;
     for (auto& r : driver.engine().activeScene().roots()) objects += countObjects(*r);

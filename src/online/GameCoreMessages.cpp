@@ -1,6 +1,4 @@
-// The player record's upload and the backend messages of the events loop: referral acknowledgement
-// and mailbox clean-up.
-#include <exception>
+// The backend messages of the events loop: referral acknowledgement and mailbox clean-up.
 #include <nlohmann/json.hpp>
 
 #include "model/GameModel.h"
@@ -8,28 +6,6 @@
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "storage/Prefs.h"
-
-void GameCore::savePrefsToBackend() {
-    if (GameModel::inCloudPrefsUpdate || !GameModel::authenticated || !GameModel::hasNetworkConnection())
-        return;
-    if (!GameModel::gamePrefs) return;
-    std::string json;
-    try {
-        json = recordjson::toJsonText(*GameModel::gamePrefs);
-    } catch (const std::exception& e) {
-        engine::Log::error(std::string("Error encoding Prefs to JSON ") + e.what());
-        return;
-    }
-    GameModel::inCloudPrefsUpdate = true;
-    engine::Services::backend().updateEntitySingleton(
-        "settings", json, "{\"other\":0}", -1,
-        [](const std::string&) { GameModel::inCloudPrefsUpdate = false; },
-        [](const engine::BackendError& err) {
-            GameModel::inCloudPrefsUpdate = false;
-            engine::Log::error("Failed | " + std::to_string(err.status) + "  " +
-                               std::to_string(err.reasonCode) + "  " + err.error);
-        });
-}
 
 void GameCore::sendReferralAck(const std::string& inviterId) {
     GameModel::inRefACK = true;

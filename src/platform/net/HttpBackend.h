@@ -79,8 +79,7 @@ class HttpBackend : public BackendService {
                               bool replaceIfExists, const std::string& bytes, Success onSuccess,
                               Failure onFailure) override;
 
-    // Blocks until every request sent so far has been answered (its answer posted to the main thread).
-    void waitIdle();
+    void waitIdle() override;
 
     // The device's country ("US" from LANG=en_US.UTF-8; "" when unknown) and UTC offset in hours.
     static std::string deviceCountryCode();
