@@ -27,6 +27,7 @@
 #include "platform/Time.h"
 #include "platform/WallClock.h"
 #include "platform/desktop/DesktopUrlOpener.h"
+#include "platform/desktop/LocalStore.h"
 #include "platform/headless/HeadlessDriver.h"
 #include "platform/headless/HeadlessServices.h"
 #include "platform/net/EmbeddedBackend.h"
@@ -112,6 +113,9 @@ bool prepareGameRun(const std::string& dataDir) {
     engine::Resources::setRoot(std::string(VANTORIL_BUILD_ASSETS) + "/Resources");
     engine::AssetDelivery::setRoot(std::filesystem::path(VANTORIL_BUILD_ASSETS).parent_path().string());
     engine::Services::installHeadless();
+    // The store of desktop runs: its sheet over the game, its orders in the data folder.
+    engine::Services::set<engine::PurchasesService>(std::make_shared<engine::LocalStore>(
+        engine::Settings::getString("storeSigningKey", engine::LocalStore::kBuiltInSigningKey)));
     // The game's own backend service: standalone at the setting's address, or started in-process on
     // first use with backend.db in the data folder.
     engine::HttpBackend::Options backend;

@@ -218,6 +218,10 @@ void GameCore::ResetForTests() {
     GCShowMessage.clear();
     GCAskToMergeProfiles.clear();
     GCUpdateSkin.clear();
+    GCConsumablePurchased.clear();
+    GCUnlockPurchased.clear();
+    GCConsumeIAPResult.clear();
+    GCPurchaseFailed.clear();
     authProfile = kProfileAnonymous;
     attachingIdentity = false;
     switchingProfile = false;

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/Event.h"
+#include "platform/services/Backend.h"
+#include "platform/services/Purchases.h"
 #include "storage/Scores.h"
 
 class GameCore {
@@ -123,6 +126,37 @@ class GameCore {
     static inline AskToMergeProfiles GCAskToMergeProfiles;
     // The skin must be applied again.
     static inline UpdateSkin GCUpdateSkin;
+
+    // ---- purchases ----
+    // Sends a store receipt ("Payload" text of the platform store) to the backend for verification; the
+    // reply grants what the backend did not credit itself, then lets the order be confirmed.
+    static void processStorePurchaseReceipt(const std::string& productID, const std::string& receipt,
+                                            const std::string& transactionID, const engine::Order& order);
+    // A test-store receipt: nothing is granted and the order stays unconfirmed.
+    static void processFakeStorePurchase(const std::string& pID);
+    // The platform store's purchase inside a receipt payload: {"json": "{productId, orderId,
+    // purchaseToken}"}. Nothing, with `problem` saying why, when it does not read.
+    struct StoreReceipt {
+        std::string productId, orderId, purchaseToken;
+    };
+    static std::optional<StoreReceipt> readStoreReceipt(const std::string& payload, std::string* problem);
+    // The two verification replies.
+    static void verifyPurchaseSuccess(const std::string& productID, const engine::Order& order,
+                                      const std::string& reply);
+    static void verifyPurchaseFailed(const engine::Order& order, const engine::BackendError& error);
+
+    using GameConsumablePurchased = engine::Event<int32_t>;
+    using GameUnlockPurchased = engine::Event<>;
+    using ConsumeIAPResult = engine::Event<engine::Order>;
+    using PurchaseFailed = engine::Event<std::string>;
+    // A real-money consumable was granted (its consumable code).
+    static inline GameConsumablePurchased GCConsumablePurchased;
+    // The ad removal was granted.
+    static inline GameUnlockPurchased GCUnlockPurchased;
+    // The order may be confirmed with the store.
+    static inline ConsumeIAPResult GCConsumeIAPResult;
+    // The backend could not verify a receipt.
+    static inline PurchaseFailed GCPurchaseFailed;
 
     static void ResetForTests();
 };

@@ -215,6 +215,20 @@ void HttpBackend::deleteUser(Success onSuccess, Failure onFailure) {
              std::move(onFailure)});
 }
 
+void HttpBackend::verifyPurchase(const std::string& storeId, const std::string& receiptJson, Success onSuccess,
+                                 Failure onFailure) {
+    enqueue({"/verifyPurchase",
+             [storeId, receiptJson] {
+                 Json j;
+                 j["storeId"] = storeId;
+                 // Text that is not JSON goes as it stands, for the service to refuse.
+                 const Json receipt = Json::parse(receiptJson, nullptr, false);
+                 j["receipt"] = receipt.is_discarded() ? Json(receiptJson) : receipt;
+                 return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+             },
+             Kind::Plain, std::move(onSuccess), std::move(onFailure)});
+}
+
 void HttpBackend::enqueue(Job job) {
     {
         std::lock_guard lock(queueMutex_);

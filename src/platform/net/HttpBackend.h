@@ -61,6 +61,8 @@ class HttpBackend : public BackendService {
                                Failure onFailure) override;
     void getEntitySingleton(const std::string& entityType, Success onSuccess, Failure onFailure) override;
     void deleteUser(Success onSuccess, Failure onFailure) override;
+    void verifyPurchase(const std::string& storeId, const std::string& receiptJson, Success onSuccess,
+                        Failure onFailure) override;
 
     // Blocks until every request sent so far has been answered (its answer posted to the main thread).
     void waitIdle();
