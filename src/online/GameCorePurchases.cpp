@@ -77,7 +77,7 @@ void GameCore::processStorePurchaseReceipt(const std::string& productID, const s
         engine::Log::error("Invalid receipt, not unlocking content. " + problem);
         return;
     }
-    Json request = Json::object();
+    nlohmann::ordered_json request;
     request["productId"] = purchase->productId;
     request["orderId"] = purchase->orderId;
     request["token"] = purchase->purchaseToken;
