@@ -115,6 +115,36 @@ void StoreController::remapReferences(const std::function<engine::GameObject*(en
         *r = remap(*r);
 }
 
+bool StoreController::receiveCall(const std::string& method, const std::string& arg) {
+    int32_t n = 0;
+    const auto [end, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), n);
+    const bool number = ec == std::errc() && end == arg.data() + arg.size();
+    if (method == "BuyStoreItem") {
+        BuyStoreItem(arg);
+    } else if (method == "purchaseComplete") {
+        purchaseComplete();
+    } else if (method == "cancelPurchase") {
+        cancelPurchase();
+    } else if (method == "dismissErrorMessage") {
+        dismissErrorMessage();
+    } else if (!number) {
+        return false;
+    } else if (method == "buySkin") {
+        buySkin(n);
+    } else if (method == "trySkin") {
+        trySkin(n);
+    } else if (method == "buyWordPack") {
+        buyWordPack(n);
+    } else if (method == "buyMosaicTokens") {
+        buyMosaicTokens(n);
+    } else if (method == "scrollToSection") {
+        scrollToSection(n);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 UIController* StoreController::ui() {
     if (!uiController)
         uiController = neighbours::componentOn<UIController>(uiObject_, neighbours::kInterfaceObject);
@@ -485,6 +515,7 @@ engine::Routine StoreController::storeItemAnimate(std::string iconPath, float wa
     engine::Scene* scene = gameObject() ? gameObject()->scene() : nullptr;
     engine::Engine* eng = engine::Engine::current();
     engine::GameObject* target = eng ? eng->findGlobal("GPIndicator") : nullptr;
+    if (!target) target = goldIndicator;
     if (!icon || !scene || spriteAnimatorTemplate.empty()) co_return;
     engine::GameObject* parent = pane() ? pane()->parent() : nullptr;
     engine::GameObject* fly = scene->instantiate(spriteAnimatorTemplate, parent);

@@ -9,6 +9,7 @@
 #include "platform/Component.h"
 #include "platform/Event.h"
 #include "platform/Routine.h"
+#include "platform/Widgets.h"
 
 class UIController;
 
@@ -16,9 +17,11 @@ namespace engine {
 class GameObject;
 }
 
-class StoreController : public engine::Behaviour<StoreController> {
+class StoreController : public engine::Behaviour<StoreController>, public engine::CallReceiver {
   public:
     const char* typeName() const override { return "StoreController"; }
+    // The scene's button bindings, by the operation names below.
+    bool receiveCall(const std::string& method, const std::string& arg) override;
     bool readFields(engine::ComponentFields& fields) override;
     void remapReferences(const std::function<engine::GameObject*(engine::GameObject*)>& remap) override;
     void start() override;
