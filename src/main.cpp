@@ -11,6 +11,7 @@
 #include "bot/HeadlessPlay.h"
 #include "bot/PlayBot.h"
 #include "bot/SettingsTour.h"
+#include "bot/StoreBot.h"
 #include "bot/ShotReport.h"
 #include "content/ContentCheck.h"
 #include "model/GameModel.h"
@@ -73,6 +74,11 @@ const char* kUsage =
     "  --visit daily|wheel  the play bot's errand instead of levels: solve the daily puzzle from the\n"
     "                    daily button, watch the calendar and leave it; or spin the reward wheel from\n"
     "                    its button (touch, lift, touch to stop) and wait for the prize\n"
+    "  --store [pane|sheet|confirm]\n"
+    "                    after its levels (with --play 0 at once) the play bot opens the store from the\n"
+    "                    gold indicator, buys gold pack 1 on the purchase sheet, cancels one, tries a\n"
+    "                    background and buys it with gold; or stays on the pane, the sheet or the\n"
+    "                    confirm dialog (for screenshots, which wait until it is up)\n"
     "  --landmarks       after its levels the play bot opens the landmarks pane, collects one\n"
     "                    landmark's coins, unveils or upgrades one its gold pays for, collects all\n"
     "  --hold card|pane  the play bot stays on the first landmark update card, or in the landmarks\n"
@@ -195,6 +201,7 @@ int main(int argc, char** argv) {
     int playLevels = -1;
     PlayBotOptions botOptions;
     std::unique_ptr<SettingsTour> tour;
+    std::unique_ptr<StoreBot> store;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help") {
@@ -219,6 +226,11 @@ int main(int argc, char** argv) {
             if (i + 1 >= argc || !SettingsTour::knownPane(argv[i + 1]))
                 return usageError("--open-pane needs settings, gameset, appearance, privacy or avatar");
             tour = std::make_unique<SettingsTour>(argv[++i]);
+        } else if (arg == "--store") {
+            std::string hold;
+            if (i + 1 < argc && argv[i + 1][0] != '-') hold = argv[++i];
+            if (!StoreBot::knownHold(hold)) return usageError("--store stays on pane, sheet or confirm");
+            store = std::make_unique<StoreBot>(hold);
         } else if (arg == "--visit") {
             if (i + 1 >= argc) return usageError(arg + " needs daily or wheel");
             botOptions.visit = argv[++i];
@@ -300,8 +312,10 @@ int main(int argc, char** argv) {
         botOptions.levels = playLevels;
         engine::Random::shared().seed(botOptions.seed);
     }
-    if (tour && playLevels < 0) return usageError("--settings-tour and --open-pane go with --play");
-    if (playLevels >= 0 && headless) return playHeadless(botOptions, tour.get());
+    if ((tour || store) && playLevels < 0)
+        return usageError("--settings-tour, --open-pane and --store go with --play");
+    BotErrand* errand = tour ? static_cast<BotErrand*>(tour.get()) : store.get();
+    if (playLevels >= 0 && headless) return playHeadless(botOptions, errand);
     if (!headless) {
         // In a window, links open in the desktop's browser and mail program.
         engine::Services::set<engine::UrlOpener>(std::make_shared<engine::DesktopUrlOpener>());
@@ -330,9 +344,10 @@ int main(int argc, char** argv) {
             }
             bot = std::make_shared<PlayBot>(botOptions, *hand);
             *botSlot = bot.get();
-            bot->setErrand(tour.get());
+            bot->setErrand(errand);
             // A screenshot of the settings waits for the bot to have its pane open.
             if (tour) window.screenshotReady = [t = tour.get()] { return t->finished(); };
+            if (store) window.screenshotReady = [s = store.get()] { return s->holding() || s->finished(); };
             if (botOptions.landmarks.holdOnCard || botOptions.landmarks.holdInPane)
                 window.screenshotReady = [bot] { return bot->landmarks().holding(); };
             // --play 0 with a screenshot: the picture waits until the board is on screen, however slow

@@ -78,6 +78,16 @@ Image* fill(GameObject* go, const char* sprite, Color color) {
     return img;
 }
 
+// Tells the store when its sheet goes with the scene it was shown over: the purchase is then cancelled.
+class SheetLink : public Behaviour<SheetLink> {
+  public:
+    const char* typeName() const override { return "PurchaseSheetLink"; }
+    void onDestroy() override {
+        if (gone) gone();
+    }
+    std::function<void()> gone;
+};
+
 }  // namespace
 
 LocalStore::LocalStore(std::string signingKey) : signingKey_(std::move(signingKey)) {
@@ -237,8 +247,18 @@ void LocalStore::restore(Done done) {
 
 void LocalStore::showSheet(const Product& product) {
     Engine* engine = Engine::current();
+    // In the scene it covers, where touches are dispatched; it goes with that scene.
     GameObject* root = engine->activeScene().createRoot("PurchaseSheet");
-    engine->dontDestroyOnLoad(root);
+    root->addComponent<SheetLink>()->gone = [this, root] {
+        if (sheet_ == root) {
+            sheet_ = nullptr;
+            Order order;
+            order.cart.push_back({sheetProduct_, "gp." + sheetProduct_, 1});
+            MainThread::post([done = handlers_.failed, order] {
+                if (done) done(order, "UserCancelled");
+            });
+        }
+    };
     auto* canvas = root->addComponent<Canvas>();
     canvas->sortingOrder = kSheetSortingOrder;
     // The veil takes every touch outside the sheet, as the platform's sheet does.
@@ -270,8 +290,9 @@ void LocalStore::showSheet(const Product& product) {
 
 void LocalStore::closeSheet() {
     if (!sheet_) return;
-    if (Engine::current()) sheet_->destroy();
+    GameObject* sheet = sheet_;
     sheet_ = nullptr;
+    if (Engine::current()) sheet->destroy();
 }
 
 }  // namespace engine
