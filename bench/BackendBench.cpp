@@ -23,8 +23,8 @@
 #include "common/HttpTuning.h"
 #include "platform/Files.h"
 #include "platform/MainThread.h"
-#include "platform/net/HttpBackend.h"
 #include "platform/desktop/LocalStore.h"
+#include "platform/net/HttpBackend.h"
 #include "service/GameService.h"
 #include "service/ReceiptToken.h"
 #include "service/Storage.h"
@@ -164,8 +164,11 @@ std::string verifyBody(long n, int client) {
     const std::string product = "com.kestrelvale.vantoril.gold1";
     const auto token = backend::receipts::signToken(engine::LocalStore::kBuiltInSigningKey, {product, order});
     return Json{{"storeId", "googlePlay"},
-                {"receipt", {{"productId", product}, {"orderId", order}, {"token", token.value_or("")},
-                             {"developerPayload", ""}}}}
+                {"receipt",
+                 {{"productId", product},
+                  {"orderId", order},
+                  {"token", token.value_or("")},
+                  {"developerPayload", ""}}}}
         .dump();
 }
 

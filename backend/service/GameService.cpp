@@ -22,7 +22,6 @@ namespace {
 // The largest request body the service reads.
 constexpr size_t kMaxBodyBytes = 1024 * 1024;
 
-
 using Json = nlohmann::ordered_json;
 constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 constexpr size_t kTokenBytes = 32;
@@ -494,8 +493,8 @@ struct GameService::Impl {
             };
         };
         static const char* const kRequests[] = {
-            "/authenticateAnonymous", "/reconnect",  "/updateEntitySingleton",
-            "/getEntitySingleton",    "/deleteUser", "/script/UpdateUser",
+            "/authenticateAnonymous", "/reconnect",     "/updateEntitySingleton",
+            "/getEntitySingleton",    "/deleteUser",    "/script/UpdateUser",
             "/script/ConsumeVC",      "/verifyPurchase"};
         bool known = false;
         for (const char* r : kRequests) known = known || request == r;

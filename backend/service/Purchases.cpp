@@ -64,7 +64,8 @@ Verified verify(SqlSession& s, const std::string& profile, int64_t gold, int64_t
     if (fresh && (product->gold || product->tokens)) {
         gold = std::clamp<int64_t>(gold + product->gold, 0, kInt32Max);
         tokens = std::clamp<int64_t>(tokens + product->tokens, 0, kInt32Max);
-        s.execute("UPDATE profiles SET gold = $2, tokens = $3 WHERE profile_id = $1", {profile, gold, tokens});
+        s.execute("UPDATE profiles SET gold = $2, tokens = $3 WHERE profile_id = $1",
+                  {profile, gold, tokens});
     }
     Json d;
     d["currency"]["GP"]["balance"] = gold;
@@ -80,7 +81,8 @@ Verified verify(SqlSession& s, const std::string& profile, int64_t gold, int64_t
 bool ownsUnlock(SqlSession& s, const std::string& profile) {
     for (const StoreProduct& p : storeCatalog())
         if (!p.consumable &&
-            !s.query("SELECT 1 FROM purchases WHERE profile_id = $1 AND product_id = $2 LIMIT 1", {profile, p.id})
+            !s.query("SELECT 1 FROM purchases WHERE profile_id = $1 AND product_id = $2 LIMIT 1",
+                     {profile, p.id})
                  .empty())
             return true;
     return false;

@@ -111,7 +111,8 @@ std::optional<TokenClaims> checkToken(const std::string& publicKeyBase64, const 
     if (!key) return std::nullopt;
     MdCtxPtr ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
-        EVP_DigestVerify(ctx.get(), signature->data(), signature->size(), claims->data(), claims->size()) != 1)
+        EVP_DigestVerify(ctx.get(), signature->data(), signature->size(), claims->data(), claims->size()) !=
+            1)
         return std::nullopt;
     const auto body = nlohmann::json::parse(claims->begin(), claims->end(), nullptr, false);
     if (!body.is_object()) return std::nullopt;

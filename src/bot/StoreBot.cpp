@@ -5,9 +5,9 @@
 #include "commerce/StoreController.h"
 #include "content/SkinsDB.h"
 #include "model/GameModel.h"
+#include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
-#include "platform/Camera.h"
 #include "platform/UiLayout.h"
 #include "platform/Widgets.h"
 #include "storage/Prefs.h"
@@ -97,7 +97,8 @@ void StoreBot::step(PlayBot& bot) {
                 next(stage_ == Stage::OpenStore ? Stage::WaitForGoods : Stage::TopUp);
                 return;
             }
-            if (s == UIController::UI_IN_MAIN && !GameModel::inUIStateChange && bot.tapIfShown(ui->goldIndicator)) {
+            if (s == UIController::UI_IN_MAIN && !GameModel::inUIStateChange &&
+                bot.tapIfShown(ui->goldIndicator)) {
                 tappedStore_ = true;
                 bot.queueWait(30);
                 return;
@@ -126,8 +127,9 @@ void StoreBot::step(PlayBot& bot) {
             return;
         case Stage::WaitForGold:
             if (!GameModel::inPurchase && GameModel::myGold > goldBefore_) {
-                bot.say("Store visit: gold pack 1 bought, +" + std::to_string(GameModel::myGold - goldBefore_) +
-                        " gold (" + std::to_string(GameModel::myGold) + ")");
+                bot.say("Store visit: gold pack 1 bought, +" +
+                        std::to_string(GameModel::myGold - goldBefore_) + " gold (" +
+                        std::to_string(GameModel::myGold) + ")");
                 next(Stage::CancelOne);
                 return;
             }

@@ -17,8 +17,8 @@ using Slot = IAPManager::PriceSlot;
 
 void logCart(const std::string& what, const engine::Order& order, const std::string& extra = "") {
     for (const auto& item : order.cart)
-        engine::Log::info("IAPManager - " + what + ": " + item.productId + " (" + item.storeSpecificId + ") x" +
-                          std::to_string(item.quantity) + (extra.empty() ? "" : " " + extra));
+        engine::Log::info("IAPManager - " + what + ": " + item.productId + " (" + item.storeSpecificId +
+                          ") x" + std::to_string(item.quantity) + (extra.empty() ? "" : " " + extra));
 }
 
 std::string* priceSlot(const IAPManager::CatalogEntry& e) {

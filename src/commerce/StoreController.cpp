@@ -63,7 +63,8 @@ struct FlyIn {
 };
 
 const std::vector<FlyIn>& flyIns() {
-    static const std::vector<const char*> bundleItems = {"Items/Item0", "Items/Item1", "Items/Item2", "Items/Item3"};
+    static const std::vector<const char*> bundleItems = {"Items/Item0", "Items/Item1", "Items/Item2",
+                                                         "Items/Item3"};
     static const std::vector<FlyIn> table = {
         {1, "GoldRow1/Gold1", true, 150, {}},     {2, "GoldRow1/Gold2", true, 300, {}},
         {3, "GoldRow1/Gold3", true, 660, {}},     {4, "GoldRow2/Gold4", true, 1800, {}},
@@ -102,16 +103,16 @@ bool StoreController::readFields(engine::ComponentFields& f) {
            f.get("spriteAnimatorTemplate", spriteAnimatorTemplate) && f.ref("coinsHeader", &coinsHeader) &&
            f.ref("wordsHeader", &wordsHeader) && f.ref("skinsHeader", &skinsHeader) &&
            f.ref("storeContent", &storeContent) && f.ref("skinsLabel", &skinsLabel) &&
-           f.ref("skinsFrame", &skinsFrame) && f.ref("wordsLabel", &wordsLabel) && f.ref("wordsFrame", &wordsFrame) &&
-           f.ref("confirmDialog", &confirmDialog) && f.ref("errorDialog", &errorDialog) &&
-           f.ref("noNetworkText", &noNetworkText);
+           f.ref("skinsFrame", &skinsFrame) && f.ref("wordsLabel", &wordsLabel) &&
+           f.ref("wordsFrame", &wordsFrame) && f.ref("confirmDialog", &confirmDialog) &&
+           f.ref("errorDialog", &errorDialog) && f.ref("noNetworkText", &noNetworkText);
 }
 
 void StoreController::remapReferences(const std::function<engine::GameObject*(engine::GameObject*)>& remap) {
     for (engine::GameObject** r :
-         {&uiObject_, &storePane, &goldIndicator, &mosaicTokenIndicator, &coinsHeader, &wordsHeader, &skinsHeader,
-          &storeContent, &skinsLabel, &skinsFrame, &wordsLabel, &wordsFrame, &confirmDialog, &errorDialog,
-          &noNetworkText})
+         {&uiObject_, &storePane, &goldIndicator, &mosaicTokenIndicator, &coinsHeader, &wordsHeader,
+          &skinsHeader, &storeContent, &skinsLabel, &skinsFrame, &wordsLabel, &wordsFrame, &confirmDialog,
+          &errorDialog, &noNetworkText})
         *r = remap(*r);
 }
 
@@ -179,7 +180,8 @@ bool StoreController::canSell() {
 void StoreController::onEnable() {
     GameCore::GCUnlockPurchased.subscribe(this, [this] { storeUnlockPurchased(); });
     GameCore::GCConsumablePurchased.subscribe(this, [this](int32_t code) { storeConsumablePurchased(code); });
-    IAPManager::SLPurchaseFailed.subscribe(this, [this](const std::string& r) { puchaseFailedWithReason(r); });
+    IAPManager::SLPurchaseFailed.subscribe(this,
+                                           [this](const std::string& r) { puchaseFailedWithReason(r); });
     GameCore::GCPurchaseFailed.subscribe(this, [this](const std::string& r) { puchaseFailedWithReason(r); });
     openSection = GameModel::storeSection;
     refreshPane();
@@ -209,18 +211,20 @@ void StoreController::refreshPane() {
     if (errorDialog) errorDialog->setActive(false);
     const bool tablet = GameModel::deviceType == 1;
     const bool ads = GameModel::gameUnlockLevel() <= 0;
-    setVerticalInsets(uisupport::childAt(pane(), "Scroll View"), ads ? (tablet ? 120.f : 100.f) : (tablet ? 20.f : 0.f),
-                      tablet ? -246.f : -256.f);
+    setVerticalInsets(uisupport::childAt(pane(), "Scroll View"),
+                      ads ? (tablet ? 120.f : 100.f) : (tablet ? 20.f : 0.f), tablet ? -246.f : -256.f);
 }
 
 void StoreController::setHeader(engine::GameObject* header, bool live) {
     if (!header) return;
     if (auto* b = header->getComponent<engine::Button>()) b->interactable = live;
-    if (engine::Text* t = uisupport::textAt(header, "Text")) t->color = {1, 1, 1, live ? 1.f : kDimmedHeaderAlpha};
+    if (engine::Text* t = uisupport::textAt(header, "Text"))
+        t->color = {1, 1, 1, live ? 1.f : kDimmedHeaderAlpha};
 }
 
 void StoreController::storeUnlockPurchased() {
-    if (GameModel::gamePrefs && GameModel::gamePrefs->gul) uisupport::setActiveAt(storeContent, "NoAds", false);
+    if (GameModel::gamePrefs && GameModel::gamePrefs->gul)
+        uisupport::setActiveAt(storeContent, "NoAds", false);
 }
 
 void StoreController::refreshSkinRows() {
@@ -296,17 +300,21 @@ void StoreController::refreshBadges() {
     if (skinsFrame)
         for (const auto& row : skinsFrame->children())
             if (const auto id = rowNumber(*row))
-                starburst(row->findQuiet("NewTag"), !contains(p->vSkn, *id) && db && db->skinName(*id) != "Unknown" &&
+                starburst(row->findQuiet("NewTag"), !contains(p->vSkn, *id) && db &&
+                                                        db->skinName(*id) != "Unknown" &&
                                                         !contains(p->oSkin, *id));
 }
 
 void StoreController::scrollToSection(int32_t section) {
     if (!storeContent) return;
-    const char* anchor = section == 2 ? "Words" : section == 3 ? "Skins" : section == 4 ? "MosaicTokens" : nullptr;
+    const char* anchor = section == 2   ? "Words"
+                         : section == 3 ? "Skins"
+                         : section == 4 ? "MosaicTokens"
+                                        : nullptr;
     const float offset = section == 2 ? -100.f : -40.f;
     engine::GameObject* a = anchor ? storeContent->findQuiet(anchor) : nullptr;
-    storeContent->transform().localPosition = a ? engine::Vec3{0, -a->transform().localPosition.y + offset, 0}
-                                                : engine::Vec3{0, 0, 0};
+    storeContent->transform().localPosition =
+        a ? engine::Vec3{0, -a->transform().localPosition.y + offset, 0} : engine::Vec3{0, 0, 0};
 }
 
 // ---- real money ----
@@ -358,8 +366,8 @@ void StoreController::buySkin(int32_t skinId) {
     const int32_t cost = db ? db->skinCost(skinId) : 0;
     const std::string name = db ? db->skinName(skinId) : "";
     confirmWithGold(1, skinId, cost, 0,
-                    "Are you sure you wish to purchase the " + name + " background for " + std::to_string(cost) +
-                        " coins?");
+                    "Are you sure you wish to purchase the " + name + " background for " +
+                        std::to_string(cost) + " coins?");
 }
 
 void StoreController::buyWordPack(int32_t packId) {
@@ -367,8 +375,8 @@ void StoreController::buyWordPack(int32_t packId) {
     engine::GameObject* row = wordsFrame ? wordsFrame->findQuiet(std::to_string(packId)) : nullptr;
     engine::Text* name = uisupport::textAt(row, "PackName");
     confirmWithGold(2, packId, cost, 0,
-                    "Are you sure you wish to purchase " + (name ? name->text : std::string()) + " WordPack for " +
-                        std::to_string(cost) + " coins?");
+                    "Are you sure you wish to purchase " + (name ? name->text : std::string()) +
+                        " WordPack for " + std::to_string(cost) + " coins?");
 }
 
 void StoreController::buyMosaicTokens(int32_t bundle) {
@@ -463,7 +471,6 @@ void StoreController::purchaseComplete() {
         if (auto* gp = indicator(eng->findGlobal("GPIndicator"))) gp->updateNewItemsBadge();
 }
 
-
 void StoreController::trySkin(int32_t skinId) {
     Prefs* p = GameModel::gamePrefs.get();
     if (!p) return;
@@ -483,7 +490,8 @@ void StoreController::trySkin(int32_t skinId) {
 // ---- fly-ins ----
 
 void StoreController::storeConsumablePurchased(int32_t code) {
-    const auto it = std::find_if(flyIns().begin(), flyIns().end(), [code](const FlyIn& f) { return f.code == code; });
+    const auto it =
+        std::find_if(flyIns().begin(), flyIns().end(), [code](const FlyIn& f) { return f.code == code; });
     if (it == flyIns().end()) return;
     const std::string row = it->row;
     float wait = 0;

@@ -33,8 +33,8 @@ class StoreController : public engine::Behaviour<StoreController>, public engine
     static inline UpdateGoldBalance SCUpdateGoldBalance;
 
     // Mosaic-token bundles sold for gold, 1 to 6: (gold, tokens).
-    static constexpr int32_t kTokenBundles[6][2] = {{500, 1},     {2250, 5},    {4000, 10},
-                                                    {7000, 20},   {15000, 50},  {25000, 100}};
+    static constexpr int32_t kTokenBundles[6][2] = {{500, 1},   {2250, 5},   {4000, 10},
+                                                    {7000, 20}, {15000, 50}, {25000, 100}};
 
     // ---- bound to the pane's buttons ----
     void BuyStoreItem(const std::string& productId);

@@ -39,15 +39,17 @@ void sendPurchaseEvent(bool unlock) {
     const Prefs* p = GameModel::gamePrefs.get();
     const int32_t played = GameModel::gameScores ? GameModel::gameScores->local.tgp : 0;
     int32_t archetype = p ? p->archT : -1;
-    if (archetype == -1 && p) archetype = GameModel::calcArchetype(static_cast<float>(p->dW), static_cast<float>(p->dH));
-    engine::Services::analytics().logEvent(unlock ? "purchase_unlock" : "purchase_consumable",
-                                           {{"plevel", std::to_string(played / 10)},
-                                            {"archetype", GameModel::archetypeName(archetype)}});
+    if (archetype == -1 && p)
+        archetype = GameModel::calcArchetype(static_cast<float>(p->dW), static_cast<float>(p->dH));
+    engine::Services::analytics().logEvent(
+        unlock ? "purchase_unlock" : "purchase_consumable",
+        {{"plevel", std::to_string(played / 10)}, {"archetype", GameModel::archetypeName(archetype)}});
 }
 
 }  // namespace
 
-std::optional<GameCore::StoreReceipt> GameCore::readStoreReceipt(const std::string& payload, std::string* problem) {
+std::optional<GameCore::StoreReceipt> GameCore::readStoreReceipt(const std::string& payload,
+                                                                 std::string* problem) {
     const auto fail = [problem](const std::string& why) -> std::optional<StoreReceipt> {
         if (problem) *problem = why;
         return std::nullopt;
@@ -145,7 +147,8 @@ void GameCore::verifyPurchaseSuccess(const std::string& productID, const engine:
             const auto processed = entry.find("processed");
             if (processed == entry.end() || !processed->is_boolean()) continue;
             if (!processed->get<bool>()) {
-                if (id != IAPManager::kProductUnlock && entry.value("errorMessage", std::string()) == kAlreadyProcessed) {
+                if (id != IAPManager::kProductUnlock &&
+                    entry.value("errorMessage", std::string()) == kAlreadyProcessed) {
                     engine::Log::error("Purchase item " + id + " already processed");
                     after.push_back([order] { GCConsumeIAPResult.raise(order); });
                 }
@@ -186,6 +189,7 @@ void GameCore::verifyPurchaseFailed(const engine::Order& order, const engine::Ba
         return;
     }
     applyLoginLoss(e.reasonCode);
-    GCPurchaseFailed.raise("Problem processing purchase receipt. Will try again next launch. If issue persists, contact " +
-                           IAPManager::supportAddress() + "\n" + e.error);
+    GCPurchaseFailed.raise(
+        "Problem processing purchase receipt. Will try again next launch. If issue persists, contact " +
+        IAPManager::supportAddress() + "\n" + e.error);
 }

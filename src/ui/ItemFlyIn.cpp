@@ -20,7 +20,8 @@ void flyItemIn(engine::GameObject* fly, engine::Vec3 from, engine::Vec3 to, floa
     const float u = neighbours::kCanvasUnitsPerWorldUnit;
     engine::AnimationClip clip("ItemFlyIn");
     clip.setCurve("", "localPosition.x", line(from.x, to.x + 1.0f * u));
-    clip.setCurve("", "localPosition.y", engine::AnimationCurve{{0, from.y}, {0.85f, to.y + 0.5f * u}, {1, to.y}});
+    clip.setCurve("", "localPosition.y",
+                  engine::AnimationCurve{{0, from.y}, {0.85f, to.y + 0.5f * u}, {1, to.y}});
     clip.setCurve("", "localPosition.z", line(0, 0));
     for (const char* axis : {"localScale.x", "localScale.y", "localScale.z"})
         clip.setCurve("", axis, line(startScale, 0.2f));

@@ -35,8 +35,9 @@ std::string token(const std::string& product, const std::string& order,
 }
 
 Json verifyBody(const std::string& product, const std::string& order, const std::string& tok) {
-    return {{"storeId", "googlePlay"},
-            {"receipt", {{"productId", product}, {"orderId", order}, {"token", tok}, {"developerPayload", ""}}}};
+    return {
+        {"storeId", "googlePlay"},
+        {"receipt", {{"productId", product}, {"orderId", order}, {"token", tok}, {"developerPayload", ""}}}};
 }
 
 class PurchaseVerification : public ::testing::TestWithParam<std::string> {
@@ -72,7 +73,8 @@ class PurchaseVerification : public ::testing::TestWithParam<std::string> {
         return d["loginToken"];
     }
     Json loginAgain() {
-        const auto a = ask("/authenticateAnonymous", "", {{"anonymousId", anonymousId_}, {"profileId", profileId_}});
+        const auto a =
+            ask("/authenticateAnonymous", "", {{"anonymousId", anonymousId_}, {"profileId", profileId_}});
         EXPECT_EQ(a.status, 200) << a.body;
         return Json::parse(a.body)["data"];
     }
@@ -132,7 +134,8 @@ TEST_P(PurchaseVerification, OneReceiptFromAHundredThreadsAtOnceCreditsOnce) {
             while (!go) std::this_thread::yield();
             const auto a = verify(login, kGold1, "GPA.77", tok);
             if (a.status != 200) return void(++failed);
-            const bool p = Json::parse(a.body)["data"]["transactionSummary"]["transactionDetails"][0]["processed"];
+            const bool p =
+                Json::parse(a.body)["data"]["transactionSummary"]["transactionDetails"][0]["processed"];
             ++(p ? processed : already);
         });
     go = true;
@@ -155,16 +158,20 @@ TEST_P(PurchaseVerification, ForgedMismatchedOrMalformedReceiptsCreditNothing) {
         {"signed with another key", verifyBody(kGold1, "GPA.5", token(kGold1, "GPA.5", kOtherKey)), 100},
         {"a gold1 token sent for gold6", verifyBody(kGold6, "GPA.5", good), 100},
         {"another order's token", verifyBody(kGold1, "GPA.6", good), 100},
-        {"a product the store does not sell", verifyBody("com.kestrelvale.vantoril.gold9", "GPA.9",
-                                                        token("com.kestrelvale.vantoril.gold9", "GPA.9")),
+        {"a product the store does not sell",
+         verifyBody("com.kestrelvale.vantoril.gold9", "GPA.9",
+                    token("com.kestrelvale.vantoril.gold9", "GPA.9")),
          100},
         {"bad base64", verifyBody(kGold1, "GPA.5", "%%%." + good.substr(good.find('.') + 1)), 100},
         {"no signature part", verifyBody(kGold1, "GPA.5", good.substr(0, good.find('.'))), 100},
         {"a changed signature", verifyBody(kGold1, "GPA.5", good.substr(0, good.size() - 2) + "AA"), 100},
-        {"another store", {{"storeId", "appleAppStore"}, {"receipt", verifyBody(kGold1, "GPA.5", good)["receipt"]}},
+        {"another store",
+         {{"storeId", "appleAppStore"}, {"receipt", verifyBody(kGold1, "GPA.5", good)["receipt"]}},
          40002},
         {"a receipt that is text", {{"storeId", "googlePlay"}, {"receipt", "not a receipt"}}, 40002},
-        {"no token", {{"storeId", "googlePlay"}, {"receipt", {{"productId", kGold1}, {"orderId", "GPA.5"}}}}, 40002},
+        {"no token",
+         {{"storeId", "googlePlay"}, {"receipt", {{"productId", kGold1}, {"orderId", "GPA.5"}}}},
+         40002},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -174,7 +181,8 @@ TEST_P(PurchaseVerification, ForgedMismatchedOrMalformedReceiptsCreditNothing) {
     }
     EXPECT_EQ(gold(), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM purchases"), 0);
-    EXPECT_EQ(Json::parse(ask("/verifyPurchase", "", verifyBody(kGold1, "GPA.5", good)).body)["reason_code"], 40304);
+    EXPECT_EQ(Json::parse(ask("/verifyPurchase", "", verifyBody(kGold1, "GPA.5", good)).body)["reason_code"],
+              40304);
     EXPECT_EQ(service_->handle("/verifyPurchase", login, "{not json").status, 400);
     EXPECT_EQ(gold(), 0);
 }

@@ -83,15 +83,17 @@ TEST_F(PurchaseFlowTest, TheRequestCarriesThePurchasesIdsAndToken) {
     const auto call = backend().lastCall("verifyPurchase");
     ASSERT_TRUE(call);
     EXPECT_EQ(backend().calls()[*call].script, "googlePlay");
-    EXPECT_EQ(backend().calls()[*call].body,
-              R"({"productId":"com.kestrelvale.vantoril.gold1","orderId":"GPA.1","token":"tok-1","developerPayload":""})");
+    EXPECT_EQ(
+        backend().calls()[*call].body,
+        R"({"productId":"com.kestrelvale.vantoril.gold1","orderId":"GPA.1","token":"tok-1","developerPayload":""})");
 }
 
 TEST_F(PurchaseFlowTest, BadReceiptsAreLeftPendingWithAMessageAndNeverSent) {
     const std::string gold1 = IAPManager::kProductGold1;
     const auto payload = [](const Json& p) { return Json{{"Payload", p.dump()}}.dump(); };
     const std::string noValid =
-        "Purchase completed but no valid receipt issued. Please contact support at support@kestrelvale.com to "
+        "Purchase completed but no valid receipt issued. Please contact support at support@kestrelvale.com "
+        "to "
         "resolve this issue.";
     struct Case {
         const char* what;
@@ -103,7 +105,8 @@ TEST_F(PurchaseFlowTest, BadReceiptsAreLeftPendingWithAMessageAndNeverSent) {
         {"no Payload", orderFor(gold1, R"({"Store":"GooglePlay"})"), noValid, false},
         {"Payload not JSON", orderFor(gold1, Json{{"Payload", "not json"}}.dump()),
          "Purchase Failed - SignatureInvalid", true},
-        {"json not JSON", orderFor(gold1, payload({{"json", "{"}})), "Purchase Failed - SignatureInvalid", true},
+        {"json not JSON", orderFor(gold1, payload({{"json", "{"}})), "Purchase Failed - SignatureInvalid",
+         true},
         {"no purchase token",
          orderFor(gold1, payload({{"json", Json{{"productId", gold1}, {"orderId", "GPA.1"}}.dump()}})),
          "Purchase Failed - SignatureInvalid", true},
@@ -156,24 +159,96 @@ TEST_F(PurchaseFlowTest, ReplyEntriesGrantConfirmAndSaveByTheProductTable) {
         const char* event;           // analytics event sent, "" none
         bool saved;
     } cases[] = {
-        {"a gold pack", gold1, false, Json::array({entry(gold1, true)}), 1, {1}, 0, {1, 1, 1, 1, 0, 0, 0},
-         "purchase_consumable", true},
-        {"bundle 4's items", bundle4, false, Json::array({entry(bundle4, true)}), 1, {11}, 0,
-         {1, 1, 1, 1, 12, 8, 0}, "purchase_consumable", true},
-        {"the unlock", unlock, false, Json::array({entry(unlock, true)}), 1, {}, 1, {1, 1, 1, 1, 0, 0, 0},
-         "purchase_unlock", true},
-        {"the unlock twice", unlock, true, Json::array({entry(unlock, true)}), 1, {}, 0, {1, 1, 1, 1, 0, 0, 0},
-         "purchase_consumable", true},
-        {"a consumable already processed", gold1, false,
-         Json::array({entry(gold1, false, "Item already processed")}), 1, {}, 0, {1, 1, 1, 1, 0, 0, 0}, "", true},
-        {"the unlock already processed", unlock, false,
-         Json::array({entry(unlock, false, "Item already processed")}), 0, {}, 0, {1, 1, 1, 1, 0, 0, 0}, "", true},
-        {"not processed for another reason", gold1, false, Json::array({entry(gold1, false, "Store error")}), 0, {},
-         0, {1, 1, 1, 1, 0, 0, 0}, "", true},
-        {"another product's entry", gold1, false, Json::array({entry(bundle4, true)}), 0, {}, 0,
-         {1, 1, 1, 1, 0, 0, 0}, "", true},
-        {"two entries for the product", bundle4, false, Json::array({entry(bundle4, true), entry(bundle4, true)}), 2,
-         {11, 11}, 0, {1, 1, 1, 1, 24, 16, 0}, "purchase_consumable", true},
+        {"a gold pack",
+         gold1,
+         false,
+         Json::array({entry(gold1, true)}),
+         1,
+         {1},
+         0,
+         {1, 1, 1, 1, 0, 0, 0},
+         "purchase_consumable",
+         true},
+        {"bundle 4's items",
+         bundle4,
+         false,
+         Json::array({entry(bundle4, true)}),
+         1,
+         {11},
+         0,
+         {1, 1, 1, 1, 12, 8, 0},
+         "purchase_consumable",
+         true},
+        {"the unlock",
+         unlock,
+         false,
+         Json::array({entry(unlock, true)}),
+         1,
+         {},
+         1,
+         {1, 1, 1, 1, 0, 0, 0},
+         "purchase_unlock",
+         true},
+        {"the unlock twice",
+         unlock,
+         true,
+         Json::array({entry(unlock, true)}),
+         1,
+         {},
+         0,
+         {1, 1, 1, 1, 0, 0, 0},
+         "purchase_consumable",
+         true},
+        {"a consumable already processed",
+         gold1,
+         false,
+         Json::array({entry(gold1, false, "Item already processed")}),
+         1,
+         {},
+         0,
+         {1, 1, 1, 1, 0, 0, 0},
+         "",
+         true},
+        {"the unlock already processed",
+         unlock,
+         false,
+         Json::array({entry(unlock, false, "Item already processed")}),
+         0,
+         {},
+         0,
+         {1, 1, 1, 1, 0, 0, 0},
+         "",
+         true},
+        {"not processed for another reason",
+         gold1,
+         false,
+         Json::array({entry(gold1, false, "Store error")}),
+         0,
+         {},
+         0,
+         {1, 1, 1, 1, 0, 0, 0},
+         "",
+         true},
+        {"another product's entry",
+         gold1,
+         false,
+         Json::array({entry(bundle4, true)}),
+         0,
+         {},
+         0,
+         {1, 1, 1, 1, 0, 0, 0},
+         "",
+         true},
+        {"two entries for the product",
+         bundle4,
+         false,
+         Json::array({entry(bundle4, true), entry(bundle4, true)}),
+         2,
+         {11, 11},
+         0,
+         {1, 1, 1, 1, 24, 16, 0},
+         "purchase_consumable",
+         true},
         {"no transaction summary", gold1, false, Json(), 0, {}, 0, {1, 1, 1, 1, 0, 0, 0}, "", false},
         {"no transaction entries", gold1, false, Json::array(), 0, {}, 0, {1, 1, 1, 1, 0, 0, 0}, "", false},
     };
@@ -210,12 +285,14 @@ TEST_F(PurchaseFlowTest, ReplyEntriesGrantConfirmAndSaveByTheProductTable) {
 TEST_F(PurchaseFlowTest, GrantsAreOnDiskBeforeTheOrderIsConfirmed) {
     Prefs atConfirmation;
     GameCore::GCConsumeIAPResult.subscribe([&](const engine::Order&) { atConfirmation = storedPrefs(); });
-    verifyAndAnswer(goodOrder(IAPManager::kProductBundle4), reply(Json::array({entry(IAPManager::kProductBundle4, true)})));
+    verifyAndAnswer(goodOrder(IAPManager::kProductBundle4),
+                    reply(Json::array({entry(IAPManager::kProductBundle4, true)})));
     EXPECT_EQ(atConfirmation.nItems[4], 12);
     EXPECT_EQ(atConfirmation.nItems[5], 8);
 
     prefs().gul = false;
-    verifyAndAnswer(goodOrder(IAPManager::kProductUnlock), reply(Json::array({entry(IAPManager::kProductUnlock, true)})));
+    verifyAndAnswer(goodOrder(IAPManager::kProductUnlock),
+                    reply(Json::array({entry(IAPManager::kProductUnlock, true)})));
     EXPECT_TRUE(atConfirmation.gul);
 }
 
@@ -225,7 +302,8 @@ TEST_F(PurchaseFlowTest, TheShownBalanceIsTheBackendsWithTheWaitingChangesOnTop)
     s.diff.gpc = 10;
     s.diff.mts = 3;
     s.offline.mtc = 1;
-    verifyAndAnswer(goodOrder(IAPManager::kProductGold1), reply(Json::array({entry(IAPManager::kProductGold1, true)}), 150, 2));
+    verifyAndAnswer(goodOrder(IAPManager::kProductGold1),
+                    reply(Json::array({entry(IAPManager::kProductGold1, true)}), 150, 2));
     EXPECT_EQ(GameModel::myGold, 180);
     EXPECT_EQ(s.local.gps, 180);
     EXPECT_EQ(GameModel::myMTokens, 4);
@@ -250,9 +328,10 @@ TEST_F(PurchaseFlowTest, AFailedVerificationConfirmsOnlyOnReason100) {
         EXPECT_EQ(GameModel::inPurchase, c.inPurchaseAfter);
         ASSERT_EQ(failures.size(), c.message ? 1u : 0u);
         if (c.message) {
-            EXPECT_EQ(failures[0],
-                      "Problem processing purchase receipt. Will try again next launch. If issue persists, contact "
-                      "support@kestrelvale.com\n{\"message\":\"refused\"}");
+            EXPECT_EQ(
+                failures[0],
+                "Problem processing purchase receipt. Will try again next launch. If issue persists, contact "
+                "support@kestrelvale.com\n{\"message\":\"refused\"}");
         }
         EXPECT_EQ(GameModel::myGold, 0);
     }
@@ -289,13 +368,26 @@ TEST_F(PurchaseFlowTest, TheManagerFetchesPricesAndLetsThePaneGoWhenNoVerificati
         std::vector<std::string> failures;
         int32_t inPurchaseAfter;
     } cases[] = {
-        {"not returned by the store", IAPManager::kProductGold2, std::nullopt,
-         {"Purchase Failed - ProductUnavailable"}, 1},
-        {"cancelled", IAPManager::kProductGold1, HeadlessPurchases::Outcome{HeadlessPurchases::Outcome::Kind::Failed, "UserCancelled"},
-         {"Purchase Failed - UserCancelled"}, 1},
-        {"declined", IAPManager::kProductGold1, HeadlessPurchases::Outcome{HeadlessPurchases::Outcome::Kind::Failed, "PaymentDeclined"},
-         {"Purchase Failed - PaymentDeclined"}, 1},
-        {"deferred", IAPManager::kProductGold1, HeadlessPurchases::Outcome{HeadlessPurchases::Outcome::Kind::Deferred, ""}, {}, 0},
+        {"not returned by the store",
+         IAPManager::kProductGold2,
+         std::nullopt,
+         {"Purchase Failed - ProductUnavailable"},
+         1},
+        {"cancelled",
+         IAPManager::kProductGold1,
+         HeadlessPurchases::Outcome{HeadlessPurchases::Outcome::Kind::Failed, "UserCancelled"},
+         {"Purchase Failed - UserCancelled"},
+         1},
+        {"declined",
+         IAPManager::kProductGold1,
+         HeadlessPurchases::Outcome{HeadlessPurchases::Outcome::Kind::Failed, "PaymentDeclined"},
+         {"Purchase Failed - PaymentDeclined"},
+         1},
+        {"deferred",
+         IAPManager::kProductGold1,
+         HeadlessPurchases::Outcome{HeadlessPurchases::Outcome::Kind::Deferred, ""},
+         {},
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

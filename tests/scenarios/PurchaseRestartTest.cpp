@@ -133,7 +133,8 @@ TEST_F(PurchaseRestartTest, AnUnlockCreditedBeforeAStopComesBackWithTheNextLogin
     startApp();
     // The record's own flag is set again by the events loop from this.
     EXPECT_TRUE(GameModel::gulCheck) << "the login payload's record carries the unlock";
-    ASSERT_TRUE(testsupport::drainUntil([] { return GameModel::lastAuthenticate != 0 && !GameModel::inPurchase; }));
+    ASSERT_TRUE(
+        testsupport::drainUntil([] { return GameModel::lastAuthenticate != 0 && !GameModel::inPurchase; }));
 }
 
 TEST_F(PurchaseRestartTest, TheSheetsCancelIsTheCancellationAndBuysNothing) {

@@ -19,12 +19,14 @@ class StoreVisitTest : public GameTest {};
 
 TEST_F(StoreVisitTest, TheBotBuysCancelsTriesAndBuysAgainOnTheNextStart) {
     const std::string data = (dir_ / "data").string();
-    const std::string cmd = "'" + std::string(VANTORIL_BINARY) + "' --headless --data '" + data + "' --play 1 --store";
+    const std::string cmd =
+        "'" + std::string(VANTORIL_BINARY) + "' --headless --data '" + data + "' --play 1 --store";
     const auto first = run(cmd);
     ASSERT_EQ(first.code, 0) << first.output;
-    for (const char* line : {"Store visit: gold pack 1 bought, +150 gold",
-                             "Store visit: a purchase cancelled on the sheet, gold unchanged",
-                             "Store visit: trying background 11", "Store visit: background 11 bought with gold"})
+    for (const char* line :
+         {"Store visit: gold pack 1 bought, +150 gold",
+          "Store visit: a purchase cancelled on the sheet, gold unchanged",
+          "Store visit: trying background 11", "Store visit: background 11 bought with gold"})
         EXPECT_NE(first.output.find(line), std::string::npos) << line << "\n" << first.output;
     EXPECT_EQ(first.output.find("no touch reaches"), std::string::npos) << "every control is touched";
 

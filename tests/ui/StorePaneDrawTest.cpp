@@ -96,7 +96,8 @@ class StorePaneDrawTest : public InterfaceTest, public ::testing::WithParamInter
                 for (size_t j = i + 1; j < owned.size(); ++j)
                     if (owned[j].second->object != owned[i].second->object) {
                         EXPECT_LT(overlapArea(owned[i].first, owned[j].first), 4 * unit() * unit())
-                            << owned[i].second->object->path() << " lies on " << owned[j].second->object->path();
+                            << owned[i].second->object->path() << " lies on "
+                            << owned[j].second->object->path();
                     }
             }
         }
@@ -129,7 +130,8 @@ TEST_P(StorePaneDrawTest, EveryRowIsReadableAndApartFromTopToBottom) {
     ASSERT_NE(store, nullptr);
     ASSERT_TRUE(store->storeContent->findQuiet("GoldRow1")->activeSelf());
     seconds(0.2);
-    auto* scroll = driver_->engine().findQuiet("Canvas/StorePane/Scroll View")->getComponent<engine::ScrollView>();
+    auto* scroll =
+        driver_->engine().findQuiet("Canvas/StorePane/Scroll View")->getComponent<engine::ScrollView>();
     for (float offset = 0; offset < 6000; offset += 700) {
         SCOPED_TRACE(offset);
         scroll->setContentOffset({0, offset});

@@ -28,7 +28,8 @@ constexpr int kSheetSortingOrder = 1000;
 
 Json toJson(const Order& o) {
     Json cart = Json::array();
-    for (const auto& c : o.cart) cart.push_back({{"productId", c.productId}, {"storeSpecificId", c.storeSpecificId}});
+    for (const auto& c : o.cart)
+        cart.push_back({{"productId", c.productId}, {"storeSpecificId", c.storeSpecificId}});
     return {{"id", o.id}, {"cart", cart}, {"receipt", o.receipt}};
 }
 
@@ -50,8 +51,8 @@ std::string newOrderId() {
     unsigned char b[8];
     if (RAND_bytes(b, sizeof b) != 1) return "";
     char text[40];
-    std::snprintf(text, sizeof text, "GPA.LOCAL-%02X%02X-%02X%02X-%02X%02X-%02X%02X", b[0], b[1], b[2], b[3], b[4],
-                  b[5], b[6], b[7]);
+    std::snprintf(text, sizeof text, "GPA.LOCAL-%02X%02X-%02X%02X-%02X%02X-%02X%02X", b[0], b[1], b[2], b[3],
+                  b[4], b[5], b[6], b[7]);
     return text;
 }
 

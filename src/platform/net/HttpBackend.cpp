@@ -215,8 +215,8 @@ void HttpBackend::deleteUser(Success onSuccess, Failure onFailure) {
              std::move(onFailure)});
 }
 
-void HttpBackend::verifyPurchase(const std::string& storeId, const std::string& receiptJson, Success onSuccess,
-                                 Failure onFailure) {
+void HttpBackend::verifyPurchase(const std::string& storeId, const std::string& receiptJson,
+                                 Success onSuccess, Failure onFailure) {
     enqueue({"/verifyPurchase",
              [storeId, receiptJson] {
                  Json j;
