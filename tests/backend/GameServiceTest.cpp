@@ -3,7 +3,6 @@
 // back, gold withdrawals, deletion, the login token's gate and bad input.
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <libpq-fe.h>
 
 #include <atomic>
 #include <memory>
@@ -42,11 +41,7 @@ class BackendRoundTrip : public ::testing::TestWithParam<std::string> {
             auto& pg = testsupport::PostgresServer::shared();
             if (!pg.running()) GTEST_SKIP() << "PostgreSQL cannot start here: " << pg.why();
             address_ = pg.address();
-            // Every test starts on empty tables, also when the tests share one process.
-            PGconn* c = PQconnectdb(address_.c_str());
-            PQclear(PQexec(
-                c, "SET client_min_messages TO warning; DROP SCHEMA public CASCADE; CREATE SCHEMA public;"));
-            PQfinish(c);
+            testsupport::emptyDatabase(address_);
         } else {
             address_ = "sqlite:" + (folder_.path() / "backend.db").string();
         }

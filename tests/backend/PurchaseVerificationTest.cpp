@@ -2,7 +2,6 @@
 // product exactly once (sent twice, or by 100 requests at once), forged or mismatched tokens credit
 // nothing, and the ledger tells every later login that the ad removal is owned.
 #include <gtest/gtest.h>
-#include <libpq-fe.h>
 
 #include <atomic>
 #include <fstream>
@@ -47,10 +46,7 @@ class PurchaseVerification : public ::testing::TestWithParam<std::string> {
             auto& pg = testsupport::PostgresServer::shared();
             if (!pg.running()) GTEST_SKIP() << "PostgreSQL cannot start here: " << pg.why();
             address_ = pg.address();
-            PGconn* c = PQconnectdb(address_.c_str());
-            PQclear(PQexec(
-                c, "SET client_min_messages TO warning; DROP SCHEMA public CASCADE; CREATE SCHEMA public;"));
-            PQfinish(c);
+            testsupport::emptyDatabase(address_);
         } else {
             address_ = "sqlite:" + (folder_.path() / "backend.db").string();
         }

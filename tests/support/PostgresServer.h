@@ -2,6 +2,7 @@
 // loopback port, run as the `postgres` account when the process is root (initdb refuses root).
 #pragma once
 
+#include <libpq-fe.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -101,5 +102,14 @@ class PostgresServer {
     std::string dir_, ctl_, address_, why_;
     bool asPostgres_ = false, started_ = false;
 };
+
+// Drops every table of the server's database, so that a test starts on empty tables also when the tests
+// share one process.
+inline void emptyDatabase(const std::string& address) {
+    PGconn* c = PQconnectdb(address.c_str());
+    PQclear(
+        PQexec(c, "SET client_min_messages TO warning; DROP SCHEMA public CASCADE; CREATE SCHEMA public;"));
+    PQfinish(c);
+}
 
 }  // namespace testsupport

@@ -3,11 +3,20 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/GameObject.h"
 #include "platform/Math.h"
 
 namespace drawchecks {
+
+// The screens the drawing tests look at: a phone (9:19.5) and a tablet (3:4), in pixels.
+struct Device {
+    int32_t deviceType;
+    int width, height;
+    const char* name;
+};
+inline constexpr Device kDevices[] = {{0, 1080, 2340, "phone"}, {1, 1536, 2048, "tablet"}};
 
 inline float overlapArea(const engine::Rect& a, const engine::Rect& b) {
     const float w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);

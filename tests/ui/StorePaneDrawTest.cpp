@@ -22,12 +22,8 @@ using engine::DrawItem;
 using engine::GameObject;
 using engine::Rect;
 
-struct Device {
-    int32_t deviceType;
-    int width, height;
-    const char* name;
-};
-const Device kDevices[] = {{0, 1080, 2340, "phone"}, {1, 1536, 2048, "tablet"}};
+using drawchecks::Device;
+using drawchecks::kDevices;
 
 class StorePaneDrawTest : public InterfaceTest, public ::testing::WithParamInterface<Device> {
   protected:

@@ -147,18 +147,11 @@ void LocalStore::fetchProducts(const std::vector<ProductDefinition>& catalog) {
 }
 
 void LocalStore::offerUnconfirmed() {
-    for (const auto& order : unconfirmed_)
-        MainThread::post([done = handlers_.pending, order] {
-            if (done) done(order);
-        });
+    HeadlessPurchases::reportPending(handlers_, unconfirmed_);
 }
 
 void LocalStore::fetchExistingPurchases() {
-    std::vector<Order> orders = unconfirmed_;
-    orders.insert(orders.end(), confirmed_.begin(), confirmed_.end());
-    MainThread::post([done = handlers_.existingPurchasesFetched, orders] {
-        if (done) done(orders);
-    });
+    HeadlessPurchases::reportExisting(handlers_, unconfirmed_, confirmed_);
 }
 
 void LocalStore::purchase(const std::string& productId) {
