@@ -1,6 +1,6 @@
 // What the store pane draws on phone and tablet: every row's labels inside the row and apart, no
 // label too small to read, nothing of the list outside its scrolling area, and the dialogs and the
-// no-network text readable inside the screen.
+// no-network text and the restore dialog readable inside the screen.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -156,6 +156,13 @@ TEST_P(StorePaneDrawTest, DialogsAndTheNoNetworkTextAreReadableOverThePane) {
     ASSERT_TRUE(store->errorDialog->activeSelf());
     checkShown(draw(), store->errorDialog);
     store->dismissErrorMessage();
+
+    ui_->purchasesRestored("Restore purchases failed with error The store could not be reached");
+    seconds(0.6);
+    ASSERT_EQ(ui_->curState, UIController::UI_RESTORE_PURCHASES_DIALOG);
+    checkShown(draw(), ui_->restPurchDialog);
+    ui_->hitButtonForced("back");
+    seconds(0.6);
 
     GameModel::myProfileID.clear();
     store->refreshPane();
