@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bot/HeadlessPlay.h"
+#include "bot/MosaicVisit.h"
 #include "bot/PlayBot.h"
 #include "bot/SettingsTour.h"
 #include "bot/ShotReport.h"
@@ -43,7 +44,7 @@ const char* kUsage =
     "usage: vantoril [--headless] [--seconds N] [--scene NAME] [--data DIR] [window options]\n"
     "       vantoril --author-tournament SCHEDULE.json [--data DIR]\n"
     "       vantoril [--headless] --play N [--seed S] [--landmarks] [--hold card|pane] [--data DIR]\n"
-    "       vantoril [--headless] --visit daily|wheel [--data DIR]\n"
+    "       vantoril [--headless] --visit daily|wheel|mosaic [--hold mosaic] [--data DIR]\n"
     "       vantoril --check-content\n"
     "  --headless        run with no window at a fixed 1/60 s time step, as fast as possible\n"
     "  --seconds N       how long to run: seconds of game time headless (default 1); in a window,\n"
@@ -72,9 +73,12 @@ const char* kUsage =
     "  --visit daily|wheel  the play bot's errand instead of levels: solve the daily puzzle from the\n"
     "                    daily button, watch the calendar and leave it; or spin the reward wheel from\n"
     "                    its button (touch, lift, touch to stop) and wait for the prize\n"
+    "  --visit mosaic    after its levels (with --play 0 at once) the play bot opens the mosaic with\n"
+    "                    the main screen's mosaic button, swaps to the replay picture and back when\n"
+    "                    there is one, and leaves with back; --hold mosaic keeps it on screen\n"
     "  --landmarks       after its levels the play bot opens the landmarks pane, collects one\n"
     "                    landmark's coins, unveils or upgrades one its gold pays for, collects all\n"
-    "  --hold card|pane  the play bot stays on the first landmark update card, or in the landmarks\n"
+    "  --hold card|pane|mosaic  the play bot stays on the first landmark update card, or in the landmarks\n"
     "                    pane (with --landmarks), instead of going on: for screenshots, which wait\n"
     "                    until the card or pane is up\n"
     "  --check-content   resolve every name the game uses against the built content; lists what is missing\n"
@@ -191,6 +195,8 @@ int main(int argc, char** argv) {
     int playLevels = -1;
     PlayBotOptions botOptions;
     std::unique_ptr<SettingsTour> tour;
+    std::unique_ptr<MosaicVisit> mosaicVisit;
+    bool holdMosaic = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help") {
@@ -216,7 +222,13 @@ int main(int argc, char** argv) {
                 return usageError("--open-pane needs settings, gameset, appearance, privacy or avatar");
             tour = std::make_unique<SettingsTour>(argv[++i]);
         } else if (arg == "--visit") {
-            if (i + 1 >= argc) return usageError(arg + " needs daily or wheel");
+            if (i + 1 >= argc) return usageError(arg + " needs daily, wheel or mosaic");
+            if (std::string(argv[i + 1]) == "mosaic") {
+                ++i;
+                mosaicVisit = std::make_unique<MosaicVisit>();
+                if (playLevels < 0) playLevels = 0;
+                continue;
+            }
             botOptions.visit = argv[++i];
             if (ProgressionBot::parse(botOptions.visit) == ProgressionBot::Errand::None)
                 return usageError("--visit needs daily or wheel");
@@ -240,8 +252,10 @@ int main(int argc, char** argv) {
                 botOptions.landmarks.holdOnCard = true;
             } else if (what == "pane") {
                 botOptions.landmarks.holdInPane = true;
+            } else if (what == "mosaic") {
+                holdMosaic = true;
             } else {
-                return usageError("--hold needs card or pane");
+                return usageError("--hold needs card, pane or mosaic");
             }
         } else if (arg == "--seconds" || arg == "--scene" || arg == "--data" ||
                    arg == "--author-tournament" || arg == "--scene-dir" || arg == "--resources" ||
@@ -297,7 +311,11 @@ int main(int argc, char** argv) {
         engine::Random::shared().seed(botOptions.seed);
     }
     if (tour && playLevels < 0) return usageError("--settings-tour and --open-pane go with --play");
-    if (playLevels >= 0 && headless) return playHeadless(botOptions, tour.get());
+    if (holdMosaic && !mosaicVisit) return usageError("--hold mosaic goes with --visit mosaic");
+    if (mosaicVisit && tour) return usageError("--visit mosaic and the settings errands go one at a time");
+    if (holdMosaic) mosaicVisit = std::make_unique<MosaicVisit>(true);
+    BotErrand* errand = tour ? static_cast<BotErrand*>(tour.get()) : mosaicVisit.get();
+    if (playLevels >= 0 && headless) return playHeadless(botOptions, errand);
     if (!headless) {
         // In a window, links open in the desktop's browser and mail program.
         engine::Services::set<engine::UrlOpener>(std::make_shared<engine::DesktopUrlOpener>());
@@ -326,9 +344,11 @@ int main(int argc, char** argv) {
             }
             bot = std::make_shared<PlayBot>(botOptions, *hand);
             *botSlot = bot.get();
-            bot->setErrand(tour.get());
+            bot->setErrand(errand);
             // A screenshot of the settings waits for the bot to have its pane open.
             if (tour) window.screenshotReady = [t = tour.get()] { return t->finished(); };
+            if (mosaicVisit)
+                window.screenshotReady = [m = mosaicVisit.get()] { return m->holding() || m->finished(); };
             if (botOptions.landmarks.holdOnCard || botOptions.landmarks.holdInPane)
                 window.screenshotReady = [bot] { return bot->landmarks().holding(); };
             // --play 0 with a screenshot: the picture waits until the board is on screen, however slow

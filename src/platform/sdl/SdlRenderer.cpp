@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/Log.h"
+#include "platform/PieceCutter.h"
 
 namespace engine {
 namespace {
@@ -15,6 +17,11 @@ namespace {
 // Labels drawn in no frame for this long are let go once the cache is big.
 constexpr int64_t kLabelFrames = 120;
 constexpr size_t kLabelCacheSize = 512;
+// Piece pictures drawn in no frame for this long are let go once there are many.
+constexpr int64_t kPieceFrames = 240;
+constexpr size_t kPieceCacheSize = 400;
+// A glowing border is made in steps of a tenth, so a glow's few frames share their pictures.
+constexpr float kBorderSteps = 10;
 
 bool wantsBold(const std::string& font) {
     std::string lower(font);
@@ -109,6 +116,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
 
 SdlRenderer::~SdlRenderer() {
     for (auto& [file, p] : pictures_) SDL_DestroyTexture(p.texture);
+    for (auto& [key, p] : pieces_) SDL_DestroyTexture(p.texture);
+    for (auto& [file, s] : surfaces_)
+        if (s) SDL_FreeSurface(s);
     for (auto& [key, l] : texts_)
         if (l.texture && l.texture != page_) SDL_DestroyTexture(l.texture);
     if (page_) SDL_DestroyTexture(page_);
@@ -185,6 +195,63 @@ SDL_Texture* SdlRenderer::greyTexture(const std::string& file) {
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
     SDL_FreeSurface(s);
     return t;
+}
+
+SDL_Surface* SdlRenderer::pixels(const std::string& file) {
+    if (auto it = surfaces_.find(file); it != surfaces_.end()) return it->second;
+    SDL_Surface* loaded = file.empty() ? nullptr : IMG_Load(file.c_str());
+    SDL_Surface* s = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    if (loaded) SDL_FreeSurface(loaded);
+    if (!s && !file.empty())
+        Log::error("Picture cannot be read for a piece: " + file + " (" + IMG_GetError() + ")");
+    surfaces_.emplace(file, s);
+    return s;
+}
+
+SDL_Texture* SdlRenderer::pieceTexture(const DrawItem& item) {
+    const PieceLook& look = *item.piece;
+    const float border = std::round(look.border * kBorderSteps) / kBorderSteps;
+    char numbers[160];
+    std::snprintf(numbers, sizeof numbers, "%.2f %.2f %.2f %.2f %.1f %.1f", look.window.x, look.window.y,
+                  look.window.width, look.window.height, look.rotation, border);
+    std::string key = item.texture + '\x1f' + look.cutter + '\x1f' + numbers;
+    if (auto it = pieces_.find(key); it != pieces_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.texture;
+    }
+    SDL_Surface* picture = pixels(item.texture);
+    SDL_Surface* mask = pixels(look.cutter);
+    auto view = [](SDL_Surface* s) {
+        return s ? PixelView{static_cast<const uint8_t*>(s->pixels), s->w, s->h, s->pitch} : PixelView{};
+    };
+    PieceLook rounded = look;
+    rounded.border = border;
+    const int size = pieceTextureSize(look);
+    if (picture) SDL_LockSurface(picture);
+    if (mask) SDL_LockSurface(mask);
+    cutPiece(view(picture), view(mask), rounded, size, pieceBuffer_);
+    if (mask) SDL_UnlockSurface(mask);
+    if (picture) SDL_UnlockSurface(picture);
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, size, size);
+    if (t) {
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_UpdateTexture(t, nullptr, pieceBuffer_.data(), size * 4);
+    }
+    pieces_.emplace(std::move(key), PieceTexture{t, frame_});
+    return t;
+}
+
+void SdlRenderer::forgetOldPieces() {
+    if (pieces_.size() <= kPieceCacheSize) return;
+    for (auto it = pieces_.begin(); it != pieces_.end();) {
+        if (frame_ - it->second.lastUsed > kPieceFrames) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = pieces_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 const SdlRenderer::Label* SdlRenderer::label(const DrawItem& item) {
@@ -272,11 +339,15 @@ void SdlRenderer::draw(const DrawList& list) {
 
     for (const DrawItem& item : list.items) {
         // How this item's texture coordinates map into the texture it is drawn from.
-        enum class Map { White, Pixels, Label } map = Map::White;
+        enum class Map { White, Pixels, Label, Unit } map = Map::White;
         SDL_Texture* texture = page_;
         float uScale = 1, vScale = 1;
         const Label* text = nullptr;
-        if (item.source == DrawItem::Source::Texture) {
+        if (item.source == DrawItem::Source::Texture && item.piece) {
+            texture = pieceTexture(item);
+            if (!texture) continue;
+            map = Map::Unit;
+        } else if (item.source == DrawItem::Source::Texture) {
             if (const Picture* p = picture(item.texture, item.grey); p && p->width > 0 && p->height > 0) {
                 texture = p->texture;
                 uScale = 1.0f / static_cast<float>(p->width);
@@ -315,6 +386,9 @@ void SdlRenderer::draw(const DrawList& list) {
                 case Map::Pixels:
                     sv.tex_coord = {v.uv.x * uScale, 1 - v.uv.y * vScale};
                     break;
+                case Map::Unit:
+                    sv.tex_coord = {v.uv.x, 1 - v.uv.y};
+                    break;
                 case Map::Label:
                     sv.tex_coord = {(text->rect.x + v.uv.x * text->rect.w) / text->textureWidth,
                                     (text->rect.y + (1 - v.uv.y) * text->rect.h) / text->textureHeight};
@@ -326,6 +400,7 @@ void SdlRenderer::draw(const DrawList& list) {
     flush();
     SDL_RenderSetClipRect(renderer_, nullptr);
     forgetOldLabels();
+    forgetOldPieces();
 }
 
 }  // namespace engine

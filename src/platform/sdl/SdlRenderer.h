@@ -94,6 +94,11 @@ class SdlRenderer {
     const Picture* picture(const std::string& file, bool grey = false);
     SDL_Texture* greyTexture(const std::string& file);
     const Label* label(const DrawItem& item);
+    // The cut-out picture of a jigsaw piece, made when first drawn.
+    SDL_Texture* pieceTexture(const DrawItem& item);
+    // A picture file's pixels as RGBA rows from the top; nullptr when it cannot be read.
+    SDL_Surface* pixels(const std::string& file);
+    void forgetOldPieces();
     bool placeOnPage(int w, int h, SDL_Rect& out);
     void resetPage();
     void forgetOldLabels();
@@ -104,6 +109,13 @@ class SdlRenderer {
     std::unordered_map<std::string, Picture> pictures_;
     std::unordered_set<std::string> badPictures_;
     std::unordered_map<std::string, Label> texts_;
+    struct PieceTexture {
+        SDL_Texture* texture = nullptr;
+        int64_t lastUsed = 0;
+    };
+    std::unordered_map<std::string, PieceTexture> pieces_;
+    std::unordered_map<std::string, SDL_Surface*> surfaces_;
+    std::vector<uint8_t> pieceBuffer_;
     SDL_Texture* page_ = nullptr;
     std::vector<Shelf> shelves_;
     int pageTop_ = 0;
