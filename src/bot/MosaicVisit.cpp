@@ -11,6 +11,7 @@
 #include "platform/GameObject.h"
 #include "platform/Graphics.h"
 #include "platform/InputSystem.h"
+#include "platform/Time.h"
 #include "storage/Prefs.h"
 #include "ui/UIController.h"
 
@@ -22,6 +23,8 @@ constexpr int32_t kMosaicState = UIController::UI_IN_MOSAIC;
 // Frames the bot looks at a drawn board before it swaps, and waits for a swap to begin.
 constexpr int32_t kLookFrames = 60;
 constexpr int32_t kRetryFrames = 120;
+// Frames the bot waits for the swap button before it takes the board as one without a swap.
+constexpr int32_t kSwapPatience = 300;
 
 MosaicController* mosaicOf(PlayBot& bot) {
     UIController* ui = bot.interface();
@@ -140,6 +143,12 @@ void MosaicVisit::step(PlayBot& bot) {
             }
             ++picturesSeen;
             bot.say(describe(*mosaic));
+            {
+                char when[64];
+                std::snprintf(when, sizeof when, "Mosaic drawn at %.2f s",
+                              engine::Time::realtimeSinceStartup());
+                bot.say(when);
+            }
             const bool replay = p && p->rpImg != 0;
             if (stage_ == Stage::Look && replay)
                 next(Stage::Swap);
@@ -156,6 +165,9 @@ void MosaicVisit::step(PlayBot& bot) {
                 swapped = true;
                 expectNewBoard(*mosaic);
                 next(stage_ == Stage::Swap ? Stage::LookAgain : Stage::LookLast);
+            } else if (stage_ == Stage::Swap && frames_ > kSwapPatience) {
+                // A finished board offers no swap.
+                next(stay_ ? Stage::Stay : Stage::Leave);
             } else {
                 waitedTooLong(bot);
             }

@@ -513,10 +513,12 @@ void MosaicController::checkPuzzle() {
     const bool newlyComplete = complete && !GameModel::mosaicCompleted;
     GameModel::mosaicCompleted = complete;
     if (complete) GameModel::mosInputAllowed = false;
-    // The first check after drawing offers the swap to the other board (shown only when a replay
-    // exists).
+    // The first check after drawing gives the ways on: back, the next level after a finished one, and
+    // the swap to the other board (shown only when a replay exists).
     if (firstCheck && !complete) {
         firstCheck = false;
+        showBackButton(0.1f, true);
+        if (GameModel::justFinishedLevel && !GameModel::inDemoMode) showPlayNextLevelButton(0.1f, true);
         showMosaicSwapButton(0.2f);
     }
     if (prefsChanges) {

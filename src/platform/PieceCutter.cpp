@@ -12,7 +12,7 @@ constexpr float kPi = 3.14159265358979f;
 constexpr int kMinSize = 16;
 constexpr int kMaxSize = 256;
 // The outline's width as a share of the piece's picture, and the glow's reach in outline widths.
-constexpr float kOutlineShare = 0.022f;
+constexpr float kOutlineShare = 0.04f;
 constexpr int kGlowRings = 3;
 // Where a cell starts inside its window, which is 1.7094 cells wide.
 constexpr float kSquareFrom = (1 - 1 / 1.7094f) / 2;
@@ -52,7 +52,9 @@ float maskAlpha(const PixelView& mask, float u, float v) {
     }
     if (u < 0 || u > 1 || v < 0 || v > 1) return 0;
     const float w = static_cast<float>(mask.width), h = static_cast<float>(mask.height);
-    return sampleClamped(mask, u * w, (1 - v) * h, 0, 0, w - 1, h - 1).a;
+    // The smooth edge is moved out by half its width: two neighbours' edges then overlap instead of
+    // letting the background through between them.
+    return std::min(1.0f, 2 * sampleClamped(mask, u * w, (1 - v) * h, 0, 0, w - 1, h - 1).a);
 }
 
 }  // namespace
