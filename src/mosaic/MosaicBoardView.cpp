@@ -277,13 +277,7 @@ engine::Routine MosaicController::animatePaneRoutine(engine::GameObject* go, flo
                                                      bool show, float scale) {
     if (delay > 0) co_await engine::wait(delay);
     if (!go) co_return;
-    engine::AnimationClip clip("PanePop");
-    const engine::AnimationCurve xy = show ? curve({{0, 0}, {0.283f, 1.1f * scale}, {kPop, scale}})
-                                           : curve({{0, scale}, {0.05f, 1.1f * scale}, {kPop, 0}});
-    clip.setCurve("", "localScale.x", xy);
-    clip.setCurve("", "localScale.y", xy);
-    clip.setCurve("", "localScale.z", curve({{0, 1}, {kPop, 1}}));
-    playClip(go, std::move(clip));
+    playClip(go, UIController::paneClip(show, scale));
     if (audiodelay != -1 && go->getComponent<engine::AudioSource>())
         playAudioElementAfterDelay(go, audiodelay);
 }

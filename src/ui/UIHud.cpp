@@ -429,16 +429,20 @@ engine::Routine UIController::animatePaneRoutine(engine::GameObject* go, float d
     if (!go) co_return;
     auto* anim = go->getComponent<engine::Animation>();
     if (!anim) anim = go->addComponent<engine::Animation>();
+    anim->addClip(paneClip(show, scale), "PaneAnim");
+    anim->play("PaneAnim");
+    if (audiodelay != -1 && go->getComponent<engine::AudioSource>())
+        playAudioElementAfterDelay(go, audiodelay);
+}
+
+engine::AnimationClip UIController::paneClip(bool show, float scale) {
     engine::AnimationClip clip("PaneAnim");
     engine::AnimationCurve xy = show ? engine::AnimationCurve{{0, 0}, {0.283f, scale * 1.1f}, {0.333f, scale}}
                                      : engine::AnimationCurve{{0, scale}, {0.05f, scale * 1.1f}, {0.333f, 0}};
     clip.setCurve("", "localScale.x", xy);
     clip.setCurve("", "localScale.y", xy);
     clip.setCurve("", "localScale.z", engine::AnimationCurve{{0, 1}, {0.333f, 1}});
-    anim->addClip(std::move(clip), "PaneAnim");
-    anim->play("PaneAnim");
-    if (audiodelay != -1 && go->getComponent<engine::AudioSource>())
-        playAudioElementAfterDelay(go, audiodelay);
+    return clip;
 }
 
 void UIController::playAudioElementAfterDelay(engine::GameObject* go, float delay) {

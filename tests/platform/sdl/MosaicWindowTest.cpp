@@ -15,21 +15,12 @@
 
 #include "mosaic/MosaicController.h"
 #include "mosaic/MosaicSlot.h"
-#include "platform/sdl/ProgramRun.h"
-#include "storage/Prefs.h"
-#include "storage/Scores.h"
-#include "support/GameTestFixture.h"
+#include "platform/sdl/WindowGameTest.h"
 
 namespace {
 
-using testing_support::haveXvfb;
 using testing_support::ProgramRun;
 using testing_support::run;
-
-struct Shape {
-    const char* name;
-    int width, height;
-};
 
 struct Rgb {
     int r = 0, g = 0, b = 0;
@@ -80,47 +71,17 @@ ShownBoard parseLast(const std::string& output) {
     return b;
 }
 
-class MosaicWindowTest : public GameTest, public ::testing::WithParamInterface<Shape> {
+class MosaicWindowTest : public WindowGameTest {
   protected:
-    void SetUp() override {
-        if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
-        GameTest::SetUp();
-        data_ = dir_ / "data";
-        std::filesystem::create_directories(data_);
-    }
-
-    // A player of four levels with the tutorials of the first game seen and the last board done.
-    static Prefs player() {
-        Prefs p;
-        p.pbrd.clear();
-        p.pDone = true;
-        for (int32_t step : {GameModel::OB_FIRST_GAME, GameModel::OB_BULB_HINT, GameModel::OB_ZAP_HINT,
-                             GameModel::OB_GLASS_HINT, GameModel::OB_SWITCH_CLUE})
-            p.obFlag |= 1 << step;
-        return p;
-    }
     // Picture 9 as a 4 x 4 mosaic: right pieces in the top rows, 32 and 22 swapped, an empty bottom row
     // and three pieces in the tray; a finished 10 x 10 of picture 120 as the replay.
     static Prefs mosaicPlayer(int32_t show) {
         Prefs p = player();
         p.mImg = p.mMax = 9;
-        p.mbrd =
-            "11"
-            "21"
-            "00"
-            "41"
-            "12"
-            "32"
-            "22"
-            "00"
-            "13"
-            "23"
-            "33"
-            "00"
-            "00"
-            "00"
-            "00"
-            "00";
+        p.mbrd = std::string("11210041") +  // row 1: 11, 21, empty, 41
+                 "12322200" +               // row 2: 12, then 32 and 22 on each other's cells
+                 "13233300" +               // row 3
+                 "00000000";                // row 4 empty
         GameModel::rnd = engine::Random(7);
         p.mpce = GameModel::jigsawCutPuzzle(4);
         p.mlck = std::string(16, '0');
@@ -135,26 +96,6 @@ class MosaicWindowTest : public GameTest, public ::testing::WithParamInterface<S
         p.rpHld.clear();
         p.mShow = show;
         return p;
-    }
-    void store(const Prefs& p) {
-        GameScores s;
-        s.local.tgp = 4;
-        s.local.twf = 16;
-        s.local.gps = 200;
-        write(GameModel::kPrefsV2File, sealed(recordjson::toJsonText(p)));
-        write(GameModel::kScoresV2File, sealed(recordjson::toJsonText(s)));
-    }
-    void write(const char* name, const std::string& bytes) {
-        FILE* f = std::fopen((data_.string() + name).c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-    ProgramRun game(const std::string& args) {
-        const Shape& s = GetParam();
-        return run("env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy xvfb-run -a '" +
-                   std::string(VANTORIL_BINARY) + "' --window " + std::to_string(s.width) + "x" +
-                   std::to_string(s.height) + " --data '" + data_.string() + "' " + args);
     }
 
   public:
@@ -185,14 +126,6 @@ class MosaicWindowTest : public GameTest, public ::testing::WithParamInterface<S
         return std::string(VANTORIL_BUILD_ASSETS).substr(0, std::string(VANTORIL_BUILD_ASSETS).size() - 7) +
                name;
     }
-    void keep(const std::string& shot) {
-        if (std::getenv("VANTORIL_KEEP_SHOTS"))
-            std::filesystem::copy_file(shot,
-                                       std::string(std::getenv("VANTORIL_KEEP_SHOTS")) + "/" +
-                                           std::filesystem::path(shot).filename().string(),
-                                       std::filesystem::copy_options::overwrite_existing);
-    }
-    std::filesystem::path data_;
 };
 
 // The picture point (pixels from its top-left) under a point of cell (x, y), given as a share of the
@@ -261,7 +194,7 @@ constexpr int kTolerance = 48;
 
 TEST_P(MosaicWindowTest, TheBoardShowsThePictureCutIntoJigsawPiecesWithATrayBelow) {
     const Prefs stored = mosaicPlayer(0);
-    store(stored);
+    store(stored, 200);
     const std::string shot = (dir_ / (std::string("mosaic-") + GetParam().name + ".png")).string();
     const ProgramRun r = game("--visit mosaic --hold mosaic --screenshot '" + shot + "' --after 1");
     if (std::filesystem::exists(shot)) keep(shot);
@@ -346,7 +279,7 @@ TEST_P(MosaicWindowTest, TheBoardShowsThePictureCutIntoJigsawPiecesWithATrayBelo
 }
 
 TEST_P(MosaicWindowTest, AFinishedTenByTenShowsTheWholePicture) {
-    store(mosaicPlayer(1));
+    store(mosaicPlayer(1), 200);
     const std::string shot = (dir_ / (std::string("finished-") + GetParam().name + ".png")).string();
     const ProgramRun r = game("--visit mosaic --hold mosaic --screenshot '" + shot + "' --after 1");
     if (std::filesystem::exists(shot)) keep(shot);
@@ -368,7 +301,7 @@ TEST_P(MosaicWindowTest, AFinishedTenByTenShowsTheWholePicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, MosaicWindowTest,
-                         ::testing::Values(Shape{"phone", 384, 832}, Shape{"tablet", 600, 800}),
+                         ::testing::Values(WindowShape{"phone", 384, 832}, WindowShape{"tablet", 600, 800}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
