@@ -181,6 +181,9 @@ void MosaicController::externalShowPuzzle() {
 
 void MosaicController::dismissBoard() {
     resetItemState();
+    // A drawing still to come would put pieces out (and start the board check) after the board left.
+    if (drawCR.running()) stopRoutine(drawCR);
+    drawCR.clear();
     if (showWhenReadyCR.running()) {
         stopRoutine(showWhenReadyCR);
         showWhenReadyCR.clear();

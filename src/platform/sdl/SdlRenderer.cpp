@@ -227,14 +227,16 @@ const SdlRenderer::PieceTexture* SdlRenderer::pieceTexture(const DrawItem& item)
         lastPieceOf_[item.object] = it->first;
         return it->second.texture ? &it->second : nullptr;
     }
-    // A frame cuts pieces for a few milliseconds at most (a picture arriving recuts every piece at
-    // once); the others show what they showed before, or wait, until a later frame.
+    // A frame recuts pieces for a few milliseconds at most (a picture arriving recuts every piece at
+    // once); the others show what they showed before until a later frame. A piece showing for the
+    // first time is always cut: the board's pop-ins are spread over many frames already.
     if (cutThisFrame_ > kCutBudget) {
         const auto last = lastPieceOf_.find(item.object);
         const auto shown = last == lastPieceOf_.end() ? pieces_.end() : pieces_.find(last->second);
-        if (shown == pieces_.end() || !shown->second.texture) return nullptr;
-        shown->second.lastUsed = frame_;
-        return &shown->second;
+        if (shown != pieces_.end() && shown->second.texture) {
+            shown->second.lastUsed = frame_;
+            return &shown->second;
+        }
     }
     const double cutStart = seconds();
     const int size = pieceTextureSize(look);
