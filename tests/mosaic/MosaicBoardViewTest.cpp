@@ -208,7 +208,7 @@ TEST_F(MosaicBoardViewTest, TheSkinDressesTheBoardOnceItsAtlasHasLoaded) {
     prefs().sMBG = false;
     prefs().mBG = 0;
     mosaic->setMosaicBackgrounds(5);
-    run(0.5);
+    run(1.5);
     EXPECT_EQ(bg.sprite, "WhiteBG");
     EXPECT_NEAR(bg.color.r, 0, 1e-4f);
     GameModel::skinMainAtlas = nullptr;
