@@ -306,6 +306,10 @@ bool GameSetupController::receiveCall(const std::string& method, const std::stri
         swapMosaics();
         return true;
     }
+    if (method == "updateApp") {
+        updateApp();
+        return true;
+    }
     if (method != "playGame") return false;
     const int32_t type = arg == "1" ? 1 : arg == "2" ? 2 : 0;
     playGame(type);
