@@ -10,6 +10,7 @@
 
 #include "bot/HeadlessPlay.h"
 #include "bot/LeaderboardTour.h"
+#include "bot/MosaicVisit.h"
 #include "bot/PlayBot.h"
 #include "bot/SettingsTour.h"
 #include "bot/ShotReport.h"
@@ -48,7 +49,7 @@ const char* kUsage =
     "usage: vantoril [--headless] [--seconds N] [--scene NAME] [--data DIR] [window options]\n"
     "       vantoril --author-tournament SCHEDULE.json [--data DIR]\n"
     "       vantoril [--headless] --play N [--seed S] [--landmarks] [--hold card|pane] [--data DIR]\n"
-    "       vantoril [--headless] --visit daily|wheel [--data DIR]\n"
+    "       vantoril [--headless] --visit daily|wheel|mosaic [--hold mosaic] [--data DIR]\n"
     "       vantoril --check-content\n"
     "  --headless        run with no window at a fixed 1/60 s time step, as fast as possible\n"
     "  --seconds N       how long to run: seconds of game time headless (default 1); in a window,\n"
@@ -86,9 +87,12 @@ const char* kUsage =
     "                    gold indicator, buys gold pack 1 on the purchase sheet, cancels one, tries a\n"
     "                    background and buys it with gold; or stays on the pane, the sheet or the\n"
     "                    confirm dialog (for screenshots, which wait until it is up)\n"
+    "  --visit mosaic    after its levels (with --play 0 at once) the play bot opens the mosaic with\n"
+    "                    the main screen's mosaic button, swaps to the replay picture and back when\n"
+    "                    there is one, and leaves with back; --hold mosaic keeps it on screen\n"
     "  --landmarks       after its levels the play bot opens the landmarks pane, collects one\n"
     "                    landmark's coins, unveils or upgrades one its gold pays for, collects all\n"
-    "  --hold card|pane  the play bot stays on the first landmark update card, or in the landmarks\n"
+    "  --hold card|pane|mosaic  the play bot stays on the first landmark update card, or in the landmarks\n"
     "                    pane (with --landmarks), instead of going on: for screenshots, which wait\n"
     "                    until the card or pane is up\n"
     "  --check-content   resolve every name the game uses against the built content; lists what is missing\n"
@@ -211,6 +215,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<BotErrand> tour;
     std::unique_ptr<StoreBot> store;
     std::string backendAddress;
+    std::unique_ptr<MosaicVisit> mosaicVisit;
+    bool holdMosaic = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help") {
@@ -246,7 +252,13 @@ int main(int argc, char** argv) {
             if (!StoreBot::knownHold(hold)) return usageError("--store stays on pane, sheet or confirm");
             store = std::make_unique<StoreBot>(hold);
         } else if (arg == "--visit") {
-            if (i + 1 >= argc) return usageError(arg + " needs daily or wheel");
+            if (i + 1 >= argc) return usageError(arg + " needs daily, wheel or mosaic");
+            if (std::string(argv[i + 1]) == "mosaic") {
+                ++i;
+                mosaicVisit = std::make_unique<MosaicVisit>();
+                if (playLevels < 0) playLevels = 0;
+                continue;
+            }
             botOptions.visit = argv[++i];
             if (ProgressionBot::parse(botOptions.visit) == ProgressionBot::Errand::None)
                 return usageError("--visit needs daily or wheel");
@@ -270,8 +282,10 @@ int main(int argc, char** argv) {
                 botOptions.landmarks.holdOnCard = true;
             } else if (what == "pane") {
                 botOptions.landmarks.holdInPane = true;
+            } else if (what == "mosaic") {
+                holdMosaic = true;
             } else {
-                return usageError("--hold needs card or pane");
+                return usageError("--hold needs card, pane or mosaic");
             }
         } else if (arg == "--seconds" || arg == "--scene" || arg == "--data" ||
                    arg == "--author-tournament" || arg == "--scene-dir" || arg == "--resources" ||
@@ -330,7 +344,13 @@ int main(int argc, char** argv) {
     }
     if ((tour || store) && playLevels < 0)
         return usageError("--settings-tour, --open-pane, --leaderboard-tour and --store go with --play");
-    BotErrand* errand = tour ? tour.get() : store.get();
+    if (holdMosaic && !mosaicVisit) return usageError("--hold mosaic goes with --visit mosaic");
+    if (mosaicVisit && (tour || store))
+        return usageError("--visit mosaic and the other errands go one at a time");
+    if (holdMosaic) mosaicVisit = std::make_unique<MosaicVisit>(true);
+    BotErrand* errand = tour.get();
+    if (store) errand = store.get();
+    if (mosaicVisit) errand = mosaicVisit.get();
     if (playLevels >= 0 && headless) return playHeadless(botOptions, errand);
     if (!headless) {
         // In a window, links open in the desktop's browser and mail program.
@@ -367,6 +387,8 @@ int main(int argc, char** argv) {
             // A screenshot of the settings waits for the bot to have its pane open.
             if (tour) window.screenshotReady = [t = tour.get()] { return t->finished(); };
             if (store) window.screenshotReady = [s = store.get()] { return s->holding() || s->finished(); };
+            if (mosaicVisit)
+                window.screenshotReady = [m = mosaicVisit.get()] { return m->holding() || m->finished(); };
             if (botOptions.landmarks.holdOnCard || botOptions.landmarks.holdInPane)
                 window.screenshotReady = [bot] { return bot->landmarks().holding(); };
             // --play 0 with a screenshot: the picture waits until the board is on screen, however slow

@@ -302,6 +302,10 @@ void GameSetupController::playGame(int32_t type) {
 }
 
 bool GameSetupController::receiveCall(const std::string& method, const std::string& arg) {
+    if (method == "swapMosaics") {
+        swapMosaics();
+        return true;
+    }
     if (method == "updateApp") {
         updateApp();
         return true;

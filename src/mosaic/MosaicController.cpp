@@ -12,6 +12,7 @@
 #include "platform/ComponentFields.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Graphics.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "progression/SceneLookup.h"
@@ -34,15 +35,21 @@ void playSound(const char* name) {
 
 bool MosaicController::readFields(engine::ComponentFields& f) {
     return f.ref("uiController", &uiObject_) && f.ref("mosaicBoard", &mosaicBoard) &&
-           f.ref("mosaicTray", &mosaicTray) && f.ref("item4", &item4) && f.ref("item6", &item6);
+           f.ref("mosaicTray", &mosaicTray) && f.ref("item4", &item4) && f.ref("item6", &item6) &&
+           f.get("pieceTemplate", pieceTemplate) && f.ref("piecesRoot", &piecesRoot) &&
+           f.ref("holderPieces", &holderPieces) && f.ref("holderOrigin", &holderOrigin) &&
+           f.ref("boardBG", &boardBG) && f.ref("mosaicLabel", &mosaicLabel) &&
+           f.ref("mosaicDesc", &mosaicDesc) && f.ref("framePE1", &framePE1) && f.ref("framePE2", &framePE2) &&
+           f.ref("zoomMask", &zoomMask);
 }
 
 void MosaicController::remapReferences(const std::function<engine::GameObject*(engine::GameObject*)>& remap) {
     uiObject_ = remap(uiObject_);
-    mosaicBoard = remap(mosaicBoard);
-    mosaicTray = remap(mosaicTray);
-    item4 = remap(item4);
-    item6 = remap(item6);
+    for (engine::GameObject** ref :
+         {&mosaicBoard, &mosaicTray, &item4, &item6, &piecesRoot, &holderPieces, &holderOrigin, &boardBG,
+          &mosaicLabel, &mosaicDesc, &framePE1, &framePE2, &zoomMask})
+        *ref = remap(*ref);
+    for (engine::GameObject*& piece : pooledPieces) piece = remap(piece);
 }
 
 UIController* MosaicController::ui() {
@@ -51,9 +58,10 @@ UIController* MosaicController::ui() {
     return uiController;
 }
 
-void MosaicController::openBoard() {
+void MosaicController::openBoard(std::vector<IssuedMosaicPiece> pieces) {
     Prefs* p = GameModel::gamePrefs.get();
     if (!p) return;
+    fillPool();
     // No replay to show: the main mosaic stands in.
     if (p->mShow == 1 && p->rpImg == 0 && !GameModel::inTournament) {
         p->mShow = 0;
@@ -74,16 +82,47 @@ void MosaicController::openBoard() {
     boardShowing = true;
     puzzleCleared = false;
     GameModel::mosInputAllowed = !GameModel::mosaicCompleted;
+    mosaicIdx = *slot.img;
+    if (pieces.empty() && pendingIssued_ > 0) pieces = handOutIssued(pendingIssued_);
+    pendingIssued_ = 0;
+    if (drawCR.running()) stopRoutine(drawCR);
+    drawCR.clear();
+    startRoutine(showPuzzle(0, std::move(pieces)));
     if (GameModel::inMosaicSwap) {
         GameModel::inMosaicSwap = false;
         checkPuzzle();
     }
 }
 
+std::vector<IssuedMosaicPiece> MosaicController::handOutIssued(int32_t count) {
+    // The pieces a presentation issued sit at the front of the tray; they come out of the board's
+    // middle, small, and fly to their slots.
+    std::vector<IssuedMosaicPiece> pieces;
+    for (int32_t k = 1; k <= count; ++k) {
+        const std::string name = holderPieceAtIndex(k - 1);
+        engine::GameObject* go = name.empty() ? nullptr : GetPooledPiece();
+        if (!go) break;
+        go->setActive(true);
+        go->setParent(piecesRoot);
+        go->transform().localPosition = {0, 0, -1};
+        go->transform().localRotationZ = 0;
+        go->transform().localScale = {0.2f, 0.2f, 1};
+        setMosaicPieceCharacteristics(go, name);
+        go->setName(name);
+        if (auto* sr = go->getComponent<engine::SpriteRenderer>()) {
+            sr->material.setFloat("_Border", 0);
+            sr->color.a = 1;
+        }
+        pieces.push_back({go, Coord{-k, -k}});
+    }
+    return pieces;
+}
+
 void MosaicController::showPuzzleWhenReady() {
     // A dismissal still returning the pieces to the pool would take the new board's pieces with it.
     if (puzzleCleared && !showWhenReadyCR.running()) {
-        openBoard();
+        openBoard(std::move(pieceList));
+        pieceList.clear();
         return;
     }
     if (!showWhenReadyCR.running()) showWhenReadyCR = startRoutine(waitForClearedRoutine());
@@ -92,7 +131,8 @@ void MosaicController::showPuzzleWhenReady() {
 engine::Routine MosaicController::waitForClearedRoutine() {
     while (!puzzleCleared) co_await engine::wait(0.1);
     showWhenReadyCR.clear();
-    openBoard();
+    openBoard(std::move(pieceList));
+    pieceList.clear();
 }
 
 int32_t MosaicController::issuePieces(int32_t count) {
@@ -100,13 +140,16 @@ int32_t MosaicController::issuePieces(int32_t count) {
     if (!p || count <= 0) return 0;
     mosaic::Slot slot = mosaic::currentSlot(*p);
     std::vector<std::string> left = mosaic::unissuedPieces(mosaic::slotSide(slot), *slot.brd, *slot.hld);
+    // The new pieces go to the front of the tray in the order they are issued, ahead of the older ones.
+    std::string fresh;
     int32_t issued = 0;
     while (issued < count && !left.empty()) {
         const size_t pick = static_cast<size_t>(GameModel::rnd.range(0, static_cast<int32_t>(left.size())));
-        *slot.hld += left[pick];
+        fresh += left[pick];
         left.erase(left.begin() + static_cast<std::ptrdiff_t>(pick));
         ++issued;
     }
+    slot.hld->insert(0, fresh);
     if (issued > 0) prefsChanges = true;
     return issued;
 }
@@ -120,6 +163,7 @@ void MosaicController::presentNewPiece() {
     if (before != p->mbrd + p->mpce + p->rpBrd + p->rpPce + p->tmBrd + p->tmPce) prefsChanges = true;
     lastIssued = issuePieces(kPiecesPerLevel);
     GameModel::lostMosaicPiece = lastIssued == 0;
+    pendingIssued_ = lastIssued;
     showPuzzleWhenReady();
     // The way on from the new piece: back to the main screen, or straight to the next level after a
     // finished one. Without them the screen reached from a level could not be left.
@@ -137,6 +181,9 @@ void MosaicController::externalShowPuzzle() {
 
 void MosaicController::dismissBoard() {
     resetItemState();
+    // A drawing still to come would put pieces out (and start the board check) after the board left.
+    if (drawCR.running()) stopRoutine(drawCR);
+    drawCR.clear();
     if (showWhenReadyCR.running()) {
         stopRoutine(showWhenReadyCR);
         showWhenReadyCR.clear();
@@ -376,10 +423,6 @@ void MosaicController::magicCompleteMosaic(int32_t method, int32_t cost) {
     checkPuzzle();
 }
 
-void MosaicController::setMosaicBackgrounds(int32_t skin) {
-    dressedSkin = skin;
-}
-
 void MosaicController::suspendInput(bool suspend) {
     if (suspend) {
         // A second hold must not take the first one's "not allowed" as the value to give back.
@@ -400,7 +443,7 @@ void MosaicController::executeItem(int32_t itemNum, Coord, bool trackUse, bool a
     if (itemNum == kItemPiece) {
         if (issuePieces(1) > 0) {
             // The tray window starts over at its first slot.
-            holderStartIdx = 0;
+            holderStartIdx = 1;
             playSound("PuzzlePieceSFX");
         }
         mosaic::Slot slot = mosaic::currentSlot(*p);
@@ -473,6 +516,14 @@ void MosaicController::checkPuzzle() {
     const bool newlyComplete = complete && !GameModel::mosaicCompleted;
     GameModel::mosaicCompleted = complete;
     if (complete) GameModel::mosInputAllowed = false;
+    // The first check after drawing gives the ways on: back, the next level after a finished one, and
+    // the swap to the other board (shown only when a replay exists).
+    if (firstCheck && !complete) {
+        firstCheck = false;
+        showBackButton(0.1f, true);
+        if (GameModel::justFinishedLevel && !GameModel::inDemoMode) showPlayNextLevelButton(0.1f, true);
+        showMosaicSwapButton(0.2f);
+    }
     if (prefsChanges) {
         prefsChanges = false;
         GameModel::prefsChanged = true;

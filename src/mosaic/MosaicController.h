@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Component.h"
 #include "platform/Event.h"
+#include "platform/Math.h"
 #include "platform/Routine.h"
 #include "puzzle/Playboard.h"
 
@@ -16,13 +18,36 @@ class OnboardingController;
 
 namespace engine {
 class GameObject;
-}
+struct Sprite;
+}  // namespace engine
+
+// One piece handed out by a presentation: its object and where it goes, a board cell or (-k, -k) for
+// tray slot k.
+struct IssuedMosaicPiece {
+    engine::GameObject* piece = nullptr;
+    Coord position;
+};
 
 class MosaicController : public engine::Behaviour<MosaicController> {
   public:
     const char* typeName() const override { return "MosaicController"; }
     bool readFields(engine::ComponentFields& fields) override;
     void remapReferences(const std::function<engine::GameObject*(engine::GameObject*)>& remap) override;
+    void awake() override;
+    void start() override;
+    void onEnable() override;
+    void onDisable() override;
+    // The screen's frame step; it acts only while the mosaic screen is up.
+    void update(float dt) override;
+
+    // Board geometry, in the board's own units: a square 9.5 wide centred on the controller; a piece's
+    // picture window is 1.7094 cells wide (room for its tabs); the tray row lies 5.58 below the centre.
+    static constexpr float kBoardWidth = 9.5f;
+    static constexpr float kPieceWindow = 1.7094f;
+    static constexpr float kTrayScale = 0.12f;
+    static constexpr float kTrayRowY = -5.58f;
+    static constexpr int32_t kPoolSize = 100;
+    static constexpr int32_t kTraySlots = 6;
 
     // Hint items the mosaic screen offers.
     static constexpr int32_t kItemMBulb = 4;
@@ -40,6 +65,43 @@ class MosaicController : public engine::Behaviour<MosaicController> {
     virtual void externalShowPuzzle();
     // Toggles between the main and the replay mosaic (Prefs::mShow).
     virtual void swapBoards();
+    // ---- the board view ----
+    // The first piece of the pool that is not in use; nullptr when all are.
+    engine::GameObject* GetPooledPiece();
+    // Gives a piece the look of the piece named by the first two characters of `boardTile`: the
+    // picture of the slot on show, windowed to that piece's home cell and cut by its outline.
+    void setMosaicPieceCharacteristics(engine::GameObject* go, const std::string& boardTile);
+    // The picture window of home cell (x, y), mask unturned.
+    void setMaterialForPiece(engine::GameObject* go, int32_t x, int32_t y);
+    // The one-clip move of a piece; fScale -1 keeps its scale and border.
+    void animatePiece(engine::GameObject* go, engine::Vec3 fromPos, engine::Vec3 toPos, float fScale,
+                      float fRot, bool addGlow);
+    void animatePieceAfterDelay(engine::GameObject* go, float delay, engine::Vec3 oPos, engine::Vec3 fPos,
+                                float fScale, float fRot, bool addGlow);
+    // Pops a pane in (show) or out at `scale`, its sound after `audiodelay` (-1 none).
+    void animatePane(engine::GameObject* go, float delay, float audiodelay, bool show, float scale);
+    // Centre of cell (x, y) at depth -1 (-2 lifted).
+    engine::Vec3 piecePosForXY(int32_t x, int32_t y, bool lifted) const;
+    // Place of tray position idx (1-based) in the tray's frame: the six visible slots, the piles
+    // behind the end slots for the rest.
+    engine::Vec3 holderPiecePosForIdx(int32_t idx, bool lifted, int32_t shift) const;
+    int32_t numHolderPieces() const;
+    // The tray piece at 0-based index i, "" past the end.
+    std::string holderPieceAtIndex(int32_t i) const;
+
+    // ---- label, backgrounds, pacing ----
+    // The title of the mosaic on show.
+    std::string mosaicName() const;
+    void externalShowMosaicLabel(float delay, bool show);
+    // The tournament's move count on the label.
+    void updateNumMoves();
+    // Handler of a loaded picture: the pieces of the slot on show take it.
+    void updateMosaicSprite(int32_t mImg);
+    // Background colour and strength for Prefs::mBG.
+    void swapBGColor();
+    // Asks the interface, after `delay`, to drop back to its idle frame rate; one at a time.
+    void fastAnimationDoneExternal(float delay);
+
     // Hides board and tray; the pieces go back to their pool 0.4 s later.
     virtual void dismissBoard();
     // Shows the replay mosaic once the pieces of the one on show are back in their pool.
@@ -93,8 +155,8 @@ class MosaicController : public engine::Behaviour<MosaicController> {
     engine::GameObject* mosaicBoard = nullptr;
     engine::GameObject* mosaicTray = nullptr;
 
-    // First tray slot shown of the holder string.
-    int32_t holderStartIdx = 0;
+    // First tray slot shown of the holder string (1-based).
+    int32_t holderStartIdx = 1;
     // The mosaic strings changed; the next completion check saves the record.
     bool prefsChanges = false;
     // A board is on screen (presented or shown, not yet dismissed).
@@ -111,6 +173,41 @@ class MosaicController : public engine::Behaviour<MosaicController> {
     engine::GameObject* item6 = nullptr;
     // Side of the slot on show.
     int32_t bSize = 0;
+    // Picture on show.
+    int32_t mosaicIdx = 0;
+    // Pieces issued by the presentation under way.
+    std::vector<IssuedMosaicPiece> pieceList;
+    // Scene objects of the board view (found under the controller by their names when the scene
+    // names none): the template the pool is made from, the parents of board and tray pieces, the
+    // tray's origin, the background, the label and the art around the board.
+    std::string pieceTemplate = "MosaicPiece";
+    engine::GameObject* piecesRoot = nullptr;
+    engine::GameObject* holderPieces = nullptr;
+    engine::GameObject* holderOrigin = nullptr;
+    engine::GameObject* boardBG = nullptr;
+    engine::GameObject* mosaicLabel = nullptr;
+    engine::GameObject* mosaicDesc = nullptr;
+    engine::GameObject* framePE1 = nullptr;
+    engine::GameObject* framePE2 = nullptr;
+    engine::GameObject* zoomMask = nullptr;
+    // The board's world place and scale when it opened (touch mapping).
+    engine::Vec3 boardOrigin;
+    float boardScale = 1;
+    // Time into the frame sweep of a completion; -1 when none runs.
+    float frameTime = -1;
+    // Seconds before another tray scroll is taken.
+    float holderExpandBlanking = 0;
+    float zoomMult = 1;
+    // The next board check is the first since the board was drawn.
+    bool firstCheck = false;
+    bool isLandmarkMosaic = false;
+    bool touchDown = false;
+    bool touchUp = false;
+    int32_t actTouchID = -1;
+    // Boards drawn since the scene started (the play bot and tests wait on it).
+    int32_t boardsDrawn = 0;
+    // A small state a scene may set; the frame step moves 2 on to 3 and 5 on to 6.
+    int32_t state = 0;
     // The picture the last main-slot step chose is the last one of the sequence.
     bool lastOfSequence = false;
     // The skin the board was last dressed for.
@@ -131,7 +228,27 @@ class MosaicController : public engine::Behaviour<MosaicController> {
     virtual void finishedPicture(int32_t picture, int32_t path);
     // Opens the slot on show now, or once a pending removal of the pieces has run.
     void showPuzzleWhenReady();
-    void openBoard();
+    // `pieces`: the new pieces of a presentation, or none when only the stored state is shown.
+    void openBoard(std::vector<IssuedMosaicPiece> pieces = {});
+    void findSceneObjects();
+    std::vector<IssuedMosaicPiece> handOutIssued(int32_t count);
+    // Pieces the last presentation issued that the next opening flies in.
+    int32_t pendingIssued_ = 0;
+    void fillPool();
+    // The piece the scene's template makes, or one built here when the scene has none.
+    engine::GameObject* makePiece(engine::GameObject* parent);
+    engine::Routine showPuzzle(float delay, std::vector<IssuedMosaicPiece> pieces);
+    engine::Routine drawPlayboard(std::vector<IssuedMosaicPiece> pieces);
+    engine::Routine showMosaicLabel(float delay, bool show);
+    engine::Routine animatePieceRoutine(engine::GameObject* go, float delay, engine::Vec3 oPos,
+                                        engine::Vec3 fPos, float fScale, float fRot, bool addGlow);
+    engine::Routine animatePaneRoutine(engine::GameObject* go, float delay, float audiodelay, bool show,
+                                       float scale);
+    engine::Routine fastAnimationDone(float delay);
+    engine::Routine checkAfter(float delay);
+    void frameSweep(float dt);
+    // The picture of the slot on show (a placeholder until it has loaded).
+    std::shared_ptr<const engine::Sprite> slotPicture() const;
     engine::Routine removeAllPiecesAfterDelay(float delay);
     engine::Routine lockRoutine(float delay);
     engine::Routine waitForClearedRoutine();
@@ -141,6 +258,8 @@ class MosaicController : public engine::Behaviour<MosaicController> {
     engine::RoutineHandle showWhenReadyCR;
     engine::RoutineHandle checkPuzzleCR;
     engine::RoutineHandle enableItemsCR;
+    engine::RoutineHandle fastAnimationCR;
+    engine::RoutineHandle drawCR;
     bool storedInputAllowed_ = false;
     bool inputSuspended_ = false;
 };

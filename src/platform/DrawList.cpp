@@ -25,6 +25,8 @@ namespace engine {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
+// The mask of a piece with straight edges all round.
+constexpr const char* kPlainCutter = "PuzzlePieces/00";
 
 // p' = (a x + c y + tx, b x + d y + ty): an interface object's frame on the screen, rotation included.
 struct Affine {
@@ -486,8 +488,33 @@ struct SceneDrawerWalk {
         UnitTriangles unit;
         addQuad(unit, 0, 0, 1, 1);
         DrawItem item = shape(unit, place, sprite.get(), sr.flipX, sr.flipY, sr.color);
+        if (sprite) item.piece = pieceLook(sr.material, *sprite);
+        if (item.piece) {
+            for (size_t k = 0; k < unit.size(); ++k) item.vertices[k].uv = unit[k];
+        }
         item.object = &go;
         push(std::move(item), 0, sr.sortingOrder, pos.z);
+    }
+
+    // The jigsaw look of a sprite whose material names a cutter mask; a mask that cannot be found
+    // cuts a plain square.
+    std::optional<PieceLook> pieceLook(const MaterialParams& m, const Sprite& picture) {
+        const std::string cutterName = m.getTexture("_Cutter");
+        if (cutterName.empty()) return std::nullopt;
+        auto cutter = lookup(cutterName);
+        if (!cutter) cutter = lookup(kPlainCutter);
+        PieceLook look;
+        auto scale = m.getVector("_Scale");
+        const auto offset = m.getVector("_Offset");
+        if (scale[0] <= 0 || scale[1] <= 0) scale = {1, 1, 0, 0};
+        const Rect& r = picture.rect;
+        look.picture = r;
+        look.window = {r.x + offset[0] * r.width, r.y + offset[1] * r.height, scale[0] * r.width,
+                       scale[1] * r.height};
+        look.cutter = cutter ? cutter->texture : std::string();
+        look.rotation = m.getFloat("_Rotation");
+        look.border = std::clamp(m.getFloat("_Border"), 0.0f, 2.0f);
+        return look;
     }
 
     void drawParticles(const GameObject& go, const ParticleSystem& ps, const Visit& v) {

@@ -33,6 +33,18 @@ struct DrawVertex {
     Color color;
 };
 
+// A jigsaw piece's material: the picture seen through a window, cut out by a mask turned about its
+// centre, with an outline (strength up to 1) or a glow (above 1) along the cut.
+struct PieceLook {
+    // The window's own pixels of the picture (from its lower-left corner); they may reach past the
+    // picture, whose edge pixels then carry on.
+    Rect window;
+    Rect picture;        // the picture's rect inside its texture file
+    std::string cutter;  // the mask's picture file; its alpha is the piece's outline
+    float rotation = 0;  // degrees the mask is turned, counter-clockwise
+    float border = 0;    // 0 none, 1 outline, 2 glow
+};
+
 struct DrawItem {
     enum class Source { Flat, Texture, Text };
     Source source = Source::Flat;
@@ -47,6 +59,9 @@ struct DrawItem {
     std::vector<DrawVertex> vertices;  // triangles, three vertices each
     std::optional<Rect> clip;          // screen pixels; nothing outside it shows
     const GameObject* object = nullptr;
+    // A Texture item drawn as a jigsaw piece: the back end cuts it out of `texture` itself, so the
+    // vertices' uv run 0..1 across the piece.
+    std::optional<PieceLook> piece;
 
     // The screen rectangle its vertices span (empty when it has none).
     Rect bounds() const;

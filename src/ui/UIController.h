@@ -20,6 +20,7 @@ namespace engine {
 class ComponentFields;
 class GameObject;
 class Image;
+class AnimationClip;
 class Text;
 }  // namespace engine
 class CrosswordController;
@@ -220,6 +221,8 @@ class UIController : public engine::Behaviour<UIController>, public engine::Call
     void updateLandmarkRewardsBadge();
     // The pane pop: scale in to `scale` (or out to 0) after `delay`; its sound after `audiodelay` (-1 none).
     void animatePane(engine::GameObject* go, float delay, float audiodelay, bool show, float scale);
+    // The pane pop: scale 0 up past `scale` and back to it (show), or out to 0.
+    static engine::AnimationClip paneClip(bool show, float scale);
     // How long a pane takes to pop in or out.
     static constexpr float kPanePopSeconds = 0.333f;
     void startDimInterface(bool dim);
@@ -469,22 +472,23 @@ class UIController : public engine::Behaviour<UIController>, public engine::Call
     X(prefsButton)                                                                                           \
     X(goldIndicator)                                                                                         \
     X(mosaicTokenIndicator)                                                                                  \
-    X(backButton) X(playNextLevelButton) X(tournamentsInfoButton) X(tournamentsMainButton) X(                \
-        tournamentsMainButtonTime) X(swapMosaicButton) X(rewardButton) X(leaderboardButton)                  \
-        X(rewardWheelButton) X(inviteButton) X(playGameButton) X(playDailyButton) X(mosaicMainButton) X(     \
-            landmarksMainButton) X(mosaicButton) X(galleryButton) X(mosaicPathButton)                        \
-            X(backgroundFadeButton) X(avatarBGFadeButton) X(skinSwapIBlock) X(adFreeTimeRemaining) X(        \
-                backgroundFadeSprite) X(wordsObject) X(wordParticlesRoot) X(progressBarComp) X(progressBar)  \
-                X(rewardWheel) X(repBannerAd) X(rewardBox) X(prefsPane) X(gameSettingsPane)                  \
-                    X(appearancePane) X(rulesPane) X(faqPane) X(privacyPane) X(landmarksPane)                \
-                        X(leaderboardPane) X(dailyProgressPane) X(storePane) X(storeContent) X(avatarPane)   \
-                            X(creditsPane) X(galleryPane) X(mosaicPathPane) X(definitionPane)                \
-                                X(whatsNewPane) X(tournamentInfoPane) X(invitePane) X(tournamentRewardPane)  \
-                                    X(referralRewardPane) X(landmarkUpdateCard) X(rateMosaicPane)            \
-                                        X(reportCluePane) X(completeMosaicPane) X(completeMosaicConfirmPane) \
-                                            X(mosaicSolver) X(defWord) X(defDefinition) X(outOfGoldDialog)   \
-                                                X(replaceReplayMosaicDialog) X(switchDialog) X(deleteDialog) \
-                                                    X(mpathLockDialog) X(restPurchDialog) X(hfhActiveDialog) \
+    X(backButton)                                                                                            \
+    X(playNextLevelButton) X(tournamentsInfoButton) X(tournamentsMainButton) X(tournamentsMainButtonTime)    \
+        X(swapMosaicButton) X(rewardButton) X(leaderboardButton) X(rewardWheelButton) X(inviteButton) X(     \
+            playGameButton) X(playDailyButton) X(mosaicMainButton) X(landmarksMainButton) X(mosaicButton)    \
+            X(galleryButton) X(mosaicPathButton) X(backgroundFadeButton) X(avatarBGFadeButton)               \
+                X(skinSwapIBlock) X(adFreeTimeRemaining) X(backgroundFadeSprite) X(wordsObject) X(           \
+                    wordParticlesRoot) X(progressBarComp) X(progressBar) X(rewardWheel) X(repBannerAd)       \
+                    X(rewardBox) X(prefsPane) X(gameSettingsPane) X(appearancePane) X(rulesPane) X(faqPane)  \
+                        X(privacyPane) X(landmarksPane) X(leaderboardPane) X(dailyProgressPane) X(storePane) \
+                            X(storeContent) X(avatarPane) X(creditsPane) X(galleryPane) X(mosaicPathPane)    \
+                                X(definitionPane) X(whatsNewPane) X(tournamentInfoPane) X(invitePane)        \
+                                    X(tournamentRewardPane) X(referralRewardPane) X(landmarkUpdateCard)      \
+                                        X(rateMosaicPane) X(reportCluePane) X(completeMosaicPane) X(         \
+                                            completeMosaicConfirmPane) X(mosaicSolver) X(defWord)            \
+                                            X(defDefinition) X(outOfGoldDialog) X(replaceReplayMosaicDialog) \
+                                                X(switchDialog) X(deleteDialog) X(mpathLockDialog)           \
+                                                    X(restPurchDialog) X(hfhActiveDialog)                    \
                                                         X(tourCompleteDialog) X(pfxRoot) X(curPFXRoot)       \
                                                             X(crosswordSolverPane)                           \
                                                                 X(theLandmarkControllerObject)               \

@@ -459,6 +459,13 @@ engine::Routine UIController::animatePaneRoutine(engine::GameObject* go, float d
     if (!go) co_return;
     auto* anim = go->getComponent<engine::Animation>();
     if (!anim) anim = go->addComponent<engine::Animation>();
+    anim->addClip(paneClip(show, scale), "PaneAnim");
+    anim->play("PaneAnim");
+    if (audiodelay != -1 && go->getComponent<engine::AudioSource>())
+        playAudioElementAfterDelay(go, audiodelay);
+}
+
+engine::AnimationClip UIController::paneClip(bool show, float scale) {
     engine::AnimationClip clip("PaneAnim");
     constexpr float end = kPanePopSeconds;
     engine::AnimationCurve xy =
@@ -467,10 +474,7 @@ engine::Routine UIController::animatePaneRoutine(engine::GameObject* go, float d
     clip.setCurve("", "localScale.x", xy);
     clip.setCurve("", "localScale.y", xy);
     clip.setCurve("", "localScale.z", engine::AnimationCurve{{0, 1}, {end, 1}});
-    anim->addClip(std::move(clip), "PaneAnim");
-    anim->play("PaneAnim");
-    if (audiodelay != -1 && go->getComponent<engine::AudioSource>())
-        playAudioElementAfterDelay(go, audiodelay);
+    return clip;
 }
 
 void UIController::playAudioElementAfterDelay(engine::GameObject* go, float delay) {

@@ -143,7 +143,7 @@ TEST_F(MosaicControllerTest, TheBonusPieceGoesToTheTrayUntilNoneIsLeft) {
     mosaic->holderStartIdx = 3;
     mosaic->executeItem(MosaicController::kItemPiece, {}, false, false);
     EXPECT_EQ(prefs().mhld.size(), 4u);
-    EXPECT_EQ(mosaic->holderStartIdx, 0);
+    EXPECT_EQ(mosaic->holderStartIdx, 1);
     EXPECT_TRUE(mosaic->pieceButtonHidden);
 }
 
@@ -240,11 +240,14 @@ TEST_F(MosaicControllerTest, LeavingAndComingBackAtOnceKeepsTheNewBoardsPieces) 
     EXPECT_TRUE(mosaic->boardShowing);
     EXPECT_TRUE(board->activeSelf());
     EXPECT_FALSE(mosaic->puzzleCleared);
-    // The removal ran before the opening, never after it: drawing the board can use the pool.
+    // The removal ran before the opening, never after it: the new board drew its pieces (11 and 12 on
+    // the board, 21 in the tray) from the pool, and they stay.
+    std::set<std::string> drawn;
     for (auto* piece : pieces) {
-        EXPECT_EQ(piece->name(), "XX");
-        piece->setActive(true);
+        EXPECT_TRUE(piece->activeSelf());
+        drawn.insert(piece->name());
     }
+    EXPECT_EQ(drawn, (std::set<std::string>{"11", "12", "21"}));
     run(1.0);
     for (auto* piece : pieces) EXPECT_TRUE(piece->activeSelf());
     EXPECT_TRUE(mosaic->boardShowing);

@@ -331,6 +331,58 @@ TEST_F(DrawListTest, WorldSpritesAndParticlesGoThroughTheMainCamera) {
     EXPECT_EQ(particles, 3);
 }
 
+TEST_F(DrawListTest, AJigsawPieceCarriesItsPictureWindowMaskAndBorder) {
+    // A 1,000-pixel picture drawn 9.5 units wide, windowed to cell (2, 1) of a 4 x 4 board.
+    engine::Resources::registerSprite(
+        "Sprites/Pic", engine::Sprite{"Pic", "", "pic.jpg", {0, 0, 1000, 1000}, {10, 10}, {0.5f, 0.5f}});
+    engine::Resources::registerSprite(
+        "PuzzlePieces/00",
+        engine::Sprite{"00", "", "mask00.png", {0, 0, 256, 256}, {2.56f, 2.56f}, {0.5f, 0.5f}});
+    engine::Resources::registerSprite(
+        "PuzzlePieces/06",
+        engine::Sprite{"06", "", "mask06.png", {0, 0, 256, 256}, {2.56f, 2.56f}, {0.5f, 0.5f}});
+    auto* piece = scene.createRoot("21");
+    const float a = 0.25f, w = 1.7094f * a, b = (w - a) / 2;
+    piece->transform().localScale = {1.7094f / 4, 1.7094f / 4, 1};
+    auto* sr = piece->addComponent<engine::SpriteRenderer>();
+    sr->sprite = "Sprites/Pic";
+    sr->size = {9.5f, 9.5f};
+    sr->material.setVector("_Scale", {w, w, 0, 0});
+    sr->material.setVector("_Offset", {a * 1 - b, a * 3 - b, 0, 0});
+    sr->material.setTexture("_Cutter", "PuzzlePieces/06");
+    sr->material.setFloat("_Rotation", -90);
+    sr->material.setFloat("_Border", 1);
+    auto* plain = scene.createRoot("Plain");
+    auto* psr = plain->addComponent<engine::SpriteRenderer>();
+    psr->sprite = "Sprites/Pic";
+    psr->material.setTexture("_Cutter", "PuzzlePieces/7E");  // no such mask
+    engine::LogCapture log;
+    build();
+
+    const DrawItem* item = itemOf(piece);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->piece);
+    EXPECT_EQ(item->texture, "pic.jpg");
+    EXPECT_EQ(item->piece->cutter, "mask06.png");
+    EXPECT_FLOAT_EQ(item->piece->rotation, -90);
+    EXPECT_FLOAT_EQ(item->piece->border, 1);
+    // The window, in the picture's pixels from its lower-left: 1.7094 cells wide round the cell.
+    EXPECT_NEAR(item->piece->window.x, 1000 * (a - b), 0.01f);
+    EXPECT_NEAR(item->piece->window.y, 1000 * (3 * a - b), 0.01f);
+    EXPECT_NEAR(item->piece->window.width, 1000 * w, 0.01f);
+    // Drawn 9.5 x 1.7094 / 4 units wide, at 100 pixels a unit; the piece is cut by the back end, so
+    // its vertices span its own picture from 0 to 1.
+    EXPECT_NEAR(boundsOf(*item).width, 950 * 1.7094f / 4, 0.01f);
+    for (const auto& v : item->vertices) {
+        EXPECT_TRUE(v.uv.x == 0 || v.uv.x == 1);
+        EXPECT_TRUE(v.uv.y == 0 || v.uv.y == 1);
+    }
+    // A mask the store does not hold cuts a plain square; no border asked, none drawn.
+    ASSERT_TRUE(itemOf(plain) && itemOf(plain)->piece);
+    EXPECT_EQ(itemOf(plain)->piece->cutter, "mask00.png");
+    EXPECT_FLOAT_EQ(itemOf(plain)->piece->border, 0);
+}
+
 TEST_F(DrawListTest, LabelsAreOneItemPerLineAtTheirAlignment) {
     auto* go = canvas->createChild("Label");
     go->rect().sizeDelta = {400, 200};

@@ -356,6 +356,7 @@ struct BenchTotals {
     int frames = 0;
     double firstStart = 0, lastStart = 0;
     double threadCpu = 0, processCpu = 0, step = 0, build = 0, draw = 0, present = 0;
+    double longest = 0;  // the longest time from one frame's start to the next's
 };
 
 void printBench(const BenchTotals& t, int target) {
@@ -365,9 +366,9 @@ void printBench(const BenchTotals& t, int target) {
     std::printf(
         "Bench: %d frames in %.2f s, %.1f frames per second (target %d); CPU per frame %.2f ms on the main "
         "thread, %.2f ms in the whole process; wall time per frame: step %.2f ms, draw list %.2f ms, drawing "
-        "%.2f ms, presenting %.2f ms\n",
+        "%.2f ms, presenting %.2f ms; longest frame %.1f ms\n",
         t.frames, span, (n - 1) / span, target, 1000 * t.threadCpu / n, 1000 * t.processCpu / n,
-        1000 * t.step / n, 1000 * t.build / n, 1000 * t.draw / n, 1000 * t.present / n);
+        1000 * t.step / n, 1000 * t.build / n, 1000 * t.draw / n, 1000 * t.present / n, 1000 * t.longest);
     std::fflush(stdout);
 }
 
@@ -590,6 +591,7 @@ int runWindowed(const WindowOptions& o) {
             bench.draw += drawn - built;
             bench.present += frameEnd - drawn;
             if (bench.frames == 1) bench.firstStart = frameStart;
+            if (bench.frames > 1) bench.longest = std::max(bench.longest, frameStart - bench.lastStart);
             bench.lastStart = frameStart;
             if (bench.frames >= o.benchFrames) break;
         }

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/Log.h"
+#include "platform/PieceCutter.h"
 
 namespace engine {
 namespace {
@@ -15,6 +18,17 @@ namespace {
 // Labels drawn in no frame for this long are let go once the cache is big.
 constexpr int64_t kLabelFrames = 120;
 constexpr size_t kLabelCacheSize = 512;
+// Piece pictures drawn in no frame for this long are let go once there are many.
+constexpr int64_t kPieceFrames = 240;
+constexpr size_t kPieceCacheSize = 400;
+// A glowing border is made in steps of a tenth, so a glow's few frames share their pictures.
+constexpr float kBorderSteps = 10;
+// Seconds of a frame that may go to cutting new piece pictures.
+constexpr double kCutBudget = 0.004;
+
+double seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 bool wantsBold(const std::string& font) {
     std::string lower(font);
@@ -109,6 +123,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
 
 SdlRenderer::~SdlRenderer() {
     for (auto& [file, p] : pictures_) SDL_DestroyTexture(p.texture);
+    for (auto& page : piecePages_) SDL_DestroyTexture(page.texture);
+    for (auto& [file, s] : surfaces_)
+        if (s) SDL_FreeSurface(s);
     for (auto& [key, l] : texts_)
         if (l.texture && l.texture != page_) SDL_DestroyTexture(l.texture);
     if (page_) SDL_DestroyTexture(page_);
@@ -187,6 +204,107 @@ SDL_Texture* SdlRenderer::greyTexture(const std::string& file) {
     return t;
 }
 
+SDL_Surface* SdlRenderer::pixels(const std::string& file) {
+    if (auto it = surfaces_.find(file); it != surfaces_.end()) return it->second;
+    SDL_Surface* loaded = file.empty() ? nullptr : IMG_Load(file.c_str());
+    SDL_Surface* s = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    if (loaded) SDL_FreeSurface(loaded);
+    if (!s && !file.empty())
+        Log::error("Picture cannot be read for a piece: " + file + " (" + IMG_GetError() + ")");
+    surfaces_.emplace(file, s);
+    return s;
+}
+
+const SdlRenderer::PieceTexture* SdlRenderer::pieceTexture(const DrawItem& item) {
+    const PieceLook& look = *item.piece;
+    const float border = std::round(look.border * kBorderSteps) / kBorderSteps;
+    char numbers[160];
+    std::snprintf(numbers, sizeof numbers, "%.2f %.2f %.2f %.2f %.1f %.1f", look.window.x, look.window.y,
+                  look.window.width, look.window.height, look.rotation, border);
+    std::string key = item.texture + '\x1f' + look.cutter + '\x1f' + numbers;
+    if (auto it = pieces_.find(key); it != pieces_.end()) {
+        it->second.lastUsed = frame_;
+        lastPieceOf_[item.object] = it->first;
+        return it->second.texture ? &it->second : nullptr;
+    }
+    // A frame recuts pieces for a few milliseconds at most (a picture arriving recuts every piece at
+    // once); the others show what they showed before until a later frame. A piece showing for the
+    // first time is always cut: the board's pop-ins are spread over many frames already.
+    if (cutThisFrame_ > kCutBudget) {
+        const auto last = lastPieceOf_.find(item.object);
+        const auto shown = last == lastPieceOf_.end() ? pieces_.end() : pieces_.find(last->second);
+        if (shown != pieces_.end() && shown->second.texture) {
+            shown->second.lastUsed = frame_;
+            return &shown->second;
+        }
+    }
+    const double cutStart = seconds();
+    const int size = pieceTextureSize(look);
+    // Cells come in steps of 64 pixels; a page of the size with a free cell, or a new page.
+    const int cell = (size + 63) / 64 * 64;
+    PiecePage* page = nullptr;
+    for (PiecePage& p : piecePages_)
+        if (p.cell == cell && !p.free.empty()) page = &p;
+    if (!page) {
+        PiecePage fresh;
+        fresh.cell = cell;
+        fresh.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                          kPiecePageSize, kPiecePageSize);
+        if (fresh.texture) {
+            SDL_SetTextureBlendMode(fresh.texture, SDL_BLENDMODE_BLEND);
+            const int cells = (kPiecePageSize / cell) * (kPiecePageSize / cell);
+            for (int c = cells - 1; c >= 0; --c) fresh.free.push_back(c);
+            piecePages_.push_back(std::move(fresh));
+            page = &piecePages_.back();
+        }
+    }
+    PieceTexture entry;
+    entry.lastUsed = frame_;
+    if (page) {
+        SDL_Surface* picture = pixels(item.texture);
+        SDL_Surface* mask = pixels(look.cutter);
+        auto view = [](SDL_Surface* s) {
+            return s ? PixelView{static_cast<const uint8_t*>(s->pixels), s->w, s->h, s->pitch} : PixelView{};
+        };
+        PieceLook rounded = look;
+        rounded.border = border;
+        if (picture) SDL_LockSurface(picture);
+        if (mask) SDL_LockSurface(mask);
+        cutPiece(view(picture), view(mask), rounded, size, pieceBuffer_);
+        if (mask) SDL_UnlockSurface(mask);
+        if (picture) SDL_UnlockSurface(picture);
+        const int index = page->free.back();
+        page->free.pop_back();
+        const int perRow = kPiecePageSize / page->cell;
+        entry.rect = {index % perRow * page->cell, index / perRow * page->cell, size, size};
+        entry.texture = page->texture;
+        entry.page = static_cast<size_t>(page - piecePages_.data());
+        // The batch drawn so far may not see the page change under it.
+        flush();
+        SDL_UpdateTexture(page->texture, &entry.rect, pieceBuffer_.data(), size * 4);
+    }
+    cutThisFrame_ += seconds() - cutStart;
+    auto placed = pieces_.emplace(std::move(key), entry).first;
+    lastPieceOf_[item.object] = placed->first;
+    return placed->second.texture ? &placed->second : nullptr;
+}
+
+void SdlRenderer::forgetOldPieces() {
+    if (pieces_.size() <= kPieceCacheSize) return;
+    for (auto it = pieces_.begin(); it != pieces_.end();) {
+        if (frame_ - it->second.lastUsed > kPieceFrames) {
+            if (it->second.texture) {
+                PiecePage& page = piecePages_[it->second.page];
+                const int perRow = kPiecePageSize / page.cell;
+                page.free.push_back(it->second.rect.y / page.cell * perRow + it->second.rect.x / page.cell);
+            }
+            it = pieces_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 const SdlRenderer::Label* SdlRenderer::label(const DrawItem& item) {
     std::string key = item.font;
     key += '\x1f';
@@ -255,6 +373,9 @@ void SdlRenderer::flush() {
 
 void SdlRenderer::draw(const DrawList& list) {
     ++frame_;
+    cutThisFrame_ = 0;
+    // Objects gone from the scene leave no entry behind.
+    if (lastPieceOf_.size() > 4 * kPieceCacheSize) lastPieceOf_.clear();
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -272,11 +393,17 @@ void SdlRenderer::draw(const DrawList& list) {
 
     for (const DrawItem& item : list.items) {
         // How this item's texture coordinates map into the texture it is drawn from.
-        enum class Map { White, Pixels, Label } map = Map::White;
+        enum class Map { White, Pixels, Label, Unit } map = Map::White;
         SDL_Texture* texture = page_;
         float uScale = 1, vScale = 1;
         const Label* text = nullptr;
-        if (item.source == DrawItem::Source::Texture) {
+        const PieceTexture* piece = nullptr;
+        if (item.source == DrawItem::Source::Texture && item.piece) {
+            piece = pieceTexture(item);
+            if (!piece) continue;
+            texture = piece->texture;
+            map = Map::Unit;
+        } else if (item.source == DrawItem::Source::Texture) {
             if (const Picture* p = picture(item.texture, item.grey); p && p->width > 0 && p->height > 0) {
                 texture = p->texture;
                 uScale = 1.0f / static_cast<float>(p->width);
@@ -315,6 +442,14 @@ void SdlRenderer::draw(const DrawList& list) {
                 case Map::Pixels:
                     sv.tex_coord = {v.uv.x * uScale, 1 - v.uv.y * vScale};
                     break;
+                case Map::Unit: {
+                    // Half a pixel in from the cell's edges, so smooth sampling keeps to its piece.
+                    const float w = static_cast<float>(piece->rect.w), h = static_cast<float>(piece->rect.h);
+                    const float page = kPiecePageSize;
+                    sv.tex_coord = {(piece->rect.x + 0.5f + v.uv.x * (w - 1)) / page,
+                                    (piece->rect.y + 0.5f + (1 - v.uv.y) * (h - 1)) / page};
+                    break;
+                }
                 case Map::Label:
                     sv.tex_coord = {(text->rect.x + v.uv.x * text->rect.w) / text->textureWidth,
                                     (text->rect.y + (1 - v.uv.y) * text->rect.h) / text->textureHeight};
@@ -326,6 +461,7 @@ void SdlRenderer::draw(const DrawList& list) {
     flush();
     SDL_RenderSetClipRect(renderer_, nullptr);
     forgetOldLabels();
+    forgetOldPieces();
 }
 
 }  // namespace engine

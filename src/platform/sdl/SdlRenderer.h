@@ -94,6 +94,12 @@ class SdlRenderer {
     const Picture* picture(const std::string& file, bool grey = false);
     SDL_Texture* greyTexture(const std::string& file);
     const Label* label(const DrawItem& item);
+    // The cut-out picture of a jigsaw piece, made when first drawn; nullptr when it cannot be.
+    struct PieceTexture;
+    const PieceTexture* pieceTexture(const DrawItem& item);
+    // A picture file's pixels as RGBA rows from the top; nullptr when it cannot be read.
+    SDL_Surface* pixels(const std::string& file);
+    void forgetOldPieces();
     bool placeOnPage(int w, int h, SDL_Rect& out);
     void resetPage();
     void forgetOldLabels();
@@ -104,6 +110,28 @@ class SdlRenderer {
     std::unordered_map<std::string, Picture> pictures_;
     std::unordered_set<std::string> badPictures_;
     std::unordered_map<std::string, Label> texts_;
+    // Piece pictures share pages, in square cells of one size per page, so a board of pieces goes to
+    // the renderer in a few calls.
+    static constexpr int kPiecePageSize = 2048;
+    struct PieceTexture {
+        SDL_Texture* texture = nullptr;  // a page
+        SDL_Rect rect{0, 0, 0, 0};       // where it lies on its page
+        size_t page = 0;
+        int64_t lastUsed = 0;
+    };
+    struct PiecePage {
+        SDL_Texture* texture = nullptr;
+        int cell = 0;
+        std::vector<int> free;  // free cells, by index
+    };
+    std::unordered_map<std::string, PieceTexture> pieces_;
+    std::vector<PiecePage> piecePages_;
+    // The piece picture each object showed last, shown on while its new one waits for a later frame.
+    std::unordered_map<const GameObject*, std::string> lastPieceOf_;
+    // Seconds spent cutting pieces in this frame.
+    double cutThisFrame_ = 0;
+    std::unordered_map<std::string, SDL_Surface*> surfaces_;
+    std::vector<uint8_t> pieceBuffer_;
     SDL_Texture* page_ = nullptr;
     std::vector<Shelf> shelves_;
     int pageTop_ = 0;
