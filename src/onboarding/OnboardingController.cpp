@@ -255,8 +255,9 @@ void OnboardingController::checkForOBToRun() {
             runOBFirstGame();
             break;
         default:
-            // The other chosen steps start with their own scripts; until a step has one, the rules
-            // choose it again at every check and nothing starts.
+            // A step whose script this controller does not run yet is not held as chosen: the screens
+            // that wait while a step is chosen (board input, main buttons) would otherwise wait for ever.
+            GameModel::nextOBState = GameModel::OB_NIL;
             break;
     }
 }
