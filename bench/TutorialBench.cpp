@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "ShippedGame.h"
 #include "bot/HeadlessPlay.h"
 #include "model/GameModel.h"
 #include "onboarding/OnboardingController.h"
@@ -36,18 +37,7 @@ void BM_MainSceneFrameWithTutorialPaneAndDragHand(benchmark::State& state) {
     std::filesystem::create_directories(dir);
     engine::DataFolder::setRoot(dir.string());
     engine::ScopedManualClock clock(1735689600.0);
-    GameModel::ResetForTests();
-    engine::Settings::reset();
-    engine::Settings::loadShipped();
-    engine::Services::installHeadless();
-    engine::Services::headless<engine::HeadlessBackend>().setAutoReply(
-        [](const engine::HeadlessBackend::Call&) {
-            return std::optional<engine::HeadlessBackend::Reply>(engine::BackendError{503, 0, "offline"});
-        });
-    engine::Resources::setRoot(std::string(VANTORIL_BUILD_ASSETS) + "/Resources");
-    engine::AssetDelivery::setRoot(std::filesystem::path(VANTORIL_BUILD_ASSETS).parent_path().string());
-    engine::SceneLoader::resetSearchDirs();
-    registerGameComponents();
+    bench::useShippedGameOffline();
     PlayBotOptions o;
     o.levels = 0;  // stops once the first board is on screen
     o.print = [](const std::string&) {};
