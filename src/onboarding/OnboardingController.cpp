@@ -201,6 +201,11 @@ engine::GameObject* OnboardingController::obObject(const std::string& name) cons
     return it == obObjects.end() ? nullptr : it->second;
 }
 
+std::string OnboardingController::pointerTargetName(int32_t pointer) {
+    const PointerTarget* t = pointerTarget(pointer);
+    return t ? t->target : "";
+}
+
 std::string OnboardingController::objectName(const char* kind, int32_t number) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%s%03d", kind, static_cast<int>(number));

@@ -79,6 +79,9 @@ class OnboardingController : public engine::Behaviour<OnboardingController>, pub
     static std::string stepName(int32_t step);
     // The first board of a new player, which the first-game script is written for, is in play.
     static bool fixedFirstBoardInPlay();
+    // The object the universal pointer of `pointer` points at ("" for none; the own leaderboard row
+    // for 441 is found at run time).
+    static std::string pointerTargetName(int32_t pointer);
     // "Pane" or "Pointer" + the number in at least three digits.
     static std::string objectName(const char* kind, int32_t number);
 
