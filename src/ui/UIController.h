@@ -107,6 +107,8 @@ class UIController : public engine::Behaviour<UIController>, public engine::Call
     int32_t lastRegion = 0;
     // The pending deactivation of the crossword pane.
     engine::RoutineHandle crCrosswordDeactivate;
+    // A show of the crossword pane still waiting for its delay; hiding the pane drops it.
+    engine::RoutineHandle crCrosswordShow;
     bool tmbShowing = false;
     bool pgVisible = false;
     bool firstEnable = true;
@@ -465,22 +467,23 @@ class UIController : public engine::Behaviour<UIController>, public engine::Call
     X(prefsButton)                                                                                           \
     X(goldIndicator)                                                                                         \
     X(mosaicTokenIndicator)                                                                                  \
-    X(backButton) X(playNextLevelButton) X(tournamentsInfoButton) X(tournamentsMainButton) X(                \
-        tournamentsMainButtonTime) X(swapMosaicButton) X(rewardButton) X(leaderboardButton)                  \
-        X(rewardWheelButton) X(inviteButton) X(playGameButton) X(playDailyButton) X(mosaicMainButton) X(     \
-            landmarksMainButton) X(mosaicButton) X(galleryButton) X(mosaicPathButton)                        \
-            X(backgroundFadeButton) X(avatarBGFadeButton) X(skinSwapIBlock) X(adFreeTimeRemaining) X(        \
-                backgroundFadeSprite) X(wordsObject) X(wordParticlesRoot) X(progressBarComp) X(progressBar)  \
-                X(rewardWheel) X(repBannerAd) X(rewardBox) X(prefsPane) X(gameSettingsPane)                  \
-                    X(appearancePane) X(rulesPane) X(faqPane) X(privacyPane) X(landmarksPane)                \
-                        X(leaderboardPane) X(dailyProgressPane) X(storePane) X(storeContent) X(avatarPane)   \
-                            X(creditsPane) X(galleryPane) X(mosaicPathPane) X(definitionPane)                \
-                                X(whatsNewPane) X(tournamentInfoPane) X(invitePane) X(tournamentRewardPane)  \
-                                    X(referralRewardPane) X(landmarkUpdateCard) X(rateMosaicPane)            \
-                                        X(reportCluePane) X(completeMosaicPane) X(completeMosaicConfirmPane) \
-                                            X(mosaicSolver) X(defWord) X(defDefinition) X(outOfGoldDialog)   \
-                                                X(replaceReplayMosaicDialog) X(switchDialog) X(deleteDialog) \
-                                                    X(mpathLockDialog) X(restPurchDialog) X(hfhActiveDialog) \
+    X(backButton)                                                                                            \
+    X(playNextLevelButton) X(tournamentsInfoButton) X(tournamentsMainButton) X(tournamentsMainButtonTime)    \
+        X(swapMosaicButton) X(rewardButton) X(leaderboardButton) X(rewardWheelButton) X(inviteButton) X(     \
+            playGameButton) X(playDailyButton) X(mosaicMainButton) X(landmarksMainButton) X(mosaicButton)    \
+            X(galleryButton) X(mosaicPathButton) X(backgroundFadeButton) X(avatarBGFadeButton)               \
+                X(skinSwapIBlock) X(adFreeTimeRemaining) X(backgroundFadeSprite) X(wordsObject) X(           \
+                    wordParticlesRoot) X(progressBarComp) X(progressBar) X(rewardWheel) X(repBannerAd)       \
+                    X(rewardBox) X(prefsPane) X(gameSettingsPane) X(appearancePane) X(rulesPane) X(faqPane)  \
+                        X(privacyPane) X(landmarksPane) X(leaderboardPane) X(dailyProgressPane) X(storePane) \
+                            X(storeContent) X(avatarPane) X(creditsPane) X(galleryPane) X(mosaicPathPane)    \
+                                X(definitionPane) X(whatsNewPane) X(tournamentInfoPane) X(invitePane)        \
+                                    X(tournamentRewardPane) X(referralRewardPane) X(landmarkUpdateCard)      \
+                                        X(rateMosaicPane) X(reportCluePane) X(completeMosaicPane) X(         \
+                                            completeMosaicConfirmPane) X(mosaicSolver) X(defWord)            \
+                                            X(defDefinition) X(outOfGoldDialog) X(replaceReplayMosaicDialog) \
+                                                X(switchDialog) X(deleteDialog) X(mpathLockDialog)           \
+                                                    X(restPurchDialog) X(hfhActiveDialog)                    \
                                                         X(tourCompleteDialog) X(pfxRoot) X(curPFXRoot)       \
                                                             X(crosswordSolverPane)                           \
                                                                 X(theLandmarkControllerObject)               \
