@@ -36,6 +36,7 @@
 #include "startup/SplashScreenController.h"
 #include "startup/TournamentAuthoring.h"
 #include "storage/CustCrypto.h"
+#include "ui/UIController.h"
 
 namespace {
 
@@ -62,8 +63,8 @@ const char* kUsage =
     "                    --play 0 stops once a board is on screen and prints its cells' screen points\n"
     "  --seed S          the play bot's seed (default 1)\n"
     "  --shots DIR       with --play in a window: a screenshot of every board while its first letter\n"
-    "                    is dragged,\n"
-    "                    DIR/board-NN.png, each followed by what it shows where\n"
+    "                    is dragged, DIR/board-NN.png, and of the board leaving for the rewards,\n"
+    "                    DIR/handover-NN-KK.png, each followed by what it shows where\n"
     "  --shot-hold S     with --shots: the first letter is held S seconds before the screenshot\n"
     "                    (default 0.67; the first board's tutorial shows its drag hand after 1.5)\n"
     "  --settings-tour   after its levels (with --play 0 at once) the play bot opens the settings, turns "
@@ -317,13 +318,11 @@ int main(int argc, char** argv) {
             window.scene = "Startup";
             hand = std::make_shared<MouseHand>();
             auto botSlot = std::make_shared<PlayBot*>(nullptr);
+            std::function<void(const std::string&)> shoot;
             if (!shotsDir.empty()) {
                 std::error_code ec;
                 std::filesystem::create_directories(shotsDir, ec);
-                botOptions.whileFirstDrag = [shotsDir, botSlot] {
-                    char name[32];
-                    std::snprintf(name, sizeof name, "/board-%02d.png", GameModel::localGamesPlayed() + 1);
-                    const std::string file = shotsDir + name;
+                shoot = [botSlot](const std::string& file) {
                     engine::requestWindowShot(file, [file, botSlot](const engine::DrawList& list) {
                         const PlayboardController* view = *botSlot ? (*botSlot)->boardView() : nullptr;
                         if (!view) return;
@@ -331,6 +330,11 @@ int main(int argc, char** argv) {
                                     describePlayScreenShot(list, *view).c_str());
                         std::fflush(stdout);
                     });
+                };
+                botOptions.whileFirstDrag = [shotsDir, shoot] {
+                    char name[32];
+                    std::snprintf(name, sizeof name, "/board-%02d.png", GameModel::localGamesPlayed() + 1);
+                    shoot(shotsDir + name);
                 };
             }
             bot = std::make_shared<PlayBot>(botOptions, *hand);
@@ -344,10 +348,24 @@ int main(int argc, char** argv) {
             // the start-up.
             if (botOptions.levels == 0 && botOptions.visit.empty() && !window.screenshotReady)
                 window.screenshotReady = [] { return false; };
-            window.onFrame = [hand, bot](engine::WindowMouse& mouse) -> std::optional<int> {
+            // With --shots, the first frames after a solved board (the board leaving for the reward
+            // sequence) are pictured too, every third frame.
+            auto handOverFrame = std::make_shared<int>(-1);
+            window.onFrame = [hand, bot, shoot, shotsDir,
+                              handOverFrame](engine::WindowMouse& mouse) -> std::optional<int> {
                 engine::Engine* engine = engine::Engine::current();
                 if (!engine) return std::nullopt;
                 hand->mouse = &mouse;
+                if (shoot) {
+                    int& n = *handOverFrame;
+                    n = GameModel::theUIState == UIController::UI_IN_WORDSCOUNT ? n + 1 : -1;
+                    if (n >= 0 && n <= 24 && n % 3 == 0) {
+                        char name[40];
+                        std::snprintf(name, sizeof name, "/handover-%02d-%02d.png",
+                                      GameModel::localGamesPlayed(), n / 3);
+                        shoot(shotsDir + name);
+                    }
+                }
                 const PlayBot::Status s = bot->frame(*engine, engine::Time::unscaledDeltaTime());
                 if (s == PlayBot::Status::Running) return std::nullopt;
                 std::printf("%s\n", bot->summary(engine::Time::realtimeSinceStartup()).c_str());

@@ -86,10 +86,8 @@ bool ProgressionBot::daily(int32_t uiState) {
         if (GameModel::goingToPlay || GameModel::startingGame || GameModel::inUIStateChange ||
             bot_.now_ - bot_.lastPlayAsk_ < 1.0)
             return true;
-        // Today's puzzle is built by the day loop a moment after the main screen comes up; the daily
-        // button plays it (or, once solved, opens the calendar).
-        const Prefs* p = GameModel::gamePrefs.get();
-        if (!p || (p->dpBrd.empty() && p->dpFlg != 3)) return true;
+        // Pressed as soon as it shows, as a player would: today's puzzle may still be building, and the
+        // press waits for it (or, once solved, opens the calendar).
         if (bot_.tapIfShown(ui->playDailyButton)) bot_.lastPlayAsk_ = bot_.now_;
         return true;
     }

@@ -40,6 +40,12 @@ std::string reportedName(const engine::GameObject* go) {
     return "";
 }
 
+bool under(const engine::GameObject* go, const char* name) {
+    for (; go; go = go->parent())
+        if (go->name() == name) return true;
+    return false;
+}
+
 int channel(float v) {
     return std::clamp(static_cast<int>(std::lround(v * 255)), 0, 255);
 }
@@ -106,6 +112,20 @@ std::string describePlayScreenShot(const engine::DrawList& list, const Playboard
                    s.text.find(item.text) == std::string::npos) {
             s.text += " " + item.text;
         }
+    }
+    // The tiles as drawn, where they are (the board may be on its way out), and every piece of the reward
+    // sequence's counters.
+    for (const engine::DrawItem& item : list.items) {
+        const engine::GameObject* go = item.object;
+        if (!go || item.vertices.empty() || item.vertices.front().color.a < 0.02f) continue;
+        const bool tile = item.source != engine::DrawItem::Source::Text && go->name().size() == 8 &&
+                          go->name().rfind("char", 0) == 0;
+        const bool counter = under(go, "WordsObject") || under(go, "ProgressBarComp");
+        if (!tile && !counter) continue;
+        const engine::Rect b = item.bounds();
+        std::snprintf(line, sizeof line, "%s %.0f,%.0f,%.0f,%.0f\n", tile ? "tile" : "counter", b.x,
+                      height - (b.y + b.height), b.width, b.height);
+        out += line;
     }
     for (const std::string& name : order) {
         const Seen& s = seen[name];

@@ -20,6 +20,7 @@
 #include "content/WordLibrary.h"
 #include "model/GameModel.h"
 #include "platform/AssetDelivery.h"
+#include "platform/Audio.h"
 #include "platform/Graphics.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -175,9 +176,18 @@ void checkSceneArt(const Roots& roots, std::vector<std::string>& missing) {
             missing.push_back("scene " + scene + ": sprite " + name + " (" + go.name() + ") is in " +
                               (bare ? "no skin's main atlas" : "no built-in atlas or picture"));
         };
+        auto sound = [&](const engine::GameObject& go, const std::string& clip) {
+            if (clip.empty() || catalog.sounds.count(clip) || !reported.insert("sound " + clip).second)
+                return;
+            missing.push_back("scene " + scene + ": sound " + clip + " (" + go.name() + ") is not built");
+        };
         visitScene(data, [&](const engine::GameObject& go) {
             if (auto* image = go.getComponent<engine::Image>()) sprite(go, image->sprite);
             if (auto* renderer = go.getComponent<engine::SpriteRenderer>()) sprite(go, renderer->sprite);
+            // An object may carry several sources (a reward card has one per hint item).
+            for (const auto& c : go.components())
+                if (const auto* audio = dynamic_cast<const engine::AudioSource*>(c.get()))
+                    sound(go, audio->clip());
         });
     });
 }

@@ -33,9 +33,9 @@ void checkScenes(const GameTextDB* texts, std::vector<std::string>& missing);
 // progress fill, every landmark picture of every state, every described mosaic picture.
 void checkArt(const Roots& roots, std::vector<std::string>& missing);
 
-// Every sprite that every scene file and template names: a bare name ("GoldCoin") is drawn from the
-// skin's main atlas, so every skin's atlas must hold it; "Atlases/FixedAtlas/Check1" is a sprite of a
-// built-in atlas, "Sprites/0000" a built-in picture.
+// Every sprite and sound that every scene file and template names: a bare name ("GoldCoin") is drawn
+// from the skin's main atlas, so every skin's atlas must hold it; "Atlases/FixedAtlas/Check1" is a
+// sprite of a built-in atlas, "Sprites/0000" a built-in picture; a sound ("SFX/Click") is a built effect.
 void checkSceneArt(const Roots& roots, std::vector<std::string>& missing);
 // The tutorial's panes (texts, clips), hands and the objects its pointers point at, in the main scene.
 void checkTutorial(std::vector<std::string>& missing);

@@ -181,8 +181,10 @@ void GameSetupController::eventsLoop() {
 
         // Daily puzzle, on the local day.
         const int32_t L = GameModel::localDayNumber();
-        if (gamesPlayed() > 11 && buildState == 3 && !GameModel::loadingWordLibrary &&
-            !GameModel::playingDaily && p.dpDay < L) {
+        // A daily request waiting for its board is not a daily puzzle in play.
+        if ((gamesPlayed() > 11 || awaitingDaily) && buildState == 3 && !GameModel::loadingWordLibrary &&
+            (!GameModel::playingDaily || awaitingDaily) &&
+            (p.dpDay < L || (awaitingDaily && p.dpBrd.empty()))) {
             engine::Log::info("Need new DAILY puzzle");
             setupPuzzleBuild(true);
             const int32_t month = localMonth();

@@ -313,19 +313,42 @@ void GameSetupController::startGame() {
     engine::Log::info("Start Game");
     GameModel::startingGame = true;
     GameModel::justFinishedLevel = false;
-    if (GameModel::playingDaily && GameModel::gamePrefs && GameModel::gamePrefs->dpFlg == 0) {
-        GameModel::gamePrefs->dpFlg = 1;
-        GameModel::SavePrefs(true, true);
-        if (GameModel::analyticsReady)
-            sendEvent("dp_started", {{"day", static_cast<long long>(GameModel::gamePrefs->dpSlv) + 1}});
-    }
+    if (GameModel::playingDaily && dailyBoardReady()) markDailyStarted();
     startRoutine(loadPlayGameSceneAfterDelay(0.1f));
     if (theUIController) theUIController->checkSuspendedParticles();
+}
+
+void GameSetupController::markDailyStarted() {
+    Prefs* p = GameModel::gamePrefs.get();
+    if (!p || p->dpFlg != 0) return;
+    p->dpFlg = 1;
+    GameModel::SavePrefs(true, true);
+    if (GameModel::analyticsReady) sendEvent("dp_started", {{"day", static_cast<long long>(p->dpSlv) + 1}});
+}
+
+bool GameSetupController::dailyBoardReady() const {
+    const Prefs* p = GameModel::gamePrefs.get();
+    const bool dailyBatch = buildType && buildState >= 0 && buildState <= 2;
+    return p && !dailyBatch && !p->dpBrd.empty() && p->dpDay >= GameModel::localDayNumber();
 }
 
 engine::Routine GameSetupController::loadPlayGameSceneAfterDelay(float delay) {
     for (;;) {
         co_await engine::wait(delay);
+        if (GameModel::playingDaily && !dailyBoardReady()) {
+            // Today's board is not built yet (or a daily batch is about to replace the stored one):
+            // opening now would show an empty or outdated board. The day loop builds it; the request
+            // waits and shortens that batch once, as a level request does.
+            if (!awaitingDaily) engine::Log::info("Play Delay - waiting for the daily puzzle");
+            awaitingDaily = true;
+            if (buildType && buildState >= 0 && buildState <= 2 && builtBoards < buildBoards)
+                buildBoards = builtBoards + 1;
+            continue;
+        }
+        if (awaitingDaily) {
+            awaitingDaily = false;
+            markDailyStarted();
+        }
         const bool levelDone = GameModel::gamePrefs && GameModel::gamePrefs->pDone;
         if (!levelDone || GameModel::playingDaily || GameModel::inTournament) {
             if (!GameModel::crosswordSolverShowing) {

@@ -38,6 +38,10 @@ class GameSetupController : public engine::Behaviour<GameSetupController>, publi
     // ---- play request ----
     uint32_t lastGTP = 0;
     bool playButtonHit = false;
+    // A daily request waits for today's board: the day loop may build it meanwhile.
+    bool awaitingDaily = false;
+    // Today's daily board is built and no daily batch is replacing it.
+    bool dailyBoardReady() const;
 
     // ---- word-pack round ----
     std::vector<int32_t> wpsToLoad;
@@ -211,5 +215,7 @@ class GameSetupController : public engine::Behaviour<GameSetupController>, publi
     engine::GameObject* onboardingObject_ = nullptr;
     void hideBanner();
     engine::Routine loadPlayGameSceneAfterDelay(float delay);
+    // The daily puzzle counts as begun once its board is there (state 1, saved, reported once).
+    void markDailyStarted();
     engine::Routine clearPlayButtonHit();
 };

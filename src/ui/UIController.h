@@ -214,12 +214,16 @@ class UIController : public engine::Behaviour<UIController>, public engine::Call
     // Redraws the store's new-items badge on the gold indicator.
     void updateNewItemsBadge();
     void updateWordsValueSize();
+    // Places the words counter's bubble, number and label for a bubble of that width.
+    void layOutWordsCounter(float bubbleWidth);
     void updateStorePricing();
     void updateAdFreeTimeRemaining();
     void updateTournamentTimeRemaining();
     void updateLandmarkRewardsBadge();
     // The pane pop: scale in to `scale` (or out to 0) after `delay`; its sound after `audiodelay` (-1 none).
     void animatePane(engine::GameObject* go, float delay, float audiodelay, bool show, float scale);
+    // How long a pane takes to pop in or out.
+    static constexpr float kPanePopSeconds = 0.333f;
     void startDimInterface(bool dim);
     void setPlayButtonVisible(bool vis) { pgVisible = vis; }
     void setPlayButtonText(const std::string& title);
@@ -538,6 +542,7 @@ class UIController : public engine::Behaviour<UIController>, public engine::Call
     engine::Routine showObjectAfterDelayRoutine(engine::GameObject* uiObject, float delay, bool show);
     engine::Routine crosswordSolverRoutine(float delay, bool show);
     engine::Routine crosswordDeactivateRoutine();
+    engine::Routine showCountersAfterBoardOut(bool progressBar);
     engine::Routine deactivateAfter(engine::GameObject* go, float delay, uint64_t serial, bool forgetPane);
     engine::Routine fastAnimationDone(float delay);
     engine::Routine animatePaneRoutine(engine::GameObject* go, float delay, float audiodelay, bool show,

@@ -304,7 +304,31 @@ float UIController::wordsBubbleWidth(int32_t w) {
 
 void UIController::updateWordsValueSize() {
     const int32_t twf = GameModel::gameScores ? GameModel::gameScores->local.twf : 0;
-    setSize(uisupport::childAt(wordsObject, "WordsBubble"), wordsBubbleWidth(twf), 128);
+    const float bubble = wordsBubbleWidth(twf);
+    setSize(uisupport::childAt(wordsObject, "WordsBubble"), bubble, 128);
+    layOutWordsCounter(bubble);
+}
+
+void UIController::layOutWordsCounter(float bubbleWidth) {
+    // The bubble with the number sits at the left end of the bar and the label right of it, the whole
+    // centred, so that a wider bubble pushes the label along instead of covering it.
+    constexpr float kGap = 12, kEnd = 24, kValueInset = 20;
+    engine::GameObject* label = uisupport::childAt(wordsObject, "WordsLabel");
+    const auto* labelText = label ? label->getComponent<engine::Text>() : nullptr;
+    const float labelWidth = labelText ? labelText->renderedWidth() + 4 : 0;
+    const float total = bubbleWidth + kGap + labelWidth + kEnd;
+    const float left = -total / 2;
+    if (wordsObject) wordsObject->rect().sizeDelta.x = total;
+    if (engine::GameObject* b = uisupport::childAt(wordsObject, "WordsBubble"))
+        b->rect().anchoredPosition.x = left + bubbleWidth / 2;
+    if (engine::GameObject* v = uisupport::childAt(wordsObject, "WordsValue")) {
+        v->rect().anchoredPosition.x = left + bubbleWidth / 2;
+        v->rect().sizeDelta.x = bubbleWidth - 2 * kValueInset;
+    }
+    if (label) {
+        label->rect().anchoredPosition.x = left + bubbleWidth + kGap + labelWidth / 2;
+        label->rect().sizeDelta.x = labelWidth;
+    }
 }
 
 void UIController::updateFullDisplay() {
@@ -430,11 +454,13 @@ engine::Routine UIController::animatePaneRoutine(engine::GameObject* go, float d
     auto* anim = go->getComponent<engine::Animation>();
     if (!anim) anim = go->addComponent<engine::Animation>();
     engine::AnimationClip clip("PaneAnim");
-    engine::AnimationCurve xy = show ? engine::AnimationCurve{{0, 0}, {0.283f, scale * 1.1f}, {0.333f, scale}}
-                                     : engine::AnimationCurve{{0, scale}, {0.05f, scale * 1.1f}, {0.333f, 0}};
+    constexpr float end = kPanePopSeconds;
+    engine::AnimationCurve xy =
+        show ? engine::AnimationCurve{{0, 0}, {end - 0.05f, scale * 1.1f}, {end, scale}}
+             : engine::AnimationCurve{{0, scale}, {0.05f, scale * 1.1f}, {end, 0}};
     clip.setCurve("", "localScale.x", xy);
     clip.setCurve("", "localScale.y", xy);
-    clip.setCurve("", "localScale.z", engine::AnimationCurve{{0, 1}, {0.333f, 1}});
+    clip.setCurve("", "localScale.z", engine::AnimationCurve{{0, 1}, {end, 1}});
     anim->addClip(std::move(clip), "PaneAnim");
     anim->play("PaneAnim");
     if (audiodelay != -1 && go->getComponent<engine::AudioSource>())

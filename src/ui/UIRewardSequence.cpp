@@ -867,4 +867,7 @@ engine::Routine UIController::rewardsCompleteAfter(float delay) {
     }
     if (p) p->mShow = 0;
     externalPresentMosaic(true);
+    // The cleared marker is kept together with the pieces the mosaic has just issued: a game closed
+    // on the mosaic, or on the main screen after it, would otherwise present the mosaic step again.
+    if (p) GameModel::SavePrefs(true, true);
 }

@@ -420,21 +420,30 @@ void UIController::enterState(eUIState state, eUIState from) {
             showObject(leaderboardButton, true);
             showPane(dailyProgressPane, true, false);
             break;
-        case UI_IN_WORDSCOUNT:
+        case UI_IN_WORDSCOUNT: {
             changeFrameInterval(1);
             updateWordsValueSize();
+            bool bar = false;
             if (!GameModel::inTournament) {
                 if (GameModel::playingDaily) {
                     uisupport::setActiveAt(playDailyButton, "NewIndicator", false);
                 } else {
                     GameModel::justFinishedLevel = true;
-                    showObject(progressBarComp, true);
+                    bar = true;
                 }
             } else if (GameModel::tournamentBoardsRemain() > 0) {
                 GameModel::justFinishedLevel = true;
             }
-            showObject(wordsObject, true);
+            // Straight from the board, the counter and the bar wait for the board to have shrunk away,
+            // which they would otherwise cover while it goes.
+            if (from == UI_IN_CROSSWORD) {
+                startRoutine(showCountersAfterBoardOut(bar));
+            } else {
+                if (bar) showObject(progressBarComp, true);
+                showObject(wordsObject, true);
+            }
             break;
+        }
         case UI_IN_LANDMARK_UPDATE:
             showObject(backgroundFadeButton, true);
             showPane(landmarkUpdateCard, true, false);
@@ -979,6 +988,20 @@ engine::Routine UIController::crosswordSolverRoutine(float delay, bool show) {
         if (crCrosswordDeactivate) stopRoutine(crCrosswordDeactivate);
         crCrosswordDeactivate = startRoutine(crosswordDeactivateRoutine());
     }
+}
+
+engine::Routine UIController::showCountersAfterBoardOut(bool progressBar) {
+    // The pane's pop-out starts on the frame after the move; a pane that never shrinks is waited
+    // for no longer than its animation with some frames to spare.
+    const double began = engine::Time::time();
+    co_await engine::until([this, began] {
+        const engine::GameObject* pane = crosswordSolverPane;
+        return !pane || !pane->activeInHierarchy() || pane->transform().localScale.x <= 0.001f ||
+               engine::Time::time() - began > kPanePopSeconds + 0.2;
+    });
+    if (curState != UI_IN_WORDSCOUNT) co_return;
+    if (progressBar) showObject(progressBarComp, true);
+    showObject(wordsObject, true);
 }
 
 engine::Routine UIController::crosswordDeactivateRoutine() {

@@ -70,9 +70,9 @@ TEST(ContentCheckTest, ArtTheDatabasesNeedIsNamedWhenTheDeliveredArtIsGone) {
     EXPECT_TRUE(names(missing, "Assets/Mosaics/0750.png"));
 }
 
-// A scene naming a sprite nobody builds fails the check, one line per name; what the scenes may name
-// passes: a skin sprite bare, a sprite of a built-in atlas by its atlas.
-TEST(ContentCheckTest, SceneNamingAnUnknownSpriteFails) {
+// A scene naming a sprite or a sound nobody builds fails the check, one line per name; what the scenes
+// may name passes: a skin sprite bare, a sprite of a built-in atlas by its atlas, a built effect sound.
+TEST(ContentCheckTest, SceneNamingAnUnknownSpriteOrSoundFails) {
     engine::LogCapture quiet;
     GameModel::ResetForTests();
     registerGameComponents();
@@ -84,18 +84,23 @@ TEST(ContentCheckTest, SceneNamingAnUnknownSpriteFails) {
                     {"name": "Lock", "components": [{"type": "Image", "sprite": "Atlases/FixedAtlas/ButMPathLock"}]},
                     {"name": "Gone", "components": [{"type": "Image", "sprite": "ItemXNor"}]},
                     {"name": "NotFixed", "components": [{"type": "Image", "sprite": "Atlases/FixedAtlas/GoldCoin"}]},
-                    {"name": "Again", "components": [{"type": "Image", "sprite": "ItemXNor"}]}]}],
-     "templates": {"Tile": {"name": "Tile", "components": [{"type": "SpriteRenderer", "sprite": "NoTile"}]}}})";
+                    {"name": "Again", "components": [{"type": "Image", "sprite": "ItemXNor"}]},
+                    {"name": "Clicks", "components": [{"type": "AudioSource", "clip": "SFX/Click"}]},
+                    {"name": "Bumps", "components": [{"type": "AudioSource", "clip": "SFX/NoSuchBump"}]}]}],
+     "templates": {"Tile": {"name": "Tile", "components": [{"type": "SpriteRenderer", "sprite": "NoTile"},
+                                                          {"type": "AudioSource", "clip": "SFX/TileX"}]}}})";
     engine::SceneLoader::setSearchDirs({dir.string()});
     std::vector<std::string> missing;
     contentcheck::checkSceneArt(contentcheck::defaultRoots(), missing);
     engine::SceneLoader::resetSearchDirs();
     std::string all;
     for (const auto& l : missing) all += l + "\n";
-    EXPECT_EQ(missing.size(), 3u) << all;
+    EXPECT_EQ(missing.size(), 5u) << all;
     EXPECT_TRUE(names(missing, "scene Odd: sprite ItemXNor (Gone) is in no skin's main atlas")) << all;
     EXPECT_TRUE(names(missing, "sprite Atlases/FixedAtlas/GoldCoin (NotFixed)")) << all;
     EXPECT_TRUE(names(missing, "sprite NoTile (Tile)")) << all;
+    EXPECT_TRUE(names(missing, "scene Odd: sound SFX/NoSuchBump (Bumps) is not built")) << all;
+    EXPECT_TRUE(names(missing, "sound SFX/TileX (Tile)")) << all;
 }
 
 }  // namespace

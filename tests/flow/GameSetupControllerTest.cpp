@@ -357,6 +357,8 @@ TEST_F(GameSetupTest, PlayRequestBranches) {
     EXPECT_EQ(ui_->calls.back(), "button leaderboard");
 
     // A daily puzzle: starts it once and opens the crossword screen; a second request waits.
+    prefs().dpBrd = testboards::board({1, 2, 3});
+    prefs().dpDay = GameModel::localDayNumber();
     prefs().dpFlg = 0;
     prefs().dpSlv = 6;
     GameModel::analyticsReady = true;
@@ -398,6 +400,48 @@ TEST_F(GameSetupTest, APlayRequestWhileTheNextLevelIsBuildingWaitsAndShortensThe
     EXPECT_EQ(ui_->calls, (std::vector<std::string>{"crossword"})) << "opens once the board is in play";
     EXPECT_FALSE(prefs().pDone);
 }
+
+// The daily button pressed before today's board is there: nothing opens until the day loop has built
+// it, then the crossword opens on today's board, begun.
+struct DailyCase {
+    const char* what;
+    bool storedBoard;  // a board of an earlier day is stored
+    int32_t daysAgo;   // the day it was built (none: the record's first day)
+    int32_t flag;      // its state: 0 new, 1 started
+};
+
+class DailyRequestTest : public GameSetupTest, public ::testing::WithParamInterface<DailyCase> {};
+
+TEST_P(DailyRequestTest, WaitsForTodaysBoardThenOpensIt) {
+    if (GameModel::theWordLibrary->words.empty()) GTEST_SKIP() << "no spelling list installed";
+    const DailyCase& c = GetParam();
+    GameModel::gameScores->local.tgp = 12;
+    const std::string old = c.storedBoard ? testboards::board({1, 2, 3}) : "";
+    prefs().dpBrd = old;
+    prefs().dpDay = c.daysAgo < 0 ? 0 : GameModel::localDayNumber() - c.daysAgo;
+    prefs().dpFlg = c.flag;
+    GameSetupController& setup = start();
+    engine::LogCapture log;
+    setup.playGame(1);
+    driver_->advanceFrames(3);
+    EXPECT_TRUE(ui_->calls.empty()) << c.what << ": opened before today's board was built";
+    EXPECT_TRUE(log.contains("Play Delay - waiting for the daily puzzle")) << c.what;
+    for (int i = 0; i < 2000 && ui_->calls.empty(); ++i) driver_->advanceFrames(1);
+    ASSERT_EQ(ui_->calls, (std::vector<std::string>{"crossword"})) << c.what;
+    EXPECT_EQ(prefs().dpDay, GameModel::localDayNumber()) << c.what;
+    EXPECT_NE(prefs().dpBrd, old) << c.what;
+    Playboard shown;
+    ASSERT_TRUE(shown.unBundlePlayboard(prefs().dpBrd)) << c.what;
+    EXPECT_FALSE(shown.playWords.empty()) << c.what << ": an empty board";
+    EXPECT_EQ(prefs().dpFlg, 1) << c.what << ": today's puzzle counts as begun";
+    EXPECT_FALSE(setup.awaitingDaily);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, DailyRequestTest,
+                         ::testing::Values(DailyCase{"never built", false, -1, 0},
+                                           DailyCase{"yesterday's, begun", true, 1, 1},
+                                           DailyCase{"yesterday's, new", true, 1, 0}),
+                         [](const auto& info) { return std::to_string(info.index); });
 
 TEST_F(GameSetupTest, WordPackRoundLoadsEachMissingPackOnceAndReportsFailures) {
     testsupport::TempFolder delivered;

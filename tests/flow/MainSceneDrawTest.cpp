@@ -1,11 +1,16 @@
 // What the shipped main scene draws: the play screen's tiles with their letters, the HUD inside the
-// screen on phone and tablet, and no chest while no reward sequence runs.
+// screen on phone and tablet, no chest while no reward sequence runs, nothing of the HUD over the board
+// while it leaves for the reward sequence, and a words counter that holds its number and label.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bot/PlayBot.h"
 #include "flow/GameSetupController.h"
+#include "platform/AssetDelivery.h"
 #include "platform/Camera.h"
 #include "platform/DrawList.h"
 #include "platform/Engine.h"
@@ -49,6 +54,15 @@ bool isTile(const GameObject* go) {
     return go && go->name().rfind("char", 0) == 0 && go->name().size() == 8;
 }
 
+bool overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+bool inside(const Rect& in, const Rect& out, float slack = 0.5f) {
+    return in.x >= out.x - slack && in.y >= out.y - slack && in.x + in.width <= out.x + out.width + slack &&
+           in.y + in.height <= out.y + out.height + slack;
+}
+
 struct Device {
     int32_t deviceType;
     int width;
@@ -66,6 +80,7 @@ class MainSceneDrawTest : public GameTest, public ::testing::WithParamInterface<
     }
     void TearDown() override {
         driver_.reset();
+        if (restoreDelivered_) engine::AssetDelivery::setRoot(*restoreDelivered_);
         engine::Screen::reset();
         engine::Worker::shared().setInline(false);
         GameTest::TearDown();
@@ -83,12 +98,30 @@ class MainSceneDrawTest : public GameTest, public ::testing::WithParamInterface<
         driver_ = std::make_unique<engine::HeadlessDriver>(0.05f);
         ASSERT_TRUE(driver_->engine().loadSceneNow("Setup_Main")) << driver_->engine().lastLoadError();
     }
+    // A returning player's main screen, up and settled; its interface controller.
+    UIController* mainScreen(const Device& d) {
+        // The skin's atlas, from the build tree's delivered assets.
+        const std::string deliveredBefore = engine::AssetDelivery::root();
+        engine::AssetDelivery::setRoot(std::filesystem::path(VANTORIL_BUILD_ASSETS).parent_path().string());
+        restoreDelivered_ = deliveredBefore;
+        start(d, 1);
+        driver_->advanceSeconds(2.0);
+        // The skin's art arrives from the delivered-asset store, however slowly the machine reads.
+        for (int i = 0; i < 200 && !GameModel::skinMainAtlas; ++i) {
+            engine::AssetDelivery::waitForReads();
+            driver_->advanceFrames(1);
+        }
+        if (GameModel::theUIState != UIController::UI_IN_MAIN || !GameModel::skinMainAtlas) return nullptr;
+        GameObject* setup = driver_->engine().findGlobal("GameSetup");
+        return setup ? setup->getComponent<GameSetupController>()->theUIController : nullptr;
+    }
     engine::DrawList draw() {
         engine::DrawList list;
         drawer_.build(driver_->engine(), list);
         return list;
     }
 
+    std::optional<std::string> restoreDelivered_;
     engine::SceneDrawer drawer_;
     std::unique_ptr<engine::HeadlessDriver> driver_;
 };
@@ -204,6 +237,98 @@ TEST_P(MainSceneDrawTest, MainScreenShowsThePlayButtonAndBalanceInsideTheScreenA
         EXPECT_GT(bottom, bar.y + bar.height)
             << d.name << ": the bouncing play button covers the progress bar";
     }
+}
+
+TEST_P(MainSceneDrawTest, NoHudPieceDrawsOverTheBoardWhileItLeavesForTheRewards) {
+    const Device& d = GetParam();
+    start(d, 1);
+    TouchHand hand;
+    PlayBotOptions options;
+    options.levels = 1;
+    options.print = [](const std::string&) {};
+    PlayBot bot(options, hand);
+    int leavingFrames = 0;
+    bool counterShown = false;
+    for (int i = 0; i < 3000 && bot.status() == PlayBot::Status::Running; ++i) {
+        bot.frame(driver_->engine(), 0.05f);
+        driver_->advanceFrames(1);
+        if (GameModel::theUIState != UIController::UI_IN_WORDSCOUNT) continue;
+        // The hand-over: the board shrinks away while the words counter and the progress bar come in.
+        const engine::DrawList list = draw();
+        std::vector<Rect> tiles, hud;
+        for (const DrawItem& item : list.items) {
+            const GameObject* go = item.object;
+            if (!go || item.vertices.empty() || item.vertices.front().color.a < 0.02f) continue;
+            const Rect b = boundsOf(item);
+            if (b.width < 1 || b.height < 1) continue;
+            if (isTile(go) && item.source != DrawItem::Source::Text) tiles.push_back(b);
+            if (under(go, "WordsObject") || under(go, "ProgressBarComp")) hud.push_back(b);
+        }
+        if (!tiles.empty()) ++leavingFrames;
+        counterShown = counterShown || !hud.empty();
+        for (const Rect& t : tiles)
+            for (const Rect& h : hud)
+                ASSERT_FALSE(overlap(t, h)) << d.name << ": a HUD piece is drawn over a leaving tile";
+    }
+    EXPECT_GT(leavingFrames, 0) << d.name << ": the board was never seen leaving";
+    EXPECT_TRUE(counterShown) << d.name << ": the words counter never came in";
+}
+
+TEST_P(MainSceneDrawTest, WordsCounterHoldsItsNumberAndLabelAtEveryWidth) {
+    const Device& d = GetParam();
+    UIController* ui = mainScreen(d);
+    ASSERT_NE(ui, nullptr) << d.name << ": no main screen";
+    GameObject* counter = driver_->engine().findGlobal("WordsObject");
+    ASSERT_NE(counter, nullptr);
+    // One value of every bubble width, the longest a record can hold last.
+    for (const int32_t words : {0, 99, 100, 999, 9999, 99999, 999999, 1000000, 2147483647}) {
+        SCOPED_TRACE(std::string(d.name) + " " + std::to_string(words));
+        GameModel::gameScores->local.twf = words;
+        ui->updateFullDisplay();
+        driver_->advanceFrames(1);
+        Rect bar{}, bubble{}, value{}, label{};
+        int seen = 0;
+        for (const DrawItem& item : draw().items) {
+            const GameObject* go = item.object;
+            if (!go || item.vertices.empty()) continue;
+            if (go == counter) bar = boundsOf(item), seen |= 1;
+            if (go->name() == "WordsBubble") bubble = boundsOf(item), seen |= 2;
+            if (go->name() == "WordsValue" && item.source == DrawItem::Source::Text)
+                value = boundsOf(item), seen |= 4;
+            if (go->name() == "WordsLabel" && item.source == DrawItem::Source::Text)
+                label = boundsOf(item), seen |= 8;
+        }
+        ASSERT_EQ(seen, 15) << "bar, bubble, number and label all drawn";
+        EXPECT_TRUE(inside(value, bubble)) << "the number runs out of its bubble";
+        EXPECT_TRUE(inside(label, bar)) << "the label runs out of the bar";
+        EXPECT_FALSE(overlap(label, bubble)) << "the bubble covers the label";
+        const Rect screen{0, 0, static_cast<float>(d.width), static_cast<float>(d.height)};
+        EXPECT_TRUE(inside(bubble, screen) && inside(bar, screen)) << "the counter leaves the screen";
+    }
+}
+
+TEST_P(MainSceneDrawTest, DimmingCoversTheWindowAndLeavesTheBackButtonOnTop) {
+    const Device& d = GetParam();
+    UIController* ui = mainScreen(d);
+    ASSERT_NE(ui, nullptr) << d.name << ": no main screen";
+    // The settings screen dims what lies behind it and offers the way back.
+    ui->moveToUIState(UIController::UI_IN_SETTINGS, UIController::OP_PUSH, false);
+    driver_->advanceSeconds(1.0);
+    const engine::DrawList list = draw();
+    int fadeAt = -1, backAt = -1;
+    Rect fade{};
+    for (size_t i = 0; i < list.items.size(); ++i) {
+        const GameObject* go = list.items[i].object;
+        if (!go) continue;
+        if (go->name() == "BackgroundFadeButton")
+            fadeAt = static_cast<int>(i), fade = boundsOf(list.items[i]);
+        if (under(go, "BackButton") && backAt < 0) backAt = static_cast<int>(i);
+    }
+    ASSERT_GE(fadeAt, 0) << d.name << ": no dimming";
+    ASSERT_GE(backAt, 0) << d.name << ": no back button";
+    EXPECT_GT(backAt, fadeAt) << d.name << ": the back button is dimmed with what lies behind";
+    const Rect screen{0, 0, static_cast<float>(d.width), static_cast<float>(d.height)};
+    EXPECT_TRUE(inside(screen, fade)) << d.name << ": the dimming leaves bands of the window bright";
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, MainSceneDrawTest, ::testing::ValuesIn(kDevices),

@@ -92,6 +92,32 @@ TEST_F(PlayScenarioTest, ARunStoppedInTheMiddleOfALevelResumesTheSameBoard) {
         }
 }
 
+TEST_F(PlayScenarioTest, ALevelLeftOnTheMainScreenOwesNothingAtTheNextStart) {
+    // One level, its rewards and its new mosaic pieces, then the bot stops on the main screen.
+    launch(1);
+    ASSERT_EQ(run(), PlayBot::Status::Done) << play_->bot().failure() << "\n" << transcript();
+    ASSERT_EQ(GameModel::theUIState, 1);
+    const std::string pieces = GameModel::gamePrefs->mbrd + "|" + GameModel::gamePrefs->mpce;
+    // What the data folder holds at that moment, were the game closed there.
+    const Prefs saved = savedPrefs();
+    EXPECT_EQ(saved.wcr, 0) << "the finished level's mosaic step is still owed on disk";
+    EXPECT_EQ(saved.mbrd + "|" + saved.mpce, pieces) << "the new pieces were not saved";
+
+    fresh();
+    launch(1);
+    bool mosaicShown = false;
+    ASSERT_NE(run([&] {
+                  mosaicShown = mosaicShown || GameModel::theUIState == 18;
+                  return GameModel::theUIState == 16;
+              }),
+              PlayBot::Status::Failed)
+        << play_->bot().failure() << "\n"
+        << transcript();
+    EXPECT_FALSE(mosaicShown) << "the first level's mosaic step was presented again";
+    EXPECT_EQ(GameModel::gamePrefs->mbrd + "|" + GameModel::gamePrefs->mpce, pieces)
+        << "the pieces issued before the stop were not the ones kept";
+}
+
 TEST_F(PlayScenarioTest, AnAppClosedBeforeTheFourthLevelsChestShowsIsPaidTheChestOnceAtTheNextStart) {
     launch(4);
     // The fourth level is solved and its reward sequence has reached the progress bar: the chest's

@@ -692,6 +692,9 @@ bool drawSprite(Canvas& c, const ArtSprite& s, int skin, Rng& r) {
     } else if (look == "bubble") {
         panel(c, p.light, h * 0.45f);
         circle(c, {w * 0.22f, h * 0.5f}, h * 0.18f, withAlpha(p.main, 0.5f));
+    } else if (look == "counterBubble") {
+        // Stretched to the width of the number it holds, so it carries no round mark to distort.
+        panel(c, p.light, h * 0.45f);
     } else if (look == "barBack") {
         box(c, 1, 1, w - 2, h - 2, withAlpha(darker(p.dark, 0.3f), 0.85f), h * 0.45f);
     } else if (look == "barFrame") {

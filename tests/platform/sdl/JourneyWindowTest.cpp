@@ -1,7 +1,8 @@
 // A player's journey in the window under a virtual display, phone and tablet: levels 1 to 6 through the
 // mouse, quit, start again on the same data folder and 2 more. Every board's screenshot is checked: a tile
 // face at each movable cell, the touched word's clue in the clue bubble, every HUD and hint button drawn
-// from its sprite, readable labels, no two HUD pieces on top of each other, no missing sprite.
+// from its sprite, readable labels, no two HUD pieces on top of each other, no missing sprite; and the
+// frames of each solved board leaving for the rewards, with no HUD piece drawn over its tiles.
 // The screenshots stay in the build tree (journey-phone/, journey-tablet/) for a person to look at.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -75,7 +76,9 @@ struct Piece {
 struct Shot {
     std::string file;
     std::vector<Cell> cells;
+    std::vector<Box> tiles, counters;
     std::map<std::string, Piece> pieces;
+    bool handOver() const { return file.find("/handover-") != std::string::npos; }
 };
 
 // The "Shot FILE ... End of shot" blocks the program prints with --shots.
@@ -86,7 +89,7 @@ std::vector<Shot> readShots(const std::string& output) {
     Shot* cur = nullptr;
     while (std::getline(in, line)) {
         if (line.rfind("Shot ", 0) == 0) {
-            shots.push_back({line.substr(5), {}, {}});
+            shots.push_back({line.substr(5), {}, {}, {}, {}});
             cur = &shots.back();
             continue;
         }
@@ -106,6 +109,12 @@ std::vector<Shot> readShots(const std::string& output) {
             std::sscanf(at.c_str(), "%lf,%lf", &c.px, &c.py);
             c.movable = state == "movable";
             cur->cells.push_back(c);
+        } else if (kind == "tile" || kind == "counter") {
+            Box b;
+            std::string rect;
+            words >> rect;
+            std::sscanf(rect.c_str(), "%lf,%lf,%lf,%lf", &b.x, &b.y, &b.w, &b.h);
+            (kind == "tile" ? cur->tiles : cur->counters).push_back(b);
         } else if (kind == "draw") {
             std::string name, rect;
             Piece p;
@@ -257,6 +266,22 @@ class JourneyWindowTest : public ::testing::TestWithParam<bool> {
                     << hud[i].first << " and " << hud[j].first;
     }
 
+    // A frame of the solved board leaving for the reward sequence: the words counter and the progress
+    // bar stay off the tiles still drawn and off the play screen's clue and labels. Returns whether any
+    // tile was still drawn.
+    bool checkHandOver(const Shot& s) {
+        SCOPED_TRACE(s.file);
+        std::vector<std::pair<std::string, Box>> board;
+        for (const Box& t : s.tiles) board.emplace_back("a tile", t);
+        for (const char* name : {"ClueBubble", "LevelInfo", "WordsInfo", "WordBubble"})
+            if (s.pieces.count(name)) board.emplace_back(name, s.pieces.at(name).box);
+        for (const Box& c : s.counters)
+            for (const auto& [name, b] : board)
+                EXPECT_FALSE(c.overlaps(b))
+                    << "a counter piece is drawn over " << name << " of the leaving board";
+        return !s.tiles.empty();
+    }
+
     std::filesystem::path out_, data_;
 };
 
@@ -273,12 +298,20 @@ TEST_P(JourneyWindowTest, SixLevelsThenARelaunchAndTwoMoreThroughTheMouse) {
     EXPECT_NE(again.output.find("Level 8:"), std::string::npos) << again.output;
     EXPECT_EQ(again.output.find("Sprite not found"), std::string::npos) << again.output;
 
-    auto shots = readShots(first.output);
-    EXPECT_EQ(shots.size(), 6u) << first.output;
+    auto all = readShots(first.output);
     const auto more = readShots(again.output);
-    EXPECT_EQ(more.size(), 2u) << again.output;
-    shots.insert(shots.end(), more.begin(), more.end());
-    for (const Shot& s : shots) checkShot(s);
+    all.insert(all.end(), more.begin(), more.end());
+    std::vector<Shot> boards;
+    int leaving = 0;
+    for (const Shot& s : all) {
+        if (s.handOver())
+            leaving += checkHandOver(s);
+        else
+            boards.push_back(s);
+    }
+    EXPECT_EQ(boards.size(), 8u) << first.output << again.output;
+    EXPECT_GT(leaving, 0) << "no frame of a board leaving for the rewards was pictured";
+    for (const Shot& s : boards) checkShot(s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, JourneyWindowTest, ::testing::Values(false, true),
