@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bot/HeadlessPlay.h"
+#include "bot/LeaderboardTour.h"
 #include "bot/PlayBot.h"
 #include "bot/SettingsTour.h"
 #include "bot/ShotReport.h"
@@ -27,6 +28,7 @@
 #include "platform/Time.h"
 #include "platform/WallClock.h"
 #include "platform/desktop/DesktopUrlOpener.h"
+#include "platform/desktop/FileNotifications.h"
 #include "platform/headless/HeadlessDriver.h"
 #include "platform/headless/HeadlessServices.h"
 #include "platform/net/EmbeddedBackend.h"
@@ -72,6 +74,10 @@ const char* kUsage =
     "                    hides clues, picks a default background and an avatar, and prints the choices\n"
     "  --open-pane PANE  after its levels the play bot opens PANE (settings, gameset, appearance,\n"
     "                    privacy or avatar) and leaves it on screen\n"
+    "  --leaderboard-tour  after its levels the play bot opens the leaderboards with their button, taps\n"
+    "                    each tab and its own row (the profile pane opens); --leaderboard-hold stays\n"
+    "                    on the daily board instead, for a screenshot\n"
+    "  --backend URL     use the backend service at URL instead of starting one in-process\n"
     "  --visit daily|wheel  the play bot's errand instead of levels: solve the daily puzzle from the\n"
     "                    daily button, watch the calendar and leave it; or spin the reward wheel from\n"
     "                    its button (touch, lift, touch to stop) and wait for the prize\n"
@@ -127,6 +133,7 @@ bool prepareGameRun(const std::string& dataDir) {
     backend.countryCode = engine::HttpBackend::deviceCountryCode();
     backend.timeZoneOffset = engine::HttpBackend::deviceUtcOffsetHours();
     engine::Services::setBackend(std::make_shared<engine::HttpBackend>(std::move(backend)));
+    engine::Services::set<engine::NotificationService>(std::make_shared<engine::FileNotifications>());
     registerGameComponents();
     return true;
 }
@@ -193,7 +200,8 @@ int main(int argc, char** argv) {
     engine::WindowOptions window;
     int playLevels = -1;
     PlayBotOptions botOptions;
-    std::unique_ptr<SettingsTour> tour;
+    std::unique_ptr<BotErrand> tour;
+    std::string backendAddress;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help") {
@@ -212,6 +220,11 @@ int main(int argc, char** argv) {
             headless = true;
         } else if (engine::parseWindowArgument(argc, argv, i, window, error)) {
             if (!error.empty()) return usageError(error);
+        } else if (arg == "--leaderboard-tour" || arg == "--leaderboard-hold") {
+            tour = std::make_unique<LeaderboardTour>(arg == "--leaderboard-hold");
+        } else if (arg == "--backend") {
+            if (i + 1 >= argc) return usageError("--backend needs an address (http://127.0.0.1:N)");
+            backendAddress = argv[++i];
         } else if (arg == "--settings-tour") {
             tour = std::make_unique<SettingsTour>();
         } else if (arg == "--open-pane") {
@@ -300,13 +313,16 @@ int main(int argc, char** argv) {
     if (!shotsDir.empty() && (headless || playLevels < 0))
         return usageError("--shots needs --play in a window");
     if (!prepareGameRun(dataDir)) return 1;
+    if (!backendAddress.empty())
+        engine::Settings::set(engine::EmbeddedBackend::kBaseUrlSetting, backendAddress);
     if (!resourcesDir.empty()) engine::Resources::setRoot(resourcesDir);
     if (!authorSchedule.empty()) return runTournamentAuthoring(authorSchedule) ? 0 : 1;
     if (playLevels >= 0) {
         botOptions.levels = playLevels;
         engine::Random::shared().seed(botOptions.seed);
     }
-    if (tour && playLevels < 0) return usageError("--settings-tour and --open-pane go with --play");
+    if (tour && playLevels < 0)
+        return usageError("--settings-tour, --open-pane and --leaderboard-tour go with --play");
     if (playLevels >= 0 && headless) return playHeadless(botOptions, tour.get());
     if (!headless) {
         // In a window, links open in the desktop's browser and mail program.
@@ -387,6 +403,7 @@ int main(int argc, char** argv) {
     for (; frames * driver.frameSeconds() < seconds; ++frames) {
         driver.advanceFrames(1);
         engine::AssetDelivery::waitForReads();
+        engine::Services::backend().waitIdle();
     }
     size_t objects = 0;
     for (auto& r : driver.engine().activeScene().roots()) objects += countObjects(*r);

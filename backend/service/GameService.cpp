@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "common/HttpTuning.h"
+#include "service/Leaderboards.h"
 #include "service/Secrets.h"
 
 namespace backend {
@@ -20,7 +21,6 @@ namespace {
 
 // The largest request body the service reads.
 constexpr size_t kMaxBodyBytes = 1024 * 1024;
-
 
 using Json = nlohmann::ordered_json;
 constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
@@ -293,8 +293,8 @@ struct GameService::Impl {
         if (!anonymousId.empty()) d["anonymousId"] = anonymousId;
         d["newUser"] = created ? "true" : "false";
         d["currency"] = balances(columnInt(p[0][0]), columnInt(p[0][1]));
-        d["rewards"]["rewardDetails"]["tournaments"] = Json::array();
-        d["mess"] = Json::array();
+        d["rewards"]["rewardDetails"]["tournaments"] = leaderboards::takeRewardReports(s, profile);
+        d["mess"] = leaderboards::inbox(s, profile);
         d["countryCode"] = p[0][2] ? Json(*p[0][2]) : Json(nullptr);
         d["timeZoneOffset"] = p[0][3] ? Json::parse(*p[0][3], nullptr, false) : Json(nullptr);
         d["loginToken"] = login;
@@ -392,6 +392,7 @@ struct GameService::Impl {
         for (const char* table :
              {"board_values", "score_records", "entities", "login_tokens", "reconnect_tokens", "profiles"})
             s.execute(std::string("DELETE FROM ") + table + " WHERE profile_id = $1", {profile});
+        leaderboards::forget(s, profile);
     }
 
     // Applies one score upload; the text of its reply (stored, so that a retry gets it again).
@@ -429,6 +430,7 @@ struct GameService::Impl {
                         "excluded.updated_at",
                     {profile, board, it->get<int64_t>(),
                      extra ? SqlParam(extra->get<std::string>()) : SqlParam(nullptr), t});
+                leaderboards::post(s, options.boards, profile, board, it->get<int64_t>(), t);
             }
 
         // The score record as the client commits it: its currency moves and leaderboard values are
@@ -486,6 +488,7 @@ struct GameService::Impl {
             "/script/ConsumeVC"};
         bool known = false;
         for (const char* r : kRequests) known = known || request == r;
+        known = known || leaderboards::handles(request);
         if (!known) return {404, errorBody(404, kUnknownRequest, "No such request")};
 
         if (nestingDepth(raw) > kMaxNesting)
@@ -520,17 +523,30 @@ struct GameService::Impl {
             handler = withLogin([this, &raw](SqlSession& s, const Signed& p, const Json& b, int64_t t) {
                 return updateUser(s, p, b, raw, t);
             });
+        } else if (leaderboards::handles(request)) {
+            handler = withLogin([this, &request](SqlSession& s, const Signed& p, const Json& b, int64_t t) {
+                return dataBody(leaderboards::handle(s, options.boards, request, p.profile, b, t));
+            });
         } else
             handler = withLogin([this](SqlSession& s, const Signed& p, const Json& b, int64_t) {
                 return dataBody(consumeVC(s, p.profile, b));
             });
 
         const int64_t t = now();
+        // Boards that have ended pay their ranks first, so the balances this request reads include it. A
+        // failed payment stays due for the next request.
+        if (leaderboards::settlesFirst(request)) try {
+                leaderboards::settle(storage, options.boards, t);
+            } catch (const StorageError& e) {
+                logError(std::string("Backend storage, paying board rewards: ") + e.what());
+            }
         std::string reply;
         try {
             storage.transaction([&](SqlSession& s) { reply = handler(s, body, t); });
         } catch (const Refusal& r) {
             return {r.status, errorBody(r.status, r.reason, r.message, r.extra)};
+        } catch (const leaderboards::Refused& r) {
+            return {r.status, errorBody(r.status, r.reason, r.message)};
         } catch (const StorageError& e) {
             logError(std::string("Backend storage: ") + e.what());
             // An upload that was surely rolled back is answered "setf": the client keeps its changes and

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "common/LoopbackServer.h"
+#include "service/Leaderboards.h"
 #include "service/Storage.h"
 
 namespace backend {
@@ -22,6 +23,8 @@ struct GameServiceOptions {
     std::string storePageURL;
     // UTC seconds; the system clock when empty (tests move it to expire tokens).
     std::function<int64_t()> now;
+    // The tournament schedule the boards follow and the words no name may hold.
+    leaderboards::Options boards = leaderboards::shippedOptions();
     // Where the service reports its own failures (storage); never tokens, ids or request bodies.
     std::function<void(const std::string&)> errorLog;
 };

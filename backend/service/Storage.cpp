@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "service/Leaderboards.h"
 #include "service/StorageBackends.h"
 
 namespace backend {
@@ -29,6 +30,7 @@ const std::vector<Migration>& migrations() {
           "updated_at BIGINT NOT NULL)",
           "CREATE TABLE board_values (profile_id TEXT NOT NULL, board TEXT NOT NULL, value BIGINT NOT NULL, "
           "extra TEXT, updated_at BIGINT NOT NULL, PRIMARY KEY (profile_id, board))"}},
+        {3, leaderboards::schema()},
     };
     return steps;
 }

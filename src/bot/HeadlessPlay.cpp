@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "platform/AssetDelivery.h"
+#include "platform/Services.h"
 
 HeadlessPlay::HeadlessPlay(PlayBotOptions options, float frameSeconds)
     : driver_(std::make_unique<engine::HeadlessDriver>(frameSeconds)), bot_(std::move(options), hand_) {}
@@ -15,8 +16,10 @@ bool HeadlessPlay::start(const std::string& scene) {
 void HeadlessPlay::step() {
     bot_.frame(driver_->engine(), driver_->frameSeconds());
     driver_->advanceFrames(1);
-    // Each frame waits for the files it asked for, so a run goes the same way however fast it steps.
+    // Each frame waits for the files and backend answers it asked for, so a run goes the same way
+    // however fast it steps and however slow the service is.
     engine::AssetDelivery::waitForReads();
+    engine::Services::backend().waitIdle();
 }
 
 PlayBot::Status HeadlessPlay::run(const std::function<bool()>& stop) {

@@ -1,9 +1,12 @@
-// The notice controller's switch, its sign-in listener and its one-time app-update pane.
+// The notice controller's switch, the signed-in indicator and the app-update pane.
 #include "commerce/NotificationController.h"
 
 #include "model/GameModel.h"
 #include "online/GameCore.h"
+#include "platform/Animation.h"
 #include "platform/Engine.h"
+#include "platform/Graphics.h"
+#include "storage/Prefs.h"
 
 void NotificationController::enableNotifications() {
     engine::Engine* eng = engine::Engine::current();
@@ -11,10 +14,10 @@ void NotificationController::enableNotifications() {
     siwaIndicator_ = canvas ? canvas->findQuiet("SIWARoot/SIWAIndicator") : nullptr;
     updatePane_ = canvas ? canvas->findQuiet("UpdatePane") : nullptr;
     if (updatePane_) updatePane_->setActive(false);
-    updateShown_ = false;
+    showingUpdatePane_ = false;
     // Enabling twice must not listen twice.
     if (signInToken_) GameCore::GCSignedInWithAccount.unsubscribe(signInToken_);
-    signInToken_ = GameCore::GCSignedInWithAccount.subscribe([this] { signedIn(); });
+    signInToken_ = GameCore::GCSignedInWithAccount.subscribe([this] { showSignInWithAccount(); });
     active_ = true;
 }
 
@@ -35,13 +38,22 @@ void NotificationController::onDestroy() {
     signInToken_ = 0;
 }
 
-// The player now has an account identity: the signed-in indicator shows it.
-void NotificationController::signedIn() {
-    if (siwaIndicator_) siwaIndicator_->setActive(true);
+void NotificationController::showSignInWithAccount() {
+    const Prefs* p = GameModel::gamePrefs.get();
+    if (!p || !siwaIndicator_ || (p->appleUID.empty() && p->googleUID.empty())) return;
+    siwaIndicator_->setActive(true);
+    if (auto* label = siwaIndicator_->findQuiet("Text"))
+        if (auto* text = label->getComponent<engine::Text>())
+            text->text = p->appleUID.empty() ? "Signed in with Google" : "Signed in with Apple";
+    if (auto* anim = siwaIndicator_->getComponent<engine::Animation>()) anim->play();
+}
+
+void NotificationController::showUpdatePane() {
+    showingUpdatePane_ = true;
+    if (updatePane_) updatePane_->setActive(true);
 }
 
 void NotificationController::update(float) {
-    if (!active_ || updateShown_ || !GameModel::updateRequired) return;
-    updateShown_ = true;
-    if (updatePane_) updatePane_->setActive(true);
+    if (!active_ || showingUpdatePane_ || !GameModel::updateRequired || !updatePane_) return;
+    showUpdatePane();
 }

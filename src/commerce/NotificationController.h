@@ -1,4 +1,4 @@
-// The notice controller as the start-up sequence needs it so far: on and off, and the app-update pane.
+// The in-game notices of each scene: the signed-in indicator and the app-update pane.
 #pragma once
 
 #include "platform/Component.h"
@@ -24,12 +24,17 @@ class NotificationController : public engine::Behaviour<NotificationController> 
     bool active() const { return active_; }
     engine::GameObject* signedInIndicator() const { return siwaIndicator_; }
 
+    // Handler of GameCore::GCSignedInWithAccount: with an Apple or Google id in the player record the
+    // indicator's "Text" names it and its animation plays.
+    void showSignInWithAccount();
+    // Shows the update pane, which stays up until the controller is enabled again.
+    void showUpdatePane();
+
   private:
-    void signedIn();
     engine::GameObject* siwaIndicator_ = nullptr;
     engine::GameObject* updatePane_ = nullptr;
     engine::EventToken signInToken_ = 0;
     engine::RoutineHandle noticeRoutine_;
     bool active_ = false;
-    bool updateShown_ = false;
+    bool showingUpdatePane_ = false;
 };

@@ -302,6 +302,10 @@ void GameSetupController::playGame(int32_t type) {
 }
 
 bool GameSetupController::receiveCall(const std::string& method, const std::string& arg) {
+    if (method == "updateApp") {
+        updateApp();
+        return true;
+    }
     if (method != "playGame") return false;
     const int32_t type = arg == "1" ? 1 : arg == "2" ? 2 : 0;
     playGame(type);

@@ -144,6 +144,9 @@ class GameModel {
     X(bool, inCloudPrefsUpdate, false)                                                                   \
     X(bool, mergingAccounts, false)                                                                      \
     X(bool, newAccount, false)                                                                           \
+    /* the live records were damaged at load; a login that takes the cloud's copy clears them */         \
+    X(bool, corruptPrefs, false)                                                                         \
+    X(bool, corruptScores, false)                                                                        \
     /* the pending copy as it stood when the running upload started */                                   \
     X(std::optional<Scores>, uploadedDiff, std::nullopt)                                                 \
     /* clock, device and screen */                                                                       \
@@ -163,6 +166,7 @@ class GameModel {
     X(bool, inDemoMode, false)                                                                           \
     /* backend identity and leaderboards */                                                              \
     X(std::string, myProfileID, "")                                                                      \
+    X(std::string, myAnonID, "")                                                                         \
     X(bool, authenticating, false)                                                                       \
     X(bool, authenticated, false)                                                                        \
     X(uint32_t, lastAuthenticate, 0)                                                                     \

@@ -8,17 +8,12 @@
 #include "content/SkinsDB.h"
 #define VANTORIL_HAS_SKINS_DB 1
 #endif
-#include "puzzle/Playboard.h"
-#if __has_include("online/Leaderboard.h")
 #include "online/Leaderboard.h"
-#define VANTORIL_HAS_LEADERBOARD 1
-#endif
+#include "puzzle/Playboard.h"
 
 std::shared_ptr<const std::vector<Word>> GameModel::useWordsMaster;
 std::unordered_map<int32_t, WPInfo> GameModel::theWordPackInfo;
-#ifdef VANTORIL_HAS_LEADERBOARD
 std::unordered_map<std::string, Leaderboard> GameModel::leaderboards;
-#endif
 
 std::shared_ptr<WordLibrary> GameModel::newWordLibrary() {
     return std::make_shared<WordLibrary>();
@@ -27,9 +22,7 @@ std::shared_ptr<WordLibrary> GameModel::newWordLibrary() {
 void GameModel::resetContent() {
     useWordsMaster.reset();
     theWordPackInfo.clear();
-#ifdef VANTORIL_HAS_LEADERBOARD
     leaderboards.clear();
-#endif
 }
 
 void GameModel::InitGameModel() {
@@ -40,11 +33,9 @@ void GameModel::InitGameModel() {
     boardComplete = false;
 }
 
-void GameModel::markLeaderboardDirty([[maybe_unused]] const std::string& id) {
-#ifdef VANTORIL_HAS_LEADERBOARD
+void GameModel::markLeaderboardDirty(const std::string& id) {
     auto it = leaderboards.find(id);
     if (it != leaderboards.end()) it->second.dirty = true;
-#endif
 }
 
 int32_t GameModel::currentSkin() {

@@ -292,7 +292,7 @@ void MosaicController::buildNextPuzzle(bool isReplay) {
         side = GameModel::mBoardSize(p->mMax);
     } else {
         const int32_t path = p->cMP;
-        GameCore::consumeMosaicTokenImmediate(1, 0, path);
+        GameCore::consumeMosaicTokenImmediate(path);
         side = p->mpSze;
         p->mImg = 1000 + 200 * path + p->mpIdx[static_cast<size_t>(path)];
         MCUpdateMosTokBalance.raise("mt", -1);

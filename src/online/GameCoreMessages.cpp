@@ -1,6 +1,5 @@
-// The player record's upload and the backend messages of the events loop: referral acknowledgement
-// and mailbox clean-up.
-#include <exception>
+// The backend messages of the events loop: referral acknowledgement and mailbox clean-up.
+#include <nlohmann/json.hpp>
 
 #include "model/GameModel.h"
 #include "online/GameCore.h"
@@ -8,46 +7,11 @@
 #include "platform/Services.h"
 #include "storage/Prefs.h"
 
-namespace {
-
-std::string jsonQuoted(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        if (static_cast<unsigned char>(c) < 0x20) continue;
-        out += c;
-    }
-    return out + "\"";
-}
-
-}  // namespace
-
-void GameCore::savePrefsToBackend() {
-    if (GameModel::inCloudPrefsUpdate || !GameModel::authenticated || !GameModel::hasNetworkConnection())
-        return;
-    if (!GameModel::gamePrefs) return;
-    std::string json;
-    try {
-        json = recordjson::toJsonText(*GameModel::gamePrefs);
-    } catch (const std::exception& e) {
-        engine::Log::error(std::string("Error encoding Prefs to JSON ") + e.what());
-        return;
-    }
-    GameModel::inCloudPrefsUpdate = true;
-    engine::Services::backend().updateEntitySingleton(
-        "settings", json, "{\"other\":0}", -1,
-        [](const std::string&) { GameModel::inCloudPrefsUpdate = false; },
-        [](const engine::BackendError& err) {
-            GameModel::inCloudPrefsUpdate = false;
-            engine::Log::error("Failed | " + std::to_string(err.status) + "  " +
-                               std::to_string(err.reasonCode) + "  " + err.error);
-        });
-}
-
 void GameCore::sendReferralAck(const std::string& inviterId) {
     GameModel::inRefACK = true;
     engine::Services::backend().sendSimpleMessage(
-        {inviterId}, "{\"msg\":" + jsonQuoted("RACK") + "}",
+        // The login payload hands inbox messages over by their "text".
+        {inviterId}, nlohmann::json{{"text", "RACK"}}.dump(),
         [](const std::string&) {
             GameModel::inRefACK = false;
             GameModel::lastAuthenticate = GameModel::timestamp();

@@ -77,6 +77,11 @@ std::string Settings::getServiceAddress(std::string_view key) {
     return base;
 }
 
+void Settings::set(std::string_view key, const std::string& value) {
+    std::lock_guard lock(state().mutex);
+    state().values[std::string(key)] = value;
+}
+
 void Settings::reset() {
     std::lock_guard lock(state().mutex);
     state().values = nlohmann::json::object();

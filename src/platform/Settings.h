@@ -27,6 +27,9 @@ class Settings {
     // A service's base address, without trailing slashes; empty (the default) when the game runs its own.
     static std::string getServiceAddress(std::string_view key);
 
+    // Puts a text value in place of the file's (a command-line choice).
+    static void set(std::string_view key, const std::string& value);
+
     // Forgets the loaded values and the error; every getter answers its default again.
     static void reset();
 };

@@ -42,11 +42,7 @@ class BackendRoundTrip : public ::testing::TestWithParam<std::string> {
             auto& pg = testsupport::PostgresServer::shared();
             if (!pg.running()) GTEST_SKIP() << "PostgreSQL cannot start here: " << pg.why();
             address_ = pg.address();
-            // Every test starts on empty tables, also when the tests share one process.
-            PGconn* c = PQconnectdb(address_.c_str());
-            PQclear(PQexec(
-                c, "SET client_min_messages TO warning; DROP SCHEMA public CASCADE; CREATE SCHEMA public;"));
-            PQfinish(c);
+            pg.emptyTables();
         } else {
             address_ = "sqlite:" + (folder_.path() / "backend.db").string();
         }

@@ -6,6 +6,7 @@
 #include "commerce/MobileAdController.h"
 #include "commerce/NotificationController.h"
 #include "commerce/StoreController.h"
+#include "platform/Graphics.h"
 #include "platform/MainThread.h"
 #include "platform/headless/HeadlessCommerce.h"
 #include "progression/NeighbourScene.h"
@@ -116,6 +117,7 @@ TEST_F(CommerceTest, TheStorePaneOpensAtTheAskedSectionOnceAndTheOutOfGoldAnswer
 TEST_F(CommerceTest, NotificationsListenForSignInsOnlyWhileEnabled) {
     engine::GameObject* canvas = root("Canvas");
     engine::GameObject* indicator = canvas->createChild("SIWARoot")->createChild("SIWAIndicator");
+    auto* label = indicator->createChild("Text")->addComponent<engine::Text>();
     engine::GameObject* update = canvas->createChild("UpdatePane");
     indicator->setActive(false);
     auto* notes = root("NotificationController")->addComponent<NotificationController>();
@@ -125,8 +127,26 @@ TEST_F(CommerceTest, NotificationsListenForSignInsOnlyWhileEnabled) {
     EXPECT_TRUE(notes->active());
     EXPECT_FALSE(update->activeSelf());
     EXPECT_EQ(GameCore::GCSignedInWithAccount.listenerCount(), 1u);
-    GameCore::GCSignedInWithAccount.raise();
-    EXPECT_TRUE(indicator->activeSelf());
+    // The indicator names the identity the player record holds, Apple first; none, no indicator.
+    GameModel::gamePrefs = std::make_shared<Prefs>();
+    struct Case {
+        const char* apple;
+        const char* google;
+        bool shown;
+        const char* text;
+    } cases[] = {{"", "", false, ""},
+                 {"", "player@example.com", true, "Signed in with Google"},
+                 {"A.001", "player@example.com", true, "Signed in with Apple"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        indicator->setActive(false);
+        label->text = "";
+        GameModel::gamePrefs->appleUID = c.apple;
+        GameModel::gamePrefs->googleUID = c.google;
+        GameCore::GCSignedInWithAccount.raise();
+        EXPECT_EQ(indicator->activeSelf(), c.shown);
+        EXPECT_EQ(label->text, c.text);
+    }
 
     GameModel::updateRequired = true;
     driver_->advanceFrames(1);

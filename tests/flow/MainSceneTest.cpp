@@ -167,3 +167,25 @@ TEST_F(MainSceneTest, ADisabledControllerLetsTheNextReconnectPollerStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// The main scene's notices: the update pane comes up once an update is required and its button opens
+// the store page; the signed-in indicator is there for a login to name its identity.
+TEST_F(MainSceneTest, AnUpdateRequiredInTheMainSceneShowsItsPaneWhoseButtonOpensTheStorePage) {
+    load();
+    driver_->advanceFrames(3);
+    engine::GameObject* pane = driver_->engine().find("Canvas/UpdatePane");
+    ASSERT_NE(pane, nullptr);
+    EXPECT_FALSE(pane->activeSelf());
+    ASSERT_NE(driver_->engine().find("Canvas/SIWARoot/SIWAIndicator/Text"), nullptr);
+    GameModel::updateURL = "https://store.example/vantoril";
+    GameModel::updateRequired = true;
+    driver_->advanceFrames(2);
+    EXPECT_TRUE(pane->activeSelf());
+    ASSERT_TRUE(driver_->pressButton("Canvas/UpdatePane/UpdateButton"));
+    EXPECT_EQ(engine::Services::headless<engine::HeadlessUrlOpener>().last(),
+              "https://store.example/vantoril");
+}
+
+}  // namespace

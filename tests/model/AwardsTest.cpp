@@ -296,7 +296,7 @@ TEST_F(AwardsTest, ImmediateSpendsAreReportedWhetherBookedOrCached) {
         analytics().clear();
         GameModel::inCloudUpdate = uploading;
         GameCore::consumeVirtualCurrencyImmediate(30, 201, 1);
-        GameCore::consumeMosaicTokenImmediate(1, 1, 2);
+        GameCore::consumeMosaicTokenImmediate(2);
         const auto spends = analytics().eventsNamed("spend_virtual_currency");
         ASSERT_EQ(spends.size(), 1u) << uploading;
         EXPECT_EQ(spends[0].text("item_name"), "Bulb");

@@ -91,14 +91,14 @@ TEST_F(GameCoreAccountTest, TournamentRewardsAndReferralAcknowledgementsBecomeGa
 }
 
 TEST_F(GameCoreAccountTest, LoginFailuresMarkALostProfileOrARequiredUpdate) {
-    GameCore::processAuthFailure(40206, "");
+    GameCore::processAuthFailure(R"({"reason_code":40206})");
     EXPECT_TRUE(GameModel::authIssue);
     EXPECT_FALSE(GameModel::updateRequired);
-    GameCore::processAuthFailure(40322, R"({"upgradeAppId":"https://store.example/vantoril"})");
+    GameCore::processAuthFailure(R"({"reason_code":40322,"upgradeAppId":"https://store.example/vantoril"})");
     EXPECT_TRUE(GameModel::updateRequired);
     EXPECT_EQ(GameModel::updateURL, "https://store.example/vantoril");
     GameModel::updateRequired = false;
-    GameCore::processAuthFailure(40322, "not json");
+    GameCore::processAuthFailure(R"({"reason_code":40322})");
     EXPECT_TRUE(GameModel::updateRequired);
 }
 
@@ -117,7 +117,7 @@ TEST_F(GameCoreAccountTest, ReconnectEndsInTheLoginOutcome) {
 
     GameModel::lastAuthenticate = 0;
     GameCore::ReconnectBackend();
-    backend().fail(*backend().lastCall("reconnect"), {403, 40322, "old app"});
+    backend().fail(*backend().lastCall("reconnect"), {403, 40322, R"({"reason_code":40322})"});
     EXPECT_FALSE(GameModel::authenticating);
     EXPECT_TRUE(GameModel::updateRequired);
 }

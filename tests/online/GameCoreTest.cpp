@@ -66,7 +66,7 @@ TEST_F(GameCoreTest, SpendOutsideAnUploadIsBookedInThePendingCopyAndSaved) {
     }
     GameModel::authenticated = true;
     clock().advance(1);
-    GameCore::consumeMosaicTokenImmediate(1, 1, 6);
+    GameCore::consumeMosaicTokenImmediate(6);
     EXPECT_EQ(GameModel::myMTokens, 4);
     EXPECT_EQ(s().diff.mtc, 1);
     EXPECT_EQ(s().local.mts, 4);
@@ -79,7 +79,7 @@ TEST_F(GameCoreTest, SpendDuringAnUploadIsCachedForReplayAndReported) {
     engine::LogCapture log;
     GameCore::consumeVirtualCurrencyImmediate(30, 201, 1);
     GameCore::consumeVirtualCurrencyImmediate(125000, 2, 14);
-    GameCore::consumeMosaicTokenImmediate(1, 1, 6);
+    GameCore::consumeMosaicTokenImmediate(6);
     EXPECT_EQ(GameModel::myGold, 100 - 30 - 125000);
     EXPECT_EQ(GameModel::myMTokens, 4);
     EXPECT_EQ(s(), GameScores{});  // nothing booked while the upload runs
@@ -89,7 +89,7 @@ TEST_F(GameCoreTest, SpendDuringAnUploadIsCachedForReplayAndReported) {
     EXPECT_TRUE(log.contains("Currency consumed during Cloud Update... ADU-201-1"));
     EXPECT_EQ(GameModel::analyticsCache, (gamemodel::FailureQueue{{"fail_consumecur", "ADU-201-1"},
                                                                   {"fail_consumecur", "ADU-2-14"},
-                                                                  {"fail_consumemtok", "ADU-1-6"}}));
+                                                                  {"fail_consumemtok", "ADU-001-6"}}));
 
     GameModel::analyticsReady = true;
     GameModel::myProfileID = "P7";
@@ -148,6 +148,87 @@ TEST_F(GameCoreTest, AReconnectTheServiceRefusesIsFollowedByAForcedLoginUnlessIt
         EXPECT_TRUE(GameModel::authenticated) << c.reason;
         EXPECT_EQ(GameModel::myProfileID, "0f6d2f1e-6a39-4c1b-9d7e-2b8f3f0c9a11") << c.reason;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameCoreTest, ASpendDuringAnUploadIsQueuedInItsFixedForm) {
+    GameModel::inCloudUpdate = true;
+    struct Case {
+        bool gold;
+        int32_t amount, type, item;
+        const char* code;
+    } cases[] = {
+        {true, 150, 201, 1, "GP20100100150"},
+        {true, 123456, 2, 14, "GP002014123456"},
+        {false, 1, 0, 3, "MT00100300001"},
+    };
+    for (const auto& c : cases) {
+        GameModel::gamePrefs->vcS.clear();
+        if (c.gold)
+            GameCore::consumeVirtualCurrencyImmediate(c.amount, c.type, c.item);
+        else
+            GameCore::consumeMosaicTokenImmediate(c.item);
+        EXPECT_EQ(GameModel::gamePrefs->vcS, std::vector<std::string>{c.code});
+    }
+    EXPECT_EQ(GameModel::analyticsCache.back(),
+              (std::pair<std::string, std::string>{"fail_consumemtok", "ADU-001-3"}));
+}
+
+TEST_F(GameCoreTest, AScoreUploadThatLostTheLoginSignsOutReconnectsAndReplansNotifications) {
+    GameModel::internetState = 1;
+    GameModel::authenticated = true;
+    GameModel::gameScores->diff.gps = 10;
+    std::vector<std::string> failed;
+    GameCore::GCStoredScoresFail.subscribe([&](const std::string& e) { failed.push_back(e); });
+    GameModel::updateCloudGameScores(false);
+    ASSERT_TRUE(GameModel::inCloudUpdate);
+    const auto upload = backend().lastCall("runCloudScript");
+    ASSERT_TRUE(upload);
+    EXPECT_EQ(backend().calls()[*upload].script, "UpdateUser");
+    backend().fail(*upload, {403, 40305, R"({"reason_code":40305})"});
+    EXPECT_FALSE(GameModel::inCloudUpdate);
+    EXPECT_FALSE(GameModel::authenticated);
+    EXPECT_TRUE(backend().lastCall("reconnect"));
+    EXPECT_EQ(failed, std::vector<std::string>{R"({"reason_code":40305})"});
+    EXPECT_EQ(
+        engine::Services::headless<engine::HeadlessNotifications>().scheduledOn("PleaseComeBack").size(), 1u);
+    // The changes wait for the next upload.
+    EXPECT_EQ(GameModel::gameScores->diff.gps, 10);
+}
+
+TEST_F(GameCoreTest, ThePlayerRecordUploadRunsOneAtATimeWithoutAnAccessList) {
+    GameModel::internetState = 1;
+    GameModel::authenticated = true;
+    GameModel::prefsChanged = true;
+    GameCore::savePrefsToBackend();
+    GameCore::savePrefsToBackend();
+    const auto sent = backend().callsOf("updateEntitySingleton");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(backend().calls()[sent[0]].script, "settings");
+    EXPECT_EQ(backend().calls()[sent[0]].args, (std::vector<std::string>{"", "-1"}));
+    EXPECT_TRUE(GameModel::prefsChanged) << "the refused second call changes nothing";
+    // Answered while the device went offline: done, but no proof the backend is reachable now.
+    GameModel::internetState = 0;
+    GameModel::lastAuthenticate = 5;
+    backend().succeed(sent[0], R"({"data":{}})");
+    EXPECT_FALSE(GameModel::inCloudPrefsUpdate);
+    EXPECT_FALSE(GameModel::prefsChanged);
+    EXPECT_EQ(GameModel::lastAuthenticate, 5u);
+
+    GameModel::internetState = 1;
+    GameCore::savePrefsToBackend();
+    backend().succeed(*backend().lastCall("updateEntitySingleton"), R"({"data":{}})");
+    EXPECT_EQ(GameModel::lastAuthenticate, GameModel::timestamp());
+
+    GameModel::lastAuthenticate = 0;
+    GameCore::savePrefsToBackend();
+    backend().fail(*backend().lastCall("updateEntitySingleton"), {403, 40303, R"({"reason_code":40303})"});
+    EXPECT_FALSE(GameModel::inCloudPrefsUpdate);
+    EXPECT_FALSE(GameModel::authenticated);
+    EXPECT_TRUE(backend().lastCall("reconnect"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -11,15 +12,36 @@
 
 namespace {
 
+// The gold the play summary ends on ("...; gold 53; ...").
+int summaryGold(const std::string& output) {
+    const size_t at = output.rfind("; gold ");
+    return at == std::string::npos ? -1 : std::atoi(output.c_str() + at + 7);
+}
+
+int64_t serviceGold(const std::filesystem::path& dir) {
+    std::string error;
+    auto storage = backend::openStorage("sqlite:" + (dir / "backend.db").string(), error);
+    EXPECT_TRUE(storage) << error;
+    int64_t gold = -1;
+    if (storage)
+        storage->transaction([&](backend::SqlSession& s) {
+            const auto rows = s.query("SELECT gold FROM profiles");
+            if (rows.size() == 1 && rows[0][0]) gold = std::stoll(*rows[0][0]);
+        });
+    return gold;
+}
+
 TEST(PlayCommand, ASecondRunGoesOnFromTheLevelsTheFirstSaved) {
     const auto dir = std::filesystem::temp_directory_path() / ("vantoril-play-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     const std::string command =
         "'" + std::string(VANTORIL_BINARY) + "' --headless --data '" + dir.string() + "'";
     // Past four games: a returning player without a profile would stop at the lost-profile pane.
-    const auto first = testing_support::run(command + " --play 5");
+    const auto first = testing_support::run(command + " --play 6");
     ASSERT_EQ(first.code, 0) << first.output;
-    EXPECT_NE(first.output.find("Level 5:"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("Level 6:"), std::string::npos) << first.output;
+    // The gold shown at the end is the service's balance.
+    EXPECT_EQ(summaryGold(first.output), serviceGold(dir));
     std::string error;
     std::string profile;
     {
@@ -32,9 +54,11 @@ TEST(PlayCommand, ASecondRunGoesOnFromTheLevelsTheFirstSaved) {
         });
     }
     // The bot solves a level in a few simulated seconds; every save of those levels must have landed.
-    const auto second = testing_support::run(command + " --play 1");
+    const auto second = testing_support::run(command + " --play 2");
     ASSERT_EQ(second.code, 0) << second.output;
-    EXPECT_NE(second.output.find("Level 6:"), std::string::npos) << second.output;
+    EXPECT_NE(second.output.find("Level 7:"), std::string::npos) << second.output;
+    EXPECT_NE(second.output.find("Level 8:"), std::string::npos) << second.output;
+    EXPECT_EQ(summaryGold(second.output), serviceGold(dir));
     EXPECT_NE(second.output.find("My Profile ID = " + profile), std::string::npos) << second.output;
     EXPECT_EQ(second.output.find("Reconnect failed"), std::string::npos) << second.output;
     auto storage = backend::openStorage("sqlite:" + (dir / "backend.db").string(), error);

@@ -419,7 +419,8 @@ TEST_F(SplashTest, ABackendProfileProblemShowsTheLostProfilePaneAgainUntilItIsSo
     reach().setConnected(true);
     startScene();
     runSeconds(3);
-    for (size_t i : backend().callsOf("reconnect")) backend().fail(i, {403, 40206, "profile gone"});
+    for (size_t i : backend().callsOf("reconnect"))
+        backend().fail(i, {403, 40206, R"({"reason_code":40206,"message":"profile gone"})"});
     frame();
     EXPECT_EQ(splash_->gameIssue, 9);
     EXPECT_TRUE(paneShown("Canvas/LostProfilePane"));

@@ -2,6 +2,7 @@
 // loopback port, run as the `postgres` account when the process is root (initdb refuses root).
 #pragma once
 
+#include <libpq-fe.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -39,6 +40,13 @@ class PostgresServer {
     const std::string& why() const { return why_; }
     // "postgresql://postgres@127.0.0.1:PORT/postgres"
     const std::string& address() const { return address_; }
+    // Drops every table, so that each test starts on empty tables also when the tests share the server.
+    void emptyTables() const {
+        PGconn* c = PQconnectdb(address_.c_str());
+        PQclear(PQexec(
+            c, "SET client_min_messages TO warning; DROP SCHEMA public CASCADE; CREATE SCHEMA public;"));
+        PQfinish(c);
+    }
 
     ~PostgresServer() {
         if (started_) run(ctl_ + " -D " + dir_ + "/data -m immediate stop >/dev/null 2>&1");

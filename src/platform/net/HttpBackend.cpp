@@ -215,6 +215,88 @@ void HttpBackend::deleteUser(Success onSuccess, Failure onFailure) {
              std::move(onFailure)});
 }
 
+void HttpBackend::enqueueJson(const char* path, std::string body, Success onSuccess, Failure onFailure) {
+    enqueue({path, [body = std::move(body)] { return body; }, Kind::Plain, std::move(onSuccess),
+             std::move(onFailure)});
+}
+
+namespace {
+std::string dumpJson(const Json& j) {
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+// Content handed over as JSON; text that is not JSON goes as a text, which the service refuses.
+Json parsedOrText(const std::string& text) {
+    const Json j = Json::parse(text, nullptr, false);
+    return j.is_discarded() ? Json(text) : j;
+}
+}  // namespace
+
+void HttpBackend::updateUserPictureUrl(const std::string& url, Success onSuccess, Failure onFailure) {
+    enqueueJson("/updateUserPictureUrl", dumpJson(Json{{"playerPictureUrl", url}}), std::move(onSuccess),
+                std::move(onFailure));
+}
+
+void HttpBackend::sendSimpleMessage(const std::vector<std::string>& toProfileIds,
+                                    const std::string& contentJson, Success onSuccess, Failure onFailure) {
+    Json j;
+    j["toProfileIds"] = toProfileIds;
+    j["contentJson"] = parsedOrText(contentJson);
+    enqueueJson("/sendSimpleMessage", dumpJson(j), std::move(onSuccess), std::move(onFailure));
+}
+
+void HttpBackend::deleteMessages(const std::string& msgbox, const std::vector<std::string>& messageIds,
+                                 Success onSuccess, Failure onFailure) {
+    Json j;
+    j["msgbox"] = msgbox;
+    j["msgIds"] = messageIds;
+    enqueueJson("/deleteMessages", dumpJson(j), std::move(onSuccess), std::move(onFailure));
+}
+
+void HttpBackend::getMessagesPage(const std::string& contextJson, Success onSuccess, Failure onFailure) {
+    enqueueJson("/getMessagesPage", dumpJson(Json{{"context", parsedOrText(contextJson)}}),
+                std::move(onSuccess), std::move(onFailure));
+}
+
+void HttpBackend::findUsersByUniversalIdStartingWith(const std::string& prefix, int maxResults,
+                                                     Success onSuccess, Failure onFailure) {
+    Json j;
+    j["searchText"] = prefix;
+    j["maxResults"] = maxResults;
+    enqueueJson("/findUsers", dumpJson(j), std::move(onSuccess), std::move(onFailure));
+}
+
+void HttpBackend::addFriends(const std::vector<std::string>& profileIds, Success onSuccess,
+                             Failure onFailure) {
+    enqueueJson("/addFriends", dumpJson(Json{{"profileIds", profileIds}}), std::move(onSuccess),
+                std::move(onFailure));
+}
+
+void HttpBackend::removeFriends(const std::vector<std::string>& profileIds, Success onSuccess,
+                                Failure onFailure) {
+    enqueueJson("/removeFriends", dumpJson(Json{{"profileIds", profileIds}}), std::move(onSuccess),
+                std::move(onFailure));
+}
+
+void HttpBackend::listFriends(const std::string& platform, bool includeSummaryData, Success onSuccess,
+                              Failure onFailure) {
+    Json j;
+    j["platform"] = platform;
+    j["includeSummaryData"] = includeSummaryData;
+    enqueueJson("/listFriends", dumpJson(j), std::move(onSuccess), std::move(onFailure));
+}
+
+void HttpBackend::uploadFileFromMemory(const std::string& cloudPath, const std::string& fileName,
+                                       bool shareable, bool replaceIfExists, const std::string& bytes,
+                                       Success onSuccess, Failure onFailure) {
+    Json j;
+    j["cloudPath"] = cloudPath;
+    j["fileName"] = fileName;
+    j["shareable"] = shareable;
+    j["replaceIfExists"] = replaceIfExists;
+    j["bytes"] = bytes;
+    enqueueJson("/uploadFile", dumpJson(j), std::move(onSuccess), std::move(onFailure));
+}
+
 void HttpBackend::enqueue(Job job) {
     {
         std::lock_guard lock(queueMutex_);

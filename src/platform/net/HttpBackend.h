@@ -61,9 +61,25 @@ class HttpBackend : public BackendService {
                                Failure onFailure) override;
     void getEntitySingleton(const std::string& entityType, Success onSuccess, Failure onFailure) override;
     void deleteUser(Success onSuccess, Failure onFailure) override;
+    void updateUserPictureUrl(const std::string& url, Success onSuccess, Failure onFailure) override;
+    void sendSimpleMessage(const std::vector<std::string>& toProfileIds, const std::string& contentJson,
+                           Success onSuccess, Failure onFailure) override;
+    void deleteMessages(const std::string& msgbox, const std::vector<std::string>& messageIds,
+                        Success onSuccess, Failure onFailure) override;
+    void getMessagesPage(const std::string& contextJson, Success onSuccess, Failure onFailure) override;
+    void findUsersByUniversalIdStartingWith(const std::string& prefix, int maxResults, Success onSuccess,
+                                            Failure onFailure) override;
+    void addFriends(const std::vector<std::string>& profileIds, Success onSuccess,
+                    Failure onFailure) override;
+    void removeFriends(const std::vector<std::string>& profileIds, Success onSuccess,
+                       Failure onFailure) override;
+    void listFriends(const std::string& platform, bool includeSummaryData, Success onSuccess,
+                     Failure onFailure) override;
+    void uploadFileFromMemory(const std::string& cloudPath, const std::string& fileName, bool shareable,
+                              bool replaceIfExists, const std::string& bytes, Success onSuccess,
+                              Failure onFailure) override;
 
-    // Blocks until every request sent so far has been answered (its answer posted to the main thread).
-    void waitIdle();
+    void waitIdle() override;
 
     // The device's country ("US" from LANG=en_US.UTF-8; "" when unknown) and UTC offset in hours.
     static std::string deviceCountryCode();
@@ -83,6 +99,8 @@ class HttpBackend : public BackendService {
     };
 
     void enqueue(Job job);
+    // A plain request whose body is the JSON text `body`, ready made.
+    void enqueueJson(const char* path, std::string body, Success onSuccess, Failure onFailure);
     void runJobs();
     void perform(Job& job);
     // Takes the tokens out of a login reply, keeps the identity, and gives the reply the game may see.

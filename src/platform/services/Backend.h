@@ -83,6 +83,10 @@ class BackendService {
     virtual void listFriends(const std::string& platform, bool includeSummaryData, Success onSuccess,
                              Failure onFailure);
 
+    // Blocks until every request sent so far has been answered (its answer posted to the main thread);
+    // a headless run waits here each frame so that its simulated time never outruns the service.
+    virtual void waitIdle() {}
+
     // Stores bytes as a cloud file of the user.
     virtual void uploadFileFromMemory(const std::string& cloudPath, const std::string& fileName,
                                       bool shareable, bool replaceIfExists, const std::string& bytes,

@@ -84,16 +84,7 @@ class SettingsWindowTest : public ::testing::TestWithParam<Shot> {
 // Colours of points of a screenshot, in the order asked.
 std::vector<std::array<int, 3>> pixels(const std::string& shot,
                                        const std::vector<std::pair<int, int>>& points) {
-    std::string args;
-    for (auto [x, y] : points) args += " " + std::to_string(x) + "," + std::to_string(y);
-    const ProgramRun probe = run("'" + std::string(VANTORIL_BINARY) + "' --pixels '" + shot + "'" + args);
-    std::vector<std::array<int, 3>> out;
-    std::istringstream seen(probe.output);
-    for (std::string p, hex; seen >> p >> hex;)
-        if (hex.size() == 7 && hex[0] == '#')
-            out.push_back({std::stoi(hex.substr(1, 2), nullptr, 16), std::stoi(hex.substr(3, 2), nullptr, 16),
-                           std::stoi(hex.substr(5, 2), nullptr, 16)});
-    return out;
+    return testing_support::screenshotPixels(VANTORIL_BINARY, shot, points);
 }
 
 TEST_P(SettingsWindowTest, PaneIsDrawnWithItsLabelsBesideTheirNamesAndBannersInsideTheScrollView) {
@@ -124,7 +115,7 @@ TEST_P(SettingsWindowTest, PaneIsDrawnWithItsLabelsBesideTheirNamesAndBannersIns
         EXPECT_GE(name.x, l.viewport.x);
         EXPECT_LE(label.right(), l.viewport.right());
         if (label.y < l.viewport.y || label.bottom() > l.viewport.bottom()) continue;
-        // The label's text is drawn: some of a row of points through it is light (white ON, grey off).
+        // The label's text is drawn: some of a row of points through it is light.
         probed.push_back(i);
         for (int k = 0; k < 24; ++k) points.push_back({label.x + label.w * k / 24, label.y + label.h / 2});
     }
@@ -138,7 +129,8 @@ TEST_P(SettingsWindowTest, PaneIsDrawnWithItsLabelsBesideTheirNamesAndBannersIns
         bool light = false;
         for (int k = 0; k < 24; ++k) {
             const auto& c = colours[n * 24 + k];
-            light = light || (c[0] > 110 && c[1] > 110 && c[2] > 110);
+            // Light in any hue: white ON, grey off, the gold of the clue region.
+            light = light || c[0] + c[1] + c[2] > 3 * 110;
         }
         EXPECT_TRUE(light) << "no text drawn for label " << probed[n];
     }
