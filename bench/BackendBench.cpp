@@ -1,6 +1,6 @@
 // The game backend under load: logins and "UpdateUser" uploads per second with the standalone service
 // pinned to one core and eight kept-alive loopback clients on the other cores, on SQLite and PostgreSQL;
-// and the embedded service's start plus the game's first login.
+// receipt verifications on SQLite; and the embedded service's start plus the game's first login.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <sched.h>
@@ -23,8 +23,10 @@
 #include "common/HttpTuning.h"
 #include "platform/Files.h"
 #include "platform/MainThread.h"
+#include "platform/desktop/LocalStore.h"
 #include "platform/net/HttpBackend.h"
 #include "service/GameService.h"
+#include "service/ReceiptToken.h"
 #include "service/Storage.h"
 
 namespace {
@@ -154,7 +156,23 @@ std::string uploadBody(long n) {
     return Json{{"prefs", prefs}, {"scores", scores}}.dump();
 }
 
-void run(benchmark::State& state, const std::string& kind, bool uploads) {
+enum class Work { Login, Upload, Verify };
+
+// A new order's receipt for gold pack 1, signed as the local store signs it.
+std::string verifyBody(long n, int client) {
+    const std::string order = "GPA.BENCH-" + std::to_string(client) + "-" + std::to_string(n);
+    const std::string product = "com.kestrelvale.vantoril.gold1";
+    const auto token = backend::receipts::signToken(engine::LocalStore::kBuiltInSigningKey, {product, order});
+    return Json{{"storeId", "googlePlay"},
+                {"receipt",
+                 {{"productId", product},
+                  {"orderId", order},
+                  {"token", token.value_or("")},
+                  {"developerPayload", ""}}}}
+        .dump();
+}
+
+void run(benchmark::State& state, const std::string& kind, Work work) {
     std::string db;
     Standalone s;
     char pattern[] = "/tmp/vantoril-bench-XXXXXX";
@@ -179,7 +197,14 @@ void run(benchmark::State& state, const std::string& kind, bool uploads) {
         return;
     }
     for (auto _ : state) {
-        if (uploads)
+        if (work == Work::Verify) {
+            load(state, s.pid, s.port, devices, [&](httplib::Client& c, Device& d, long n) {
+                const int client = static_cast<int>(&d - devices.data());
+                const auto r = c.Post("/verifyPurchase", {{"Authorization", "Bearer " + d.token}},
+                                      verifyBody(n, client), "application/json");
+                return r && r->status == 200;
+            });
+        } else if (work == Work::Upload)
             load(state, s.pid, s.port, devices, [](httplib::Client& c, Device& d, long n) {
                 const auto r = c.Post("/script/UpdateUser", {{"Authorization", "Bearer " + d.token}},
                                       uploadBody(n + 1), "application/json");
@@ -196,18 +221,23 @@ void run(benchmark::State& state, const std::string& kind, bool uploads) {
 }
 
 void BM_BackendLoginSqlite(benchmark::State& state) {
-    run(state, "sqlite", false);
+    run(state, "sqlite", Work::Login);
 }
 void BM_BackendUpdateUserSqlite(benchmark::State& state) {
-    run(state, "sqlite", true);
+    run(state, "sqlite", Work::Upload);
 }
 void BM_BackendLoginPostgres(benchmark::State& state) {
-    run(state, "postgresql", false);
+    run(state, "postgresql", Work::Login);
 }
 void BM_BackendUpdateUserPostgres(benchmark::State& state) {
-    run(state, "postgresql", true);
+    run(state, "postgresql", Work::Upload);
+}
+// Receipt verifications, each a new order: signature check, ledger row, credit, commit synced to disk.
+void BM_BackendVerifyPurchaseSqlite(benchmark::State& state) {
+    run(state, "sqlite", Work::Verify);
 }
 BENCHMARK(BM_BackendLoginSqlite)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackendVerifyPurchaseSqlite)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BackendUpdateUserSqlite)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BackendLoginPostgres)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BackendUpdateUserPostgres)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -13,6 +13,7 @@
 #include "bot/PlayBot.h"
 #include "bot/SettingsTour.h"
 #include "bot/ShotReport.h"
+#include "bot/StoreBot.h"
 #include "content/ContentCheck.h"
 #include "model/GameModel.h"
 #include "online/GameCore.h"
@@ -29,6 +30,7 @@
 #include "platform/WallClock.h"
 #include "platform/desktop/DesktopUrlOpener.h"
 #include "platform/desktop/FileNotifications.h"
+#include "platform/desktop/LocalStore.h"
 #include "platform/headless/HeadlessDriver.h"
 #include "platform/headless/HeadlessServices.h"
 #include "platform/net/EmbeddedBackend.h"
@@ -81,6 +83,11 @@ const char* kUsage =
     "  --visit daily|wheel  the play bot's errand instead of levels: solve the daily puzzle from the\n"
     "                    daily button, watch the calendar and leave it; or spin the reward wheel from\n"
     "                    its button (touch, lift, touch to stop) and wait for the prize\n"
+    "  --store [pane|sheet|confirm]\n"
+    "                    after its levels (with --play 0 at once) the play bot opens the store from the\n"
+    "                    gold indicator, buys gold pack 1 on the purchase sheet, cancels one, tries a\n"
+    "                    background and buys it with gold; or stays on the pane, the sheet or the\n"
+    "                    confirm dialog (for screenshots, which wait until it is up)\n"
     "  --landmarks       after its levels the play bot opens the landmarks pane, collects one\n"
     "                    landmark's coins, unveils or upgrades one its gold pays for, collects all\n"
     "  --hold card|pane  the play bot stays on the first landmark update card, or in the landmarks\n"
@@ -121,6 +128,9 @@ bool prepareGameRun(const std::string& dataDir) {
     engine::Resources::setRoot(std::string(VANTORIL_BUILD_ASSETS) + "/Resources");
     engine::AssetDelivery::setRoot(std::filesystem::path(VANTORIL_BUILD_ASSETS).parent_path().string());
     engine::Services::installHeadless();
+    // The store of desktop runs: its sheet over the game, its orders in the data folder.
+    engine::Services::set<engine::PurchasesService>(std::make_shared<engine::LocalStore>(
+        engine::Settings::getString("storeSigningKey", engine::LocalStore::kBuiltInSigningKey)));
     // The game's own backend service: standalone at the setting's address, or started in-process on
     // first use with backend.db in the data folder.
     engine::HttpBackend::Options backend;
@@ -201,6 +211,7 @@ int main(int argc, char** argv) {
     int playLevels = -1;
     PlayBotOptions botOptions;
     std::unique_ptr<BotErrand> tour;
+    std::unique_ptr<StoreBot> store;
     std::string backendAddress;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -231,6 +242,11 @@ int main(int argc, char** argv) {
             if (i + 1 >= argc || !SettingsTour::knownPane(argv[i + 1]))
                 return usageError("--open-pane needs settings, gameset, appearance, privacy or avatar");
             tour = std::make_unique<SettingsTour>(argv[++i]);
+        } else if (arg == "--store") {
+            std::string hold;
+            if (i + 1 < argc && argv[i + 1][0] != '-') hold = argv[++i];
+            if (!StoreBot::knownHold(hold)) return usageError("--store stays on pane, sheet or confirm");
+            store = std::make_unique<StoreBot>(hold);
         } else if (arg == "--visit") {
             if (i + 1 >= argc) return usageError(arg + " needs daily or wheel");
             botOptions.visit = argv[++i];
@@ -321,9 +337,10 @@ int main(int argc, char** argv) {
         botOptions.levels = playLevels;
         engine::Random::shared().seed(botOptions.seed);
     }
-    if (tour && playLevels < 0)
-        return usageError("--settings-tour, --open-pane and --leaderboard-tour go with --play");
-    if (playLevels >= 0 && headless) return playHeadless(botOptions, tour.get());
+    if ((tour || store) && playLevels < 0)
+        return usageError("--settings-tour, --open-pane, --leaderboard-tour and --store go with --play");
+    BotErrand* errand = tour ? tour.get() : store.get();
+    if (playLevels >= 0 && headless) return playHeadless(botOptions, errand);
     if (!headless) {
         // In a window, links open in the desktop's browser and mail program.
         engine::Services::set<engine::UrlOpener>(std::make_shared<engine::DesktopUrlOpener>());
@@ -355,9 +372,10 @@ int main(int argc, char** argv) {
             }
             bot = std::make_shared<PlayBot>(botOptions, *hand);
             *botSlot = bot.get();
-            bot->setErrand(tour.get());
+            bot->setErrand(errand);
             // A screenshot of the settings waits for the bot to have its pane open.
             if (tour) window.screenshotReady = [t = tour.get()] { return t->finished(); };
+            if (store) window.screenshotReady = [s = store.get()] { return s->holding() || s->finished(); };
             if (botOptions.landmarks.holdOnCard || botOptions.landmarks.holdInPane)
                 window.screenshotReady = [bot] { return bot->landmarks().holding(); };
             // --play 0 with a screenshot: the picture waits until the board is on screen, however slow

@@ -14,6 +14,7 @@
 
 #include "common/HttpTuning.h"
 #include "service/Leaderboards.h"
+#include "service/Purchases.h"
 #include "service/Secrets.h"
 
 namespace backend {
@@ -304,9 +305,19 @@ struct GameService::Impl {
         // text ends with "}}": the records go in before them.
         std::string records;
         if (p[0][4]) records += ",\"scores\":" + *p[0][4];
-        if (p[0][5]) records += ",\"prefs\":" + *p[0][5];
+        if (const auto prefs = prefsWithLedger(s, profile, p[0][5])) records += ",\"prefs\":" + *prefs;
         text.insert(text.size() - 2, records);
         return text;
+    }
+
+    // The stored player record, with the ad removal set whenever the purchase ledger holds it.
+    static std::optional<std::string> prefsWithLedger(SqlSession& s, const std::string& profile,
+                                                      const std::optional<std::string>& stored) {
+        if (!purchases::ownsUnlock(s, profile)) return stored;
+        Json prefs = stored ? Json::parse(*stored, nullptr, false) : Json::object();
+        if (!prefs.is_object()) prefs = Json::object();
+        prefs["gul"] = true;
+        return prefs.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
 
     // ---- requests ----
@@ -393,6 +404,8 @@ struct GameService::Impl {
              {"board_values", "score_records", "entities", "login_tokens", "reconnect_tokens", "profiles"})
             s.execute(std::string("DELETE FROM ") + table + " WHERE profile_id = $1", {profile});
         leaderboards::forget(s, profile);
+        // The ledger keeps the spent tokens, no longer tied to anyone, so a receipt never pays twice.
+        s.execute("UPDATE purchases SET profile_id = '' WHERE profile_id = $1", {profile});
     }
 
     // Applies one score upload; the text of its reply (stored, so that a retry gets it again).
@@ -483,9 +496,9 @@ struct GameService::Impl {
             };
         };
         static const char* const kRequests[] = {
-            "/authenticateAnonymous", "/reconnect",  "/updateEntitySingleton",
-            "/getEntitySingleton",    "/deleteUser", "/script/UpdateUser",
-            "/script/ConsumeVC"};
+            "/authenticateAnonymous", "/reconnect",     "/updateEntitySingleton",
+            "/getEntitySingleton",    "/deleteUser",    "/script/UpdateUser",
+            "/script/ConsumeVC",      "/verifyPurchase"};
         bool known = false;
         for (const char* r : kRequests) known = known || request == r;
         known = known || leaderboards::handles(request);
@@ -499,6 +512,7 @@ struct GameService::Impl {
 
         Handler handler;
         bool scoreUpload = false;
+        bool durable = false;  // answered only once the commit is on disk
         if (request == "/authenticateAnonymous")
             handler = [this](SqlSession& s, const Json& b, int64_t t) {
                 return authenticateAnonymous(s, b, t);
@@ -527,6 +541,13 @@ struct GameService::Impl {
             handler = withLogin([this, &request](SqlSession& s, const Signed& p, const Json& b, int64_t t) {
                 return dataBody(leaderboards::handle(s, options.boards, request, p.profile, b, t));
             });
+        } else if (request == "/verifyPurchase") {
+            durable = true;
+            handler = withLogin([this](SqlSession& s, const Signed& p, const Json& b, int64_t t) {
+                auto v = purchases::verify(s, p.profile, p.gold, p.tokens, b, t, options.receiptPublicKey);
+                if (v.refused) refuse(v.refused->status, v.refused->reason, v.refused->message);
+                return dataBody(std::move(v.data));
+            });
         } else
             handler = withLogin([this](SqlSession& s, const Signed& p, const Json& b, int64_t) {
                 return dataBody(consumeVC(s, p.profile, b));
@@ -542,7 +563,8 @@ struct GameService::Impl {
             }
         std::string reply;
         try {
-            storage.transaction([&](SqlSession& s) { reply = handler(s, body, t); });
+            const auto work = [&](SqlSession& s) { reply = handler(s, body, t); };
+            durable ? storage.durableTransaction(work) : storage.transaction(work);
         } catch (const Refusal& r) {
             return {r.status, errorBody(r.status, r.reason, r.message, r.extra)};
         } catch (const leaderboards::Refused& r) {

@@ -12,6 +12,7 @@
 
 #include "common/LoopbackServer.h"
 #include "service/Leaderboards.h"
+#include "service/ReceiptToken.h"
 #include "service/Storage.h"
 
 namespace backend {
@@ -25,6 +26,8 @@ struct GameServiceOptions {
     std::function<int64_t()> now;
     // The tournament schedule the boards follow and the words no name may hold.
     leaderboards::Options boards = leaderboards::shippedOptions();
+    // The local store's Ed25519 public key (base64 of 32 bytes), against which purchase tokens are checked.
+    std::string receiptPublicKey = receipts::kLocalStorePublicKey;
     // Where the service reports its own failures (storage); never tokens, ids or request bodies.
     std::function<void(const std::string&)> errorLog;
 };

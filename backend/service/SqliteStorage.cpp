@@ -111,6 +111,11 @@ class SqliteStorage : public Storage {
 
     void transaction(const std::function<void(SqlSession&)>& work) override {
         std::lock_guard lock(mutex_);
+        run(work);
+    }
+
+    // One transaction; the caller holds the mutex.
+    void run(const std::function<void(SqlSession&)>& work) {
         exec("BEGIN IMMEDIATE", true);
         try {
             SqliteSession session(db_, cache_);
@@ -126,6 +131,20 @@ class SqliteStorage : public Storage {
             exec("ROLLBACK", false);
             throw StorageError(message);
         }
+    }
+
+    // WAL with synchronous=NORMAL may lose the last commits at a power cut; a purchase's credit must not,
+    // so its commit syncs the log (synchronous=FULL) before the reply goes out.
+    void durableTransaction(const std::function<void(SqlSession&)>& work) override {
+        std::lock_guard lock(mutex_);
+        exec("PRAGMA synchronous=FULL", true);
+        try {
+            run(work);
+        } catch (...) {
+            exec("PRAGMA synchronous=NORMAL", false);
+            throw;
+        }
+        exec("PRAGMA synchronous=NORMAL", false);
     }
 
     std::string kind() const override { return "sqlite"; }

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "service/Leaderboards.h"
+#include "service/Purchases.h"
 #include "service/StorageBackends.h"
 
 namespace backend {
@@ -30,6 +31,7 @@ const std::vector<Migration>& migrations() {
           "updated_at BIGINT NOT NULL)",
           "CREATE TABLE board_values (profile_id TEXT NOT NULL, board TEXT NOT NULL, value BIGINT NOT NULL, "
           "extra TEXT, updated_at BIGINT NOT NULL, PRIMARY KEY (profile_id, board))"}},
+        {2, purchases::schema()},
         {3, leaderboards::schema()},
     };
     return steps;

@@ -44,6 +44,8 @@ class Storage {
     // Runs `work` in one transaction: committed when it returns, rolled back when it throws (the
     // exception is passed on). Callable from many threads at once.
     virtual void transaction(const std::function<void(SqlSession&)>& work) = 0;
+    // The same, with the commit on disk before it returns, whatever the store's usual durability.
+    virtual void durableTransaction(const std::function<void(SqlSession&)>& work) { transaction(work); }
     // "sqlite" or "postgresql".
     virtual std::string kind() const = 0;
     // Test hook: runs inside every transaction just before its commit; a throw rolls the work back.

@@ -13,11 +13,13 @@ namespace {
 
 const char* const kUsage =
     "usage: vantoril-backend --db sqlite:PATH|postgresql://... [--port N] [--min-app-version V]\n"
-    "                        [--store-page-url URL]\n"
+    "                        [--store-page-url URL] [--receipt-key BASE64]\n"
     "  --db ADDRESS          where players are kept: a SQLite file, or a PostgreSQL connection address\n"
     "  --port N              the loopback port to serve on (default 0: any free port, printed at start)\n"
     "  --min-app-version V   refuse logins of older clients with 40322 (default: none refused)\n"
     "  --store-page-url URL  the \"upgradeAppId\" of that refusal\n"
+    "  --receipt-key BASE64  the store's Ed25519 public key that purchase tokens are checked against\n"
+    "                        (default: the local store's)\n"
     "Serves the requests of backend/README.md on 127.0.0.1 until SIGINT or SIGTERM.\n";
 
 int usageError(const std::string& message) {
@@ -37,7 +39,8 @@ int main(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        if (arg != "--port" && arg != "--db" && arg != "--min-app-version" && arg != "--store-page-url")
+        if (arg != "--port" && arg != "--db" && arg != "--min-app-version" && arg != "--store-page-url" &&
+            arg != "--receipt-key")
             return usageError("unknown argument " + arg);
         if (i + 1 >= argc) return usageError(arg + " needs a value");
         const std::string value = argv[++i];
@@ -47,6 +50,8 @@ int main(int argc, char** argv) {
             options.minAppVersion = value;
         } else if (arg == "--store-page-url") {
             options.storePageURL = value;
+        } else if (arg == "--receipt-key") {
+            options.receiptPublicKey = value;
         } else {
             char* end = nullptr;
             const long n = std::strtol(value.c_str(), &end, 10);

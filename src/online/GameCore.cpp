@@ -298,6 +298,9 @@ void GameCore::ResetForTests() {
     GCGotFindFriendsList.clear();
     GCGotFriendsList.clear();
     GCConsumablePurchased.clear();
+    GCUnlockPurchased.clear();
+    GCConsumeIAPResult.clear();
+    GCPurchaseFailed.clear();
     authProfile = kProfileAnonymous;
     attachingAccount = false;
     autoAttachProfile = false;

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 
 #include "platform/Event.h"
+#include "platform/services/Backend.h"
 #include "platform/services/Purchases.h"
 #include "storage/Scores.h"
 
@@ -73,10 +75,13 @@ class GameCore {
     static inline GotCloudUpdate GCGotCloudUpdate;
     // The reply of "ConsumeVC", empty on failure.
     static inline ConsumeVCResult GCConsumeVCResult;
+    // The ad removal was granted.
     static inline GameUnlockPurchased GCUnlockPurchased;
+    // A real-money consumable was granted (its consumable code).
     static inline GameConsumablePurchased GCConsumablePurchased;
     // The order may be confirmed with the store.
     static inline ConsumeIAPResult GCConsumeIAPResult;
+    // The backend could not verify a receipt.
     static inline PurchaseFailed GCPurchaseFailed;
     // The reply of "ChangeName", or an empty text when the request failed.
     static inline ChangeNameResult GCChangeNameResult;
@@ -200,6 +205,24 @@ class GameCore {
     static void testPurchase(int32_t item);
     // A UTC instant as a file time: 100 ns units since 1601-01-01 UTC.
     static int64_t fileTimeOfUtc(double utcSeconds);
+
+    // ---- purchases ----
+    // Sends a store receipt ("Payload" text of the platform store) to the backend for verification; the
+    // reply grants what the backend did not credit itself, then lets the order be confirmed.
+    static void processStorePurchaseReceipt(const std::string& productID, const std::string& receipt,
+                                            const std::string& transactionID, const engine::Order& order);
+    // A test-store receipt: nothing is granted and the order stays unconfirmed.
+    static void processFakeStorePurchase(const std::string& pID);
+    // The platform store's purchase inside a receipt payload: {"json": "{productId, orderId,
+    // purchaseToken}"}. Nothing, with `problem` saying why, when it does not read.
+    struct StoreReceipt {
+        std::string productId, orderId, purchaseToken;
+    };
+    static std::optional<StoreReceipt> readStoreReceipt(const std::string& payload, std::string* problem);
+    // The two verification replies.
+    static void verifyPurchaseSuccess(const std::string& productID, const engine::Order& order,
+                                      const std::string& reply);
+    static void verifyPurchaseFailed(const engine::Order& order, const engine::BackendError& error);
 
     static void ResetForTests();
 };

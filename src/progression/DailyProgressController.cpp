@@ -20,6 +20,7 @@
 #include "puzzle/CrosswordController.h"
 #include "storage/Prefs.h"
 #include "ui/CurrencyController.h"
+#include "ui/ItemFlyIn.h"
 #include "ui/UIController.h"
 #include "ui/UIGradient.h"
 
@@ -394,28 +395,12 @@ engine::Routine DailyProgressController::dailyItemRewardAnimate(std::string item
         shown->sprite = icon->sprite;
         shown->spriteAsset = icon->spriteAsset;
     }
-    if (auto* a = fly->getComponent<engine::AudioSource>()) {
-        a->setClip(GameModel::rnd.range(0, 2) == 1 ? "SFX/ChestOut" : "SFX/ChestClose");
-        a->setVolume(0.3f);
-    }
     engine::Engine* eng = engine::Engine::current();
     engine::GameObject* target = eng ? eng->findGlobal("GPIndicator") : nullptr;
     if (!target) target = goldIndicator;
     const engine::Vec3 I = item ? item->worldPosition() : engine::Vec3{};
     const engine::Vec3 G = target ? target->worldPosition() : engine::Vec3{};
-    const float u = neighbours::kCanvasUnitsPerWorldUnit;
-    engine::AnimationClip clip("ItemFlyIn");
-    clip.setCurve("", "localPosition.x", line(I.x, G.x + 1.0f * u));
-    clip.setCurve("", "localPosition.y", engine::AnimationCurve{{0, I.y}, {0.85f, G.y + 0.5f * u}, {1, G.y}});
-    clip.setCurve("", "localPosition.z", line(0, 0));
-    for (const char* axis : {"localScale.x", "localScale.y", "localScale.z"})
-        clip.setCurve("", axis, line(0.35f, 0.2f));
-    auto* anim = fly->getComponent<engine::Animation>();
-    anim->addClip(std::move(clip), "ItemFlyIn");
-    anim->play("ItemFlyIn");
-    fly->destroy(1.0f);
-    if (sfxOn())
-        if (auto* a = fly->getComponent<engine::AudioSource>()) a->play();
+    uisupport::flyItemIn(fly, I, G, 0.35f, sfxOn());
 }
 
 engine::Routine DailyProgressController::dailyRevealNextSeries(float delay, int32_t series) {

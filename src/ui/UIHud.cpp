@@ -74,6 +74,12 @@ engine::GameObject* findInScene(const char* name) {
     return eng ? eng->findGlobal(name) : nullptr;
 }
 
+// The mosaic's own item objects: the store's bundle rows and the wheel carry objects of the same names.
+engine::GameObject* mosaicItem(const char* name) {
+    engine::Engine* eng = engine::Engine::current();
+    return eng ? eng->findQuiet(std::string("MosaicSolver/") + name) : nullptr;
+}
+
 }  // namespace
 
 // ---- frame pacing ----
@@ -544,9 +550,9 @@ void UIController::resizeElements() {
         if (progressBarComp) progressBarComp->transform().localPosition = {0, -2.6f, 10};
         setLocal(parentOf(playDailyButton), {0, -390, 0});
         if (engine::GameObject* mp = parentOf(mosaicButton)) mp->transform().localPosition.y = -477;
-        engine::GameObject* item4 = findInScene("Item4");
-        engine::GameObject* item6 = findInScene("Item6");
-        engine::GameObject* item5 = findInScene("Item5");
+        engine::GameObject* item4 = mosaicItem("Item4");
+        engine::GameObject* item6 = mosaicItem("Item6");
+        engine::GameObject* item5 = mosaicItem("Item5");
         if (item4) {
             item4->transform().localPosition.y = -6.22f;
             setScale(item4, 0.71f);

@@ -3,7 +3,6 @@
 // back, gold withdrawals, deletion, the login token's gate and bad input.
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <libpq-fe.h>
 
 #include <atomic>
 #include <memory>

@@ -27,6 +27,15 @@ inline int freeLoopbackPort() {
     return ntohs(a.sin_port);
 }
 
+// Drops every table of the server's database, so that a test starts on empty tables also when the tests
+// share one process.
+inline void emptyDatabase(const std::string& address) {
+    PGconn* c = PQconnectdb(address.c_str());
+    PQclear(
+        PQexec(c, "SET client_min_messages TO warning; DROP SCHEMA public CASCADE; CREATE SCHEMA public;"));
+    PQfinish(c);
+}
+
 class PostgresServer {
   public:
     // One server per process, started on first use and stopped at exit.
@@ -41,12 +50,7 @@ class PostgresServer {
     // "postgresql://postgres@127.0.0.1:PORT/postgres"
     const std::string& address() const { return address_; }
     // Drops every table, so that each test starts on empty tables also when the tests share the server.
-    void emptyTables() const {
-        PGconn* c = PQconnectdb(address_.c_str());
-        PQclear(PQexec(
-            c, "SET client_min_messages TO warning; DROP SCHEMA public CASCADE; CREATE SCHEMA public;"));
-        PQfinish(c);
-    }
+    void emptyTables() const { emptyDatabase(address_); }
 
     ~PostgresServer() {
         if (started_) run(ctl_ + " -D " + dir_ + "/data -m immediate stop >/dev/null 2>&1");

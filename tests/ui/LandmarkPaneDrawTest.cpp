@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawChecks.h"
 #include "InterfaceTestFixture.h"
 #include "platform/Camera.h"
 #include "platform/DrawList.h"
@@ -19,31 +20,12 @@ using engine::DrawItem;
 using engine::GameObject;
 using engine::Rect;
 
-struct Device {
-    int32_t deviceType;
-    int width, height;
-    const char* name;
-};
-const Device kDevices[] = {{0, 1080, 2340, "phone"}, {1, 1536, 2048, "tablet"}};
+using drawchecks::Device;
+using drawchecks::kDevices;
 
-float overlapArea(const Rect& a, const Rect& b) {
-    const float w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
-    const float h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
-    return w > 0 && h > 0 ? w * h : 0;
-}
-
-bool inside(const Rect& inner, const Rect& outer, float slack = 1) {
-    return inner.x >= outer.x - slack && inner.y >= outer.y - slack &&
-           inner.x + inner.width <= outer.x + outer.width + slack &&
-           inner.y + inner.height <= outer.y + outer.height + slack;
-}
-
-// The ancestor of `go` directly under `parent`, or null.
-const GameObject* childOf(const GameObject* go, const GameObject* parent) {
-    for (; go && go->parent(); go = go->parent())
-        if (go->parent() == parent) return go;
-    return nullptr;
-}
+using drawchecks::childOf;
+using drawchecks::inside;
+using drawchecks::overlapArea;
 
 class LandmarkPaneDrawTest : public InterfaceTest, public ::testing::WithParamInterface<Device> {
   protected:

@@ -44,12 +44,25 @@ void HeadlessPurchases::fetchProducts(const std::vector<ProductDefinition>& cata
     });
 }
 
-void HeadlessPurchases::fetchExistingPurchases() {
-    std::vector<Order> orders = unconfirmed_;
-    orders.insert(orders.end(), confirmed_.begin(), confirmed_.end());
-    MainThread::post([done = handlers_.existingPurchasesFetched, orders] {
+void HeadlessPurchases::reportExisting(const PurchaseHandlers& handlers,
+                                       const std::vector<Order>& unconfirmed,
+                                       const std::vector<Order>& confirmed) {
+    std::vector<Order> orders = unconfirmed;
+    orders.insert(orders.end(), confirmed.begin(), confirmed.end());
+    MainThread::post([done = handlers.existingPurchasesFetched, orders] {
         if (done) done(orders);
     });
+}
+
+void HeadlessPurchases::reportPending(const PurchaseHandlers& handlers, const std::vector<Order>& orders) {
+    for (const auto& order : orders)
+        MainThread::post([done = handlers.pending, order] {
+            if (done) done(order);
+        });
+}
+
+void HeadlessPurchases::fetchExistingPurchases() {
+    reportExisting(handlers_, unconfirmed_, confirmed_);
 }
 
 std::string HeadlessPurchases::platformReceipt(const std::string& productId, const std::string& orderId,
@@ -129,10 +142,7 @@ void HeadlessPurchases::restore(Done done) {
 }
 
 void HeadlessPurchases::offerPendingAgain() {
-    for (const auto& order : unconfirmed_)
-        MainThread::post([done = handlers_.pending, order] {
-            if (done) done(order);
-        });
+    reportPending(handlers_, unconfirmed_);
 }
 
 // ---- ads ----

@@ -53,6 +53,11 @@ class HeadlessPurchases : public PurchasesService {
     // "TransactionID"}.
     static std::string platformReceipt(const std::string& productId, const std::string& orderId,
                                        const std::string& token);
+    // What a store answers, in a later frame: the existing orders (unconfirmed first), or each of
+    // `orders` reported as pending.
+    static void reportExisting(const PurchaseHandlers& handlers, const std::vector<Order>& unconfirmed,
+                               const std::vector<Order>& confirmed);
+    static void reportPending(const PurchaseHandlers& handlers, const std::vector<Order>& orders);
 
   private:
     PurchaseHandlers handlers_;

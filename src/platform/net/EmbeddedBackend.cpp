@@ -40,6 +40,8 @@ std::string EmbeddedBackend::serviceAddress() {
     backend::GameServiceOptions options;
     options.minAppVersion = Settings::getString("minAppVersion", "");
     options.storePageURL = Settings::getString("storePageURL", "");
+    options.receiptPublicKey =
+        Settings::getString("storeReceiptKey", backend::receipts::kLocalStorePublicKey);
     options.errorLog = [](const std::string& line) { Log::error(line); };
     auto service = std::make_unique<backend::GameService>(*storage, options);
     if (auto failed = service->start(0)) {

@@ -297,6 +297,20 @@ void HttpBackend::uploadFileFromMemory(const std::string& cloudPath, const std::
     enqueueJson("/uploadFile", dumpJson(j), std::move(onSuccess), std::move(onFailure));
 }
 
+void HttpBackend::verifyPurchase(const std::string& storeId, const std::string& receiptJson,
+                                 Success onSuccess, Failure onFailure) {
+    enqueue({"/verifyPurchase",
+             [storeId, receiptJson] {
+                 Json j;
+                 j["storeId"] = storeId;
+                 // Text that is not JSON goes as it stands, for the service to refuse.
+                 const Json receipt = Json::parse(receiptJson, nullptr, false);
+                 j["receipt"] = receipt.is_discarded() ? Json(receiptJson) : receipt;
+                 return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+             },
+             Kind::Plain, std::move(onSuccess), std::move(onFailure)});
+}
+
 void HttpBackend::enqueue(Job job) {
     {
         std::lock_guard lock(queueMutex_);

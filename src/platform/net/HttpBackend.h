@@ -78,6 +78,8 @@ class HttpBackend : public BackendService {
     void uploadFileFromMemory(const std::string& cloudPath, const std::string& fileName, bool shareable,
                               bool replaceIfExists, const std::string& bytes, Success onSuccess,
                               Failure onFailure) override;
+    void verifyPurchase(const std::string& storeId, const std::string& receiptJson, Success onSuccess,
+                        Failure onFailure) override;
 
     void waitIdle() override;
 
