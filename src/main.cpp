@@ -70,6 +70,8 @@ const char* kUsage =
     "  --shots DIR       with --play in a window: a screenshot of every board while its first letter\n"
     "                    is dragged, DIR/board-NN.png, and of the board leaving for the rewards,\n"
     "                    DIR/handover-NN-KK.png, each followed by what it shows where\n"
+    "  --shot-hold S     with --shots: the first letter is held S seconds before the screenshot\n"
+    "                    (default 0.67; the first board's tutorial shows its drag hand after 1.5)\n"
     "  --settings-tour   after its levels (with --play 0 at once) the play bot opens the settings, turns "
     "sound effects off,\n"
     "                    hides clues, picks a default background and an avatar, and prints the choices\n"
@@ -274,6 +276,13 @@ int main(int argc, char** argv) {
                 if (!parseCount(argv[++i], 0, 4e9, n)) return usageError("--seed needs a whole number");
                 botOptions.seed = static_cast<uint64_t>(n);
             }
+        } else if (arg == "--shot-hold") {
+            const std::string value = i + 1 < argc ? argv[++i] : "";
+            char* end = nullptr;
+            const double n = std::strtod(value.c_str(), &end);
+            if (value.empty() || *end != '\0' || !std::isfinite(n) || n < 0 || n > 30)
+                return usageError("--shot-hold needs a number of seconds up to 30");
+            botOptions.firstDragHold = n;
         } else if (arg == "--landmarks") {
             botOptions.landmarks.tour = true;
         } else if (arg == "--hold") {

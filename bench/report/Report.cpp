@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "../ShippedGame.h"
 #include "../ShippedLibrary.h"
 #include "bot/HeadlessPlay.h"
 #include "flow/GameSetupController.h"
@@ -112,18 +113,7 @@ void generator() {
 void playBot(int levels) {
     const auto dir = freshFolder("bot");
     engine::ScopedManualClock clock(1735689600.0);
-    GameModel::ResetForTests();
-    engine::Settings::reset();
-    engine::Settings::loadShipped();
-    engine::Services::installHeadless();
-    engine::Services::headless<engine::HeadlessBackend>().setAutoReply(
-        [](const engine::HeadlessBackend::Call&) {
-            return std::optional<engine::HeadlessBackend::Reply>(engine::BackendError{503, 0, "offline"});
-        });
-    engine::Resources::setRoot(std::string(VANTORIL_BUILD_ASSETS) + "/Resources");
-    engine::AssetDelivery::setRoot(std::filesystem::path(VANTORIL_BUILD_ASSETS).parent_path().string());
-    engine::SceneLoader::resetSearchDirs();
-    registerGameComponents();
+    bench::useShippedGameOffline();
     PlayBotOptions o;
     o.levels = levels;
     o.print = [](const std::string&) {};

@@ -504,7 +504,7 @@ void PlayBot::queueDrag(Coord from, Coord to) {
     steps_.push_back({Step::Press, a});
     if (options_.whileFirstDrag && !firstDragNoted_) {
         firstDragNoted_ = true;
-        queueWait(40);
+        queueWait(static_cast<int>(options_.firstDragHold * 60.0 + 0.5));
         steps_.push_back({Step::FirstDrag, a});
     }
     steps_.push_back({Step::Move, b});

@@ -60,6 +60,8 @@ struct PlayBotOptions {
     // Called once a level, while the finger holds the first letter it drags, after a pause there of
     // two thirds of a second (a word has been touched, so its clue shows).
     std::function<void()> whileFirstDrag;
+    // Seconds the first letter is held before `whileFirstDrag` is called.
+    double firstDragHold = 40.0 / 60.0;
 };
 
 struct LevelResult {

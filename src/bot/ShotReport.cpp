@@ -32,6 +32,9 @@ std::string reportedName(const engine::GameObject* go) {
     if (pane.count(go->name()) || itemButton(go)) return go->name();
     if (itemButton(parent)) return parent->name() + "/" + go->name();
     if (parent && parent->name() == "Canvas") return go->name();
+    // The tutorial's panes and hands: "Pane402/Copy", "Pointer402/Hand".
+    if (parent && parent->parent() && parent->parent()->name() == "Onboarding")
+        return parent->name() + "/" + go->name();
     if (parent && parent->parent() && parent->parent()->name() == "Canvas" && !parent->name().empty())
         return parent->name() + "/" + go->name();
     return "";

@@ -318,6 +318,7 @@ std::vector<std::string> run(const Roots& roots) {
     checkTextCodes(texts, usedTextCodes(roots.sources + "/textcodes.txt"), missing);
     checkScenes(texts, missing);
     checkSceneArt(roots, missing);
+    checkTutorial(missing);
     GameModel::loadSkinsDB();
     GameModel::loadLandmarksDB();
     GameModel::loadMosDescDB();

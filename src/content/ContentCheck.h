@@ -37,6 +37,8 @@ void checkArt(const Roots& roots, std::vector<std::string>& missing);
 // from the skin's main atlas, so every skin's atlas must hold it; "Atlases/FixedAtlas/Check1" is a
 // sprite of a built-in atlas, "Sprites/0000" a built-in picture; a sound ("SFX/Click") is a built effect.
 void checkSceneArt(const Roots& roots, std::vector<std::string>& missing);
+// The tutorial's panes (texts, clips), hands and the objects its pointers point at, in the main scene.
+void checkTutorial(std::vector<std::string>& missing);
 
 // A board the game ships: where it comes from (for the report) and its board text.
 struct ShippedBoard {

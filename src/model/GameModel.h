@@ -384,6 +384,10 @@ class GameModel {
     static void markLeaderboardDirty(const std::string& id);
     // Tutorial step `step` has been shown (bit step mod 32 of Prefs::obFlag).
     static bool obFlagIsSet(int32_t step);
+    // The tutorial step the player's progress and the screen call for now; reads state only.
+    static obFlagState obWillRun();
+    // nextOBState = obWillRun().
+    static void updateOBFlagState();
     // Stored key material of 95 characters, read only by the local-data key builder.
     static std::string key();
 

@@ -76,6 +76,9 @@ void GalleryController::replaceReplayMosaic(bool replace) {
 void GalleryController::preExecuteItem(int32_t itemNum) {
     if (itemNum != kItemReplay) return;
     if (GameModel::runningOB && GameModel::demoATT == kReplayTapCode) {
+        // The tutorial is the interface's neighbour; a scene without the binding has it beside the interface.
+        if (!onboardingController && uiController)
+            onboardingController = uiController->theOnboardingController;
         if (!onboardingController)
             onboardingController =
                 neighbours::componentOn<OnboardingController>(nullptr, neighbours::kInterfaceObject);

@@ -60,9 +60,7 @@ void CrosswordController::wordFound(int32_t wordMatch) {
     if (wordMatch < 0 || wordMatch >= static_cast<int32_t>(board.playWords.size())) return;
     PlayWord& word = board.playWords[wordMatch];
     if (word.f == 1) return;
-    if (GameModel::runningOB && GameModel::demoAdvT == 1 &&
-        wordMatch != (onboardingController ? onboardingController->activeWord : -1))
-        return;
+    if (tutorialIgnoresWord(wordMatch)) return;
 
     lastItemBumpTime = static_cast<float>(engine::Time::time());
     timeToNextItemBump = 45;
@@ -90,6 +88,11 @@ void CrosswordController::wordFound(int32_t wordMatch) {
 
     if (GameModel::runningOB && GameModel::demoAdvT == 2) externalAdvanceOnboarding();
     checkBoardComplete();
+}
+
+bool CrosswordController::tutorialIgnoresWord(int32_t wordIdx) const {
+    return GameModel::runningOB && GameModel::demoAdvT == 1 &&
+           wordIdx != (onboardingController ? onboardingController->activeWord : -1);
 }
 
 void CrosswordController::coinAwarded(engine::Vec3 coinPos) {

@@ -100,6 +100,9 @@ class CrosswordController : public engine::Behaviour<CrosswordController> {
     // Falls back to the idle frame rate after `delay` seconds, unless the board is done or a
     // tutorial step runs.
     void fastAnimationDoneExternal(float delay);
+    // While the first game waits for a letter to be picked up, a word other than the one it points at
+    // is not taken as found.
+    bool tutorialIgnoresWord(int32_t wordIdx) const;
     void externalAdvanceOnboarding();
 
     // ---- found words and completion ----

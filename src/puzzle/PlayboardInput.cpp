@@ -243,7 +243,9 @@ void PlayboardController::stopCurrentInput() {
 
 engine::Routine PlayboardController::checkWord(float delay, int32_t wordIdx) {
     Playboard* pb = GameModel::playboard.get();
-    const bool right = pb && validWord(*pb, wordIdx) && pb->wordIsCorrect(wordIdx);
+    // A word the tutorial does not take now is left open, its tiles still movable.
+    const bool right = pb && validWord(*pb, wordIdx) && pb->wordIsCorrect(wordIdx) &&
+                       !(solveController && solveController->tutorialIgnoresWord(wordIdx));
     if (right) {
         pb->markWordFound(wordIdx);
         GameModel::pbInputAllowed = false;

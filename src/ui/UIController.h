@@ -108,6 +108,8 @@ class UIController : public engine::Behaviour<UIController>, public engine::Call
     int32_t lastRegion = 0;
     // The pending deactivation of the crossword pane.
     engine::RoutineHandle crCrosswordDeactivate;
+    // A show of the crossword pane still waiting for its delay; hiding the pane drops it.
+    engine::RoutineHandle crCrosswordShow;
     bool tmbShowing = false;
     bool pgVisible = false;
     bool firstEnable = true;

@@ -959,7 +959,15 @@ void UIController::showMainButtons(bool showP, bool showPD, bool showM, bool sho
 // ---- the crossword pane ----
 
 void UIController::showCrosswordSolverAfterTime(float delay, bool show) {
-    startRoutine(crosswordSolverRoutine(delay, show));
+    // A screen left before its pane came up (the catch-up of an interrupted level goes on to the mosaic
+    // at once) must not bring the pane up afterwards: it would stay marked as showing, and every later
+    // play request would wait for it to go.
+    if (!show && crCrosswordShow) {
+        stopRoutine(crCrosswordShow);
+        crCrosswordShow.clear();
+    }
+    const engine::RoutineHandle h = startRoutine(crosswordSolverRoutine(delay, show));
+    if (show) crCrosswordShow = h;
 }
 
 engine::Routine UIController::crosswordSolverRoutine(float delay, bool show) {

@@ -121,6 +121,38 @@ Word libraryWord(int32_t id, const std::string& spelt, int32_t country,
 }
 
 // The shipped boards and the starting word history name only library words that show a clue.
+TEST(ContentCheckTest, TutorialPanesHandsAndPointerTargetsMissingFromTheMainSceneAreNamed) {
+    engine::LogCapture quiet;
+    GameModel::ResetForTests();
+    registerGameComponents();
+    const std::filesystem::path dir = ::testing::TempDir() + "/content-check-tutorial";
+    std::filesystem::create_directories(dir);
+    // Pane 401 without clips, the other first-game panes and every hand gone, and pane 412, whose
+    // pointer aims at "Item0", which the scene lacks.
+    std::ofstream(dir / "Setup_Main.json") << R"({"objects": [{"name": "Canvas", "children": [
+      {"name": "Onboarding", "components": [{"type": "OnboardingController"}], "children": [
+        {"name": "Pane401", "children": [{"name": "Copy", "components": [{"type": "Text", "text": "Touch the Y."}]}]},
+        {"name": "Pointer401"},
+        {"name": "Pane412"}]}]}]})";
+    engine::SceneLoader::setSearchDirs({dir.string()});
+    std::vector<std::string> missing;
+    contentcheck::checkTutorial(missing);
+    engine::SceneLoader::resetSearchDirs();
+    std::string all;
+    for (const auto& l : missing) all += l + "\n";
+    EXPECT_TRUE(names(missing, "Pane401 clips")) << all;
+    EXPECT_FALSE(names(missing, "Pane401/Copy")) << all;
+    EXPECT_TRUE(names(missing, "Pane402/Copy text")) << all;
+    EXPECT_TRUE(names(missing, "Pointer401 with an animated hand")) << all;
+    EXPECT_TRUE(names(missing, "UniversalPointer")) << all;
+    EXPECT_TRUE(names(missing, "pointer 412 target Item0")) << all;
+
+    // The shipped main scene has all of it.
+    missing.clear();
+    contentcheck::checkTutorial(missing);
+    EXPECT_TRUE(missing.empty()) << missing.front();
+}
+
 TEST(ContentCheckTest, ShippedBoardsNameLibraryWordsWithTheirClues) {
     engine::LogCapture quiet;
     GameModel::ResetForTests();

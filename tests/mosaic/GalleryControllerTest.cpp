@@ -3,6 +3,7 @@
 
 #include "mosaic/GalleryController.h"
 #include "onboarding/OnboardingController.h"
+#include "platform/Log.h"
 #include "progression/NeighbourScene.h"
 
 namespace {
@@ -79,8 +80,9 @@ TEST_F(GalleryTest, TheReplayItemAdvancesOnlyTheTutorialStepWaitingForIt) {
         GameModel::runningOB = true;
         GameModel::inOBState = GameModel::OB_REPLAY_MOSAIC;
         GameModel::demoATT = c.tapCode;
+        engine::LogCapture log;
         gallery->preExecuteItem(GalleryController::kItemReplay);
-        EXPECT_EQ(!GameModel::runningOB, c.advanced);
+        EXPECT_EQ(log.contains("Advance OB State"), c.advanced);
         GameModel::runningOB = false;
     }
 }

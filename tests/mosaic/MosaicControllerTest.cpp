@@ -205,7 +205,11 @@ namespace {
 TEST_F(MosaicControllerTest, TheSwapButtonIsHeldBackByAnyTutorialStepButTheSwapStep) {
     prefs().rpImg = 12;
     prefs().rpBrd = "00000000";
-    OnboardingController ob;
+    // The tutorial with the panes of the two steps.
+    engine::GameObject* tutorial = root("Onboarding");
+    tutorial->createChild("Pane451");
+    tutorial->createChild("Pane507");
+    OnboardingController& ob = *tutorial->addComponent<OnboardingController>();
     GameSetupController setup;
     setup.mosaicSolver = mosaic->gameObject();
     setup.onboardingController = &ob;

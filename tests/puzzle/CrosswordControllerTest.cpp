@@ -7,11 +7,13 @@
 #include "content/LandmarksDB.h"
 #include "content/Tournaments.h"
 #include "flow/GameSetupController.h"
+#include "onboarding/OnboardingController.h"
 #include "platform/Animation.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Graphics.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/SceneLoader.h"
@@ -19,6 +21,8 @@
 #include "platform/headless/HeadlessDriver.h"
 #include "puzzle/CrosswordController.h"
 #include "puzzle/ItemController.h"
+#include "puzzle/Playboard.h"
+#include "puzzle/PlayboardController.h"
 #include "startup/GameComponents.h"
 #include "support/BoardTexts.h"
 #include "support/GameTestFixture.h"
@@ -576,6 +580,75 @@ TEST_F(CrosswordControllerTest, ATouchOnTheReportButtonReportsUnlessATileIsHeld)
     driver_->tap({at.x, at.y});
     driver_->advanceFrames(2);
     EXPECT_EQ(ui_.commands, std::vector<std::string>{"reportclue"});
+}
+
+}  // namespace
+
+namespace {
+
+// The first board while the tutorial waits for the Y at (1, 4) to be picked up.
+class FirstGameGateTest : public CrosswordControllerTest {
+  protected:
+    void SetUp() override {
+        CrosswordControllerTest::SetUp();
+        engine::GameObject* cam = driver_->engine().activeScene().createRoot("Main Camera");
+        cam->transform().localPosition = {0, 0, -10};
+        cam->addComponent<engine::Camera>()->orthographicSize = 9.6f;
+        open(0);
+        advance(1.5);
+        cc_->onboardingController = &ob_;
+        ob_.activeWord = 2;
+        GameModel::runningOB = true;
+        GameModel::inOBState = GameModel::OB_FIRST_GAME;
+        GameModel::demoAdvT = 1;
+        GameModel::demoABP = {1, 4};
+        GameModel::demoAltABP = {0, 0};
+        GameModel::pbInputAllowed = true;
+    }
+    void press(int32_t x, int32_t y) {
+        const engine::Vec3 w = cc_->playboardController->xyToWorldCoordinate(x, y);
+        const engine::Vec3 s = engine::Camera::main()->worldToScreen({w.x, w.y, 0});
+        engine::Input::injectTouch(1, {s.x, s.y}, engine::TouchPhase::Began);
+        advance(0.05);
+    }
+    void lift() {
+        engine::Input::injectTouch(1, {}, engine::TouchPhase::Ended);
+        advance(0.05);
+    }
+    OnboardingController ob_;
+};
+
+TEST_F(FirstGameGateTest, OnlyTheGateCellTakesATouch) {
+    // A touch the board takes on a movable letter reports the pick-up to the tutorial.
+    for (const Coord c : {Coord{3, 2}, Coord{2, 1}, Coord{3, 4}}) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        engine::LogCapture log;
+        press(c.x, c.y);
+        lift();
+        EXPECT_FALSE(log.contains("Advance OB State"));
+    }
+    engine::LogCapture log;
+    press(1, 4);
+    lift();
+    EXPECT_TRUE(log.contains("Advance OB State"));
+}
+
+TEST_F(FirstGameGateTest, AnotherWordPutRightWhileTheYIsAwaitedStaysOpenAndMovable) {
+    Playboard& b = board();
+    for (int32_t n = 0; n < b.playWords[1].length(); ++n) {
+        const Coord c = b.xyForWordCharIndex(1, n);
+        b.charArr[static_cast<size_t>(b.boardIndexFromXY(c.x, c.y))] = b.playWords[1].w[n];
+    }
+    cc_->playboardController->checkWordExternal(0.25f, 1);
+    advance(0.5);
+    EXPECT_EQ(b.playWords[1].f, 0);
+    EXPECT_EQ(b.controlCharAtXY(2, 1), '0') << "CLUE's tiles were locked";
+    EXPECT_TRUE(GameModel::pbInputAllowed);
+    // Once the step no longer waits for the pick-up the same word counts.
+    GameModel::demoAdvT = 2;
+    cc_->playboardController->checkWordExternal(0.25f, 1);
+    advance(0.5);
+    EXPECT_EQ(b.playWords[1].f, 1);
 }
 
 }  // namespace

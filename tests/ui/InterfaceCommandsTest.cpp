@@ -129,8 +129,10 @@ TEST_F(InterfaceTest, HudButtonsAreGatedByProgress) {
         ASSERT_NE(lock, nullptr);
         EXPECT_EQ(drawn == lock, c.pathLock);
     }
-    // A tutorial step that must not be disturbed keeps the play button hidden.
-    GameModel::nextOBState = GameModel::OB_SIGN_IN;
+    // A tutorial step that must not be disturbed keeps the play button hidden. (A choice made before
+    // a screen change is cleared by the change's own check; a running step stays.)
+    GameModel::runningOB = true;
+    GameModel::inOBState = GameModel::OB_SIGN_IN;
     ui.moveToUIState(UI::UI_IN_CROSSWORD, UI::OP_RESET, false);
     ui.moveToUIState(UI::UI_IN_MAIN, UI::OP_RESET, false);
     EXPECT_FALSE(shown(ui.playGameButton));

@@ -748,6 +748,20 @@ bool drawSprite(Canvas& c, const ArtSprite& s, int skin, Rng& r) {
                 return sd::polygon(q, {{w * 0.08f, h * 0.1f}, {w * 0.92f, h * 0.1f}, {w * 0.5f, h * 0.95f}});
             },
             [&](V2 q) { return mix(rgb(255, 240, 170), rgb(230, 150, 40), q.y / h); });
+    } else if (look == "pointerHand") {
+        // A hand whose index finger points to the left; the fingertip is the picture's centre, so
+        // turning the sprite about its pivot keeps the tip on the cell it points at.
+        const V2 tip{w * 0.5f, h * 0.5f};
+        const auto hand = [&](V2 q) {
+            const float finger =
+                sd::segment(q, {tip.x + w * 0.06f, tip.y}, {tip.x + w * 0.3f, tip.y}, h * 0.07f);
+            const float fist = sd::box(q, {w * 0.84f, h * 0.47f}, w * 0.14f, h * 0.17f, w * 0.07f);
+            const float thumb = sd::segment(q, {w * 0.74f, h * 0.62f}, {w * 0.86f, h * 0.66f}, h * 0.055f);
+            return std::min({finger, fist, thumb});
+        };
+        c.fill(
+            0, 0, w, h, [&](V2 q) { return hand(q) - w * 0.025f; }, [](V2) { return rgb(60, 40, 30); });
+        c.fill(0, 0, w, h, hand, [&](V2 q) { return mix(rgb(255, 226, 196), rgb(238, 190, 150), q.y / h); });
     } else if (look == "coin" || look == "token") {
         coin(c, look == "token");
     } else if (look == "starburst") {
