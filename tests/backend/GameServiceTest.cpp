@@ -37,14 +37,9 @@ struct Reply {
 class BackendRoundTrip : public ::testing::TestWithParam<std::string> {
   protected:
     void SetUp() override {
-        if (GetParam() == "postgresql") {
-            auto& pg = testsupport::PostgresServer::shared();
-            if (!pg.running()) GTEST_SKIP() << "PostgreSQL cannot start here: " << pg.why();
-            address_ = pg.address();
-            pg.emptyTables();
-        } else {
-            address_ = "sqlite:" + (folder_.path() / "backend.db").string();
-        }
+        std::string why;
+        address_ = testsupport::storageAddressFor(GetParam(), folder_.path(), why);
+        if (address_.empty()) GTEST_SKIP() << "PostgreSQL cannot start here: " << why;
         startService();
         engine::DataFolder::setRoot((folder_.path() / "device").string());
     }

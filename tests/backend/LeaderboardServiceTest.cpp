@@ -51,14 +51,9 @@ struct Answer {
 class BoardServiceTest : public ::testing::TestWithParam<std::string> {
   protected:
     void SetUp() override {
-        if (GetParam() == "postgresql") {
-            auto& pg = testsupport::PostgresServer::shared();
-            if (!pg.running()) GTEST_SKIP() << "PostgreSQL cannot start here: " << pg.why();
-            address_ = pg.address();
-            pg.emptyTables();
-        } else {
-            address_ = "sqlite:" + (folder_.path() / "backend.db").string();
-        }
+        std::string why;
+        address_ = testsupport::storageAddressFor(GetParam(), folder_.path(), why);
+        if (address_.empty()) GTEST_SKIP() << "PostgreSQL cannot start here: " << why;
         std::string error;
         storage_ = backend::openStorage(address_, error);
         ASSERT_TRUE(storage_) << error;

@@ -42,14 +42,9 @@ Json verifyBody(const std::string& product, const std::string& order, const std:
 class PurchaseVerification : public ::testing::TestWithParam<std::string> {
   protected:
     void SetUp() override {
-        if (GetParam() == "postgresql") {
-            auto& pg = testsupport::PostgresServer::shared();
-            if (!pg.running()) GTEST_SKIP() << "PostgreSQL cannot start here: " << pg.why();
-            address_ = pg.address();
-            testsupport::emptyDatabase(address_);
-        } else {
-            address_ = "sqlite:" + (folder_.path() / "backend.db").string();
-        }
+        std::string why;
+        address_ = testsupport::storageAddressFor(GetParam(), folder_.path(), why);
+        if (address_.empty()) GTEST_SKIP() << "PostgreSQL cannot start here: " << why;
         std::string error;
         storage_ = backend::openStorage(address_, error);
         ASSERT_TRUE(storage_) << error;

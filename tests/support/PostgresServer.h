@@ -114,4 +114,18 @@ class PostgresServer {
     bool asPostgres_ = false, started_ = false;
 };
 
+// Where a test of both storages keeps its data: the shared PostgreSQL server, emptied, for
+// "postgresql", else a SQLite file in `folder`. Empty, with `why` said, when PostgreSQL cannot start.
+inline std::string storageAddressFor(const std::string& kind, const std::filesystem::path& folder,
+                                     std::string& why) {
+    if (kind != "postgresql") return "sqlite:" + (folder / "backend.db").string();
+    auto& pg = PostgresServer::shared();
+    if (!pg.running()) {
+        why = pg.why();
+        return "";
+    }
+    pg.emptyTables();
+    return pg.address();
+}
+
 }  // namespace testsupport
