@@ -164,6 +164,13 @@ PlayBot::Status PlayBot::frame(engine::Engine& engine, float dt) {
                 break;
             case Step::Wait:
                 break;
+            case Step::WaitSeconds:
+                if (waitEnd_ < 0) waitEnd_ = now_ + s.seconds;
+                if (now_ < waitEnd_)
+                    steps_.push_front(s);
+                else
+                    waitEnd_ = -1;
+                break;
             case Step::NoteItemPress:
                 noteItemPress(s.item);
                 break;
@@ -504,7 +511,10 @@ void PlayBot::queueDrag(Coord from, Coord to) {
     steps_.push_back({Step::Press, a});
     if (options_.whileFirstDrag && !firstDragNoted_) {
         firstDragNoted_ = true;
-        queueWait(static_cast<int>(options_.firstDragHold * 60.0 + 0.5));
+        // Held in game time, as the tutorial's pointers are timed: a slow window has fewer frames.
+        Step hold{Step::WaitSeconds, a};
+        hold.seconds = options_.firstDragHold;
+        steps_.push_back(hold);
         steps_.push_back({Step::FirstDrag, a});
     }
     steps_.push_back({Step::Move, b});

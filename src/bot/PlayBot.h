@@ -136,11 +136,14 @@ class PlayBot {
     friend class LandmarkBot;
     struct Step {
         // NoteItemPress looks whether the item button `item` took the press just made.
-        // FirstDrag calls `whileFirstDrag`.
-        enum Kind { Press, Move, Release, Wait, NoteItemPress, FirstDrag } kind = Wait;
+        // FirstDrag calls `whileFirstDrag`. WaitSeconds holds the queue for `seconds` of game time.
+        enum Kind { Press, Move, Release, Wait, NoteItemPress, FirstDrag, WaitSeconds } kind = Wait;
         engine::Vec2 point;
         int32_t item = -1;
+        double seconds = 0;
     };
+    // When the WaitSeconds step at the front lets the queue go on; below zero while none runs.
+    double waitEnd_ = -1;
     void bind(engine::Engine& engine);
     void fail(const std::string& why);
     void decide();
