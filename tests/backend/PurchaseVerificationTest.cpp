@@ -138,6 +138,14 @@ TEST_P(PurchaseVerification, OneReceiptFromAHundredThreadsAtOnceCreditsOnce) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM purchases"), 1);
 }
 
+// The token with one character in the middle of its signature changed: a character there carries six
+// whole bits of the signature, so the signature surely differs (the last ones may be padding bits).
+std::string changedSignature(std::string tok) {
+    const size_t at = tok.find('.') + 10;
+    tok[at] = tok[at] == 'A' ? 'B' : 'A';
+    return tok;
+}
+
 TEST_P(PurchaseVerification, ForgedMismatchedOrMalformedReceiptsCreditNothing) {
     const std::string login = newPlayer();
     const std::string good = token(kGold1, "GPA.5");
@@ -155,7 +163,7 @@ TEST_P(PurchaseVerification, ForgedMismatchedOrMalformedReceiptsCreditNothing) {
          100},
         {"bad base64", verifyBody(kGold1, "GPA.5", "%%%." + good.substr(good.find('.') + 1)), 100},
         {"no signature part", verifyBody(kGold1, "GPA.5", good.substr(0, good.find('.'))), 100},
-        {"a changed signature", verifyBody(kGold1, "GPA.5", good.substr(0, good.size() - 2) + "AA"), 100},
+        {"a changed signature", verifyBody(kGold1, "GPA.5", changedSignature(good)), 100},
         {"another store",
          {{"storeId", "appleAppStore"}, {"receipt", verifyBody(kGold1, "GPA.5", good)["receipt"]}},
          40002},
