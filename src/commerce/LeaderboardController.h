@@ -37,6 +37,7 @@ class LeaderboardController : public engine::Behaviour<LeaderboardController>, p
     // The player's row shows the current nickname and avatar.
     virtual void updateLeaderboardNameAvatar();
     void setSubLeaderboardIndex(int32_t idx);
+    // The boards have no sub-tabs: these two are kept for the pane's bindings and change nothing.
     void leaderboardSetVisibleSubtabs() {}
     void setLeaderboardSubTabIndicators() {}
 

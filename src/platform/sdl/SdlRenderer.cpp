@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "platform/Log.h"
-#include "platform/PieceCutter.h"
+#include "platform/JigsawPiece.h"
 
 namespace engine {
 namespace {

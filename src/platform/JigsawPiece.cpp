@@ -1,5 +1,5 @@
 // Cutting a jigsaw piece out of a picture: window sampling, the turned mask, outline and glow.
-#include "platform/PieceCutter.h"
+#include "platform/JigsawPiece.h"
 
 #include <algorithm>
 #include <array>
