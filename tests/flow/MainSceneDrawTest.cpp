@@ -3,9 +3,12 @@
 // while it leaves for the reward sequence, and a words counter that holds its number and label.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bot/PlayBot.h"
@@ -80,6 +83,8 @@ class MainSceneDrawTest : public GameTest, public ::testing::WithParamInterface<
     }
     void TearDown() override {
         driver_.reset();
+        engine::AssetDelivery::waitForReads();
+        engine::AssetDelivery::setReadHook(nullptr);
         if (restoreDelivered_) engine::AssetDelivery::setRoot(*restoreDelivered_);
         engine::Screen::reset();
         engine::Worker::shared().setInline(false);
@@ -96,6 +101,7 @@ class MainSceneDrawTest : public GameTest, public ::testing::WithParamInterface<
         GameModel::loadWordFreq();
         GameModel::theWordLibrary = std::make_shared<WordLibrary>(testlib::syntheticLibrary());
         driver_ = std::make_unique<engine::HeadlessDriver>(0.05f);
+        driver_->setWaitForBackground(true);
         ASSERT_TRUE(driver_->engine().loadSceneNow("Setup_Main")) << driver_->engine().lastLoadError();
     }
     // A returning player's main screen, up and settled; its interface controller.
@@ -129,11 +135,22 @@ class MainSceneDrawTest : public GameTest, public ::testing::WithParamInterface<
 TEST_P(MainSceneDrawTest, PlayScreenShowsEveryTileWithItsLetterInsideTheScreenAndNoChest) {
     {
         const Device& d = GetParam();
+        // A loaded machine: the skin's reads (its art is missing here, so skin 0 is asked for again, which
+        // leaves the board) answer only once the board is up, or after 0.2 s. Frames that
+        // wait for what they asked take the same course however late the answers come.
+        auto released = std::make_shared<std::atomic<bool>>(false);
+        engine::AssetDelivery::setReadHook([released](const std::string& path) {
+            if (path.rfind("Assets/Skins/", 0) != 0) return;
+            for (int i = 0; i < 40 && !*released; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
         start(d, 0);
         // A new player's first board comes up by itself; the tiles have finished appearing 3 s on.
         for (int i = 0; i < 600 && GameModel::theUIState != UIController::UI_IN_CROSSWORD; ++i)
             driver_->advanceFrames(1);
         ASSERT_EQ(GameModel::theUIState, UIController::UI_IN_CROSSWORD) << d.name;
+        *released = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         driver_->advanceSeconds(3.0);
         ASSERT_EQ(GameModel::gameState, GameModel::GS_IN_GAME) << d.name;
         const engine::DrawList list = draw();

@@ -55,6 +55,7 @@ class PurchaseRestartTest : public GameTest {
         store_ = std::make_shared<engine::LocalStore>(engine::LocalStore::kBuiltInSigningKey);
         engine::Services::set<engine::PurchasesService>(store_);
         driver_ = std::make_unique<engine::HeadlessDriver>(1.0 / 60);
+        driver_->setWaitForBackground(true);
         driver_->engine().setScene(std::make_unique<engine::Scene>("Setup_Main"));
         engine::GameObject* listener = driver_->engine().activeScene().createRoot("StoreListener");
         iap_ = listener->addComponent<IAPManager>();
