@@ -3,8 +3,10 @@
 // while it leaves for the reward sequence, and a words counter that holds its number and label.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -64,6 +66,16 @@ bool overlap(const Rect& a, const Rect& b) {
 bool inside(const Rect& in, const Rect& out, float slack = 0.5f) {
     return in.x >= out.x - slack && in.y >= out.y - slack && in.x + in.width <= out.x + out.width + slack &&
            in.y + in.height <= out.y + out.height + slack;
+}
+
+// The contrast ratio of two colours (WCAG relative luminance, sRGB channels).
+double contrast(const engine::Color& a, const engine::Color& b) {
+    auto lum = [](const engine::Color& c) {
+        auto lin = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+    };
+    const double x = lum(a), y = lum(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
 }
 
 struct Device {
@@ -304,6 +316,7 @@ TEST_P(MainSceneDrawTest, WordsCounterHoldsItsNumberAndLabelAtEveryWidth) {
         ui->updateFullDisplay();
         driver_->advanceFrames(1);
         Rect bar{}, bubble{}, value{}, label{};
+        std::optional<engine::Color> face, outline;
         int seen = 0;
         for (const DrawItem& item : draw().items) {
             const GameObject* go = item.object;
@@ -312,13 +325,19 @@ TEST_P(MainSceneDrawTest, WordsCounterHoldsItsNumberAndLabelAtEveryWidth) {
             if (go->name() == "WordsBubble") bubble = boundsOf(item), seen |= 2;
             if (go->name() == "WordsValue" && item.source == DrawItem::Source::Text)
                 value = boundsOf(item), seen |= 4;
-            if (go->name() == "WordsLabel" && item.source == DrawItem::Source::Text)
-                label = boundsOf(item), seen |= 8;
+            if (go->name() == "WordsLabel" && item.source == DrawItem::Source::Text) {
+                (item.outlinePixels > 0 ? outline : face) = item.vertices[0].color;
+                if (item.outlinePixels == 0) label = boundsOf(item), seen |= 8;
+            }
         }
         ASSERT_EQ(seen, 15) << "bar, bubble, number and label all drawn";
         EXPECT_TRUE(inside(value, bubble)) << "the number runs out of its bubble";
         EXPECT_TRUE(inside(label, bar)) << "the label runs out of the bar";
         EXPECT_FALSE(overlap(label, bubble)) << "the bubble covers the label";
+        // The bar takes each skin's colour, so the label reads against an outline of the opposite
+        // lightness, as the clue does.
+        ASSERT_TRUE(face && outline) << "the label has no outline";
+        EXPECT_GE(contrast(*face, *outline), 4.5);
         const Rect screen{0, 0, static_cast<float>(d.width), static_cast<float>(d.height)};
         EXPECT_TRUE(inside(bubble, screen) && inside(bar, screen)) << "the counter leaves the screen";
     }
