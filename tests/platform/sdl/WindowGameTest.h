@@ -38,10 +38,11 @@ class WindowGameTest : public GameTest, public ::testing::WithParamInterface<Win
             p.obFlag |= 1 << step;
         return p;
     }
-    // The player record and a score record of four levels holding `gold`, in the data folder.
-    void store(const Prefs& p, int32_t gold) {
+    // The player record and a score record of `games` levels (four unless told) holding `gold`, in the
+    // data folder.
+    void store(const Prefs& p, int32_t gold, int32_t games = 4) {
         GameScores s;
-        s.local.tgp = 4;
+        s.local.tgp = games;
         s.local.twf = 16;
         s.local.gps = gold;
         write(GameModel::kPrefsV2File, sealed(recordjson::toJsonText(p)));
