@@ -12,6 +12,7 @@
 #include "mosaic/MosaicPaths.h"
 #include "platform/Animation.h"
 #include "platform/Camera.h"
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Graphics.h"
 #include "platform/InputSystem.h"
@@ -121,7 +122,27 @@ std::string GalleryVisit::describe(const GalleryController& g) {
     }
     if (g.inImg && g.zoomImage)
         if (const auto zr = engine::UiLayout::screenRect(*g.zoomImage)) add("Zoom", g.cImg, *zr, "");
+    if (g.inImg && g.mosaicDescription)
+        if (const auto* t = g.mosaicDescription->getComponent<engine::Text>(); t && !t->text.empty())
+            if (const auto tr = engine::UiLayout::screenTransform(*g.mosaicDescription))
+                add("Description", "text", tr->apply(t->renderedBounds()), "");
+    if (g.replayItem && g.replayItem->activeInHierarchy() && g.replayItem->transform().localScale.x > 0.99f)
+        if (const auto ir = engine::UiLayout::screenRect(*g.replayItem)) add("Item", "Item5", *ir, "");
     return out;
+}
+
+void GalleryVisit::leaveGallery(PlayBot& bot) {
+    UIController* ui = bot.interface();
+    engine::GameObject* pane = ui ? ui->galleryPane : nullptr;
+    const auto r = pane ? engine::UiLayout::screenRect(*pane) : std::nullopt;
+    if (!r) return;
+    const engine::Vec2 beside{r->x + r->width * 0.85f, r->y + r->height + 20};
+    const engine::RaycastHit hit = engine::InputSystem::raycast(bot.engine()->activeScene(), beside);
+    if (hit.object == ui->backgroundFadeButton)
+        bot.queueTapAt(beside);
+    else
+        bot.tapIfShown(ui->backgroundFadeButton);
+    bot.queueWait(kSettle);
 }
 
 void GalleryVisit::afterGallery() {
@@ -266,7 +287,13 @@ void GalleryVisit::step(PlayBot& bot) {
                 return;
             }
             if (waitedTooLong(bot)) return;
-            if (!GameModel::inUIStateChange && frames_ % 30 == 1) bot.tapIfShown(ui->backButton);
+            if (GameModel::inUIStateChange || frames_ % 30 != 1) return;
+            if (state == UIController::UI_IN_GALLERY) {
+                // The gallery has no back button: a tap beside the pane closes it.
+                leaveGallery(bot);
+                return;
+            }
+            bot.tapIfShown(ui->backButton);
             return;
         case Stage::Paths:
             if (state == UIController::UI_IN_MOSAICPATH) {

@@ -71,6 +71,8 @@ class GalleryVisit : public BotErrand {
     // A drag across the grid's middle by `rows` rows (positive scrolls down).
     void drag(PlayBot& bot, float rows);
     void afterGallery();
+    // Taps beside the gallery pane, where the dimmed screen closes it.
+    void leaveGallery(PlayBot& bot);
 
     std::string hold_;
     Stage stage_ = Stage::Open;

@@ -71,6 +71,7 @@ bool GalleryController::readFields(engine::ComponentFields& f) {
     f.ref("uiController", &uiObject_);
     f.ref("mosaicController", &mosaicObject_);
     f.ref("zoomImage", &zoomImage);
+    f.ref("zoomShade", &zoomShade);
     f.ref("replayItem", &replayItem);
     f.ref("replaySizePane", &replaySizePane);
     f.ref("galleryImageList", &galleryImageList);
@@ -83,6 +84,7 @@ void GalleryController::remapReferences(
     uiObject_ = remap(uiObject_);
     mosaicObject_ = remap(mosaicObject_);
     zoomImage = remap(zoomImage);
+    zoomShade = remap(zoomShade);
     replayItem = remap(replayItem);
     replaySizePane = remap(replaySizePane);
     galleryImageList = remap(galleryImageList);
@@ -293,6 +295,7 @@ void GalleryController::viewImage(const std::string& name) {
     else
         clearPicture(zoomImage);
     playZoomClip(from, true);
+    if (zoomShade) zoomShade->setActive(true);
     inImg = true;
     if (GameModel::localGamesPlayed() > kReplayGames) {
         if (enableItemsCR.running()) stopRoutine(enableItemsCR);
@@ -330,6 +333,7 @@ void GalleryController::dismissImage() {
         }
         playZoomClip(thumbnailPlace(cImg), false);
     }
+    if (zoomShade) zoomShade->setActive(false);
     inImg = false;
     setDescription("");
     resetItemState();

@@ -73,6 +73,8 @@ class GalleryController : public engine::Behaviour<GalleryController>, public en
     OnboardingController* onboarding();
 
     engine::GameObject* zoomImage = nullptr;
+    // The dimming behind the zoomed picture (a tap on it closes the view); optional.
+    engine::GameObject* zoomShade = nullptr;
     engine::GameObject* replayItem = nullptr;
     engine::GameObject* replaySizePane = nullptr;
     engine::GameObject* galleryImageList = nullptr;

@@ -4,6 +4,7 @@
 // folder finds the replay and the path choice kept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,7 +39,7 @@ struct Box {
 
 struct Shown {
     Box grid;
-    std::map<std::string, Box> thumbs, labels, zoom;
+    std::map<std::string, Box> thumbs, labels, zoom, other;
     std::map<std::string, std::string> look;  // picture, placeholder or empty
 };
 
@@ -63,6 +64,7 @@ Shown parseLast(const std::string& output, const std::string& after) {
         }
         if (k == "Label") s.labels[name] = b;
         if (k == "Zoom") s.zoom[name] = b;
+        if (k == "Description" || k == "Item") s.other[k] = b;
     }
     return s;
 }
@@ -166,7 +168,7 @@ TEST_P(GalleryWindowTest, AReplayIsBoughtFromTheZoomAndAPathChosenAndBothSurvive
     p.rpBrd = std::string(32, '0');
     p.rpPce = GameModel::jigsawCutPuzzle(4);
     p.rpLck = std::string(16, '0');
-    p.nItems[5] = 1;
+    p.nItems[5] = 2;
     store(p, 200, 40);
     const std::string zoomShot = (dir_ / (std::string("gallery-zoom-") + GetParam().name + ".png")).string();
     {
@@ -177,52 +179,65 @@ TEST_P(GalleryWindowTest, AReplayIsBoughtFromTheZoomAndAPathChosenAndBothSurvive
         ASSERT_TRUE(s.zoom.count("0001")) << r.output;
         const Box z = s.zoom.at("0001");
         expectShowsPicture(zoomShot, z, 1);
-        // The zoomed picture lies over the grid, inside the window.
+        // The zoomed picture inside the window, its description and the replay item below it, apart.
         EXPECT_GT(z.w, GetParam().width * 0.5f);
         EXPECT_GE(z.x, 0);
         EXPECT_LE(z.x + z.w, GetParam().width);
+        ASSERT_TRUE(s.other.count("Description")) << r.output;
+        ASSERT_TRUE(s.other.count("Item")) << r.output;
+        const Box d = s.other.at("Description"), item = s.other.at("Item");
+        EXPECT_FALSE(d.overlaps(z)) << r.output;
+        EXPECT_FALSE(item.overlaps(z)) << r.output;
+        EXPECT_FALSE(item.overlaps(d)) << r.output;
+        EXPECT_LE(item.y + item.h, GetParam().height) << r.output;
+        // The description reads light on the dimmed grid: dark behind it.
+        // The dimmed grid just below the description, beside the replay item.
+        const auto px =
+            pixelsOf(zoomShot, {{d.x + d.w * 0.5f, d.y + d.h + 6}, {d.x + d.w * 0.75f, d.y + d.h + 6}});
+        for (const Rgb& c : px) EXPECT_LT(c.r + c.g + c.b, 3 * 80) << c.r << "," << c.g << "," << c.b;
     }
-    const std::string pathShot = (dir_ / (std::string("paths-") + GetParam().name + ".png")).string();
     {
-        const ProgramRun r = game("--visit gallery --hold paths --screenshot '" + pathShot + "' --after 1");
-        if (std::filesystem::exists(pathShot)) keep(pathShot);
+        const ProgramRun r = game("--visit gallery");
         ASSERT_EQ(r.code, 0) << r.output;
         EXPECT_NE(r.output.find("Replace dialog answered yes"), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("Replay bought: picture 1 at 4 x 4, on show"), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("Mosaic path 2 chosen, side 8"), std::string::npos) << r.output;
-        // The chosen banner in the skin's colours, the others grey.
-        const std::string& out = r.output;
-        std::map<std::string, Box> banners;
-        for (size_t at = out.find("Banner "); at != std::string::npos; at = out.find("Banner ", at + 1)) {
-            char name[16];
-            Box b;
-            if (std::sscanf(out.c_str() + at, "Banner %15s at %f,%f %fx%f", name, &b.x, &b.y, &b.w, &b.h) ==
-                5)
-                banners[name] = b;
-        }
-        ASSERT_TRUE(banners.count("02")) << out;
-        ASSERT_TRUE(banners.count("-1")) << out;
-        auto sample = [&](const Box& b) {
-            return pixelsOf(pathShot, {{b.x + b.w * 0.45f, b.y + b.h * 0.12f}});
-        };
-        const auto chosen = sample(banners.at("02"));
-        const auto main = sample(banners.at("-1"));
-        ASSERT_EQ(chosen.size(), 1u);
-        ASSERT_EQ(main.size(), 1u);
-        EXPECT_FALSE(chosen[0].grey(24)) << chosen[0].r << "," << chosen[0].g << "," << chosen[0].b;
-        EXPECT_TRUE(main[0].grey(12)) << main[0].r << "," << main[0].g << "," << main[0].b;
+        EXPECT_NE(r.output.find("Gallery visit done"), std::string::npos) << r.output;
     }
     const Prefs saved = savedPrefs();
     EXPECT_EQ(saved.rpImg, 1);
     EXPECT_EQ(saved.rpSze, 4);
+    EXPECT_EQ(saved.rpBrd, std::string(32, '0'));
+    EXPECT_EQ(saved.mShow, 1);
     EXPECT_EQ(saved.nMP, 2);
     EXPECT_EQ(saved.mpSze, 8);
-    EXPECT_EQ(saved.nItems[5], 0);
-    // The returning player finds the replay on show.
-    const std::string again_shot = (dir_ / (std::string("replay-") + GetParam().name + ".png")).string();
-    const ProgramRun again = game("--visit mosaic --hold mosaic --screenshot '" + again_shot + "' --after 1");
-    ASSERT_EQ(again.code, 0) << again.output;
-    EXPECT_NE(again.output.find("Mosaic on screen: picture 1, 4 x 4"), std::string::npos) << again.output;
+    EXPECT_EQ(saved.nItems[5], 1);
+    // The returning player finds the chosen path on its banner.
+    const std::string pathShot = (dir_ / (std::string("paths-") + GetParam().name + ".png")).string();
+    const ProgramRun r = game("--visit gallery --hold paths --screenshot '" + pathShot + "' --after 1");
+    if (std::filesystem::exists(pathShot)) keep(pathShot);
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("Mosaic path 2 chosen, side 9"), std::string::npos) << r.output;
+    std::map<std::string, Box> banners;
+    for (size_t at = r.output.find("Banner "); at != std::string::npos;
+         at = r.output.find("Banner ", at + 1)) {
+        char name[16];
+        Box b;
+        if (std::sscanf(r.output.c_str() + at, "Banner %15s at %f,%f %fx%f", name, &b.x, &b.y, &b.w, &b.h) ==
+            5)
+            banners[name] = b;
+    }
+    ASSERT_TRUE(banners.count("02")) << r.output;
+    ASSERT_TRUE(banners.count("-1")) << r.output;
+    // The chosen banner in the skin's "stfg" colours, the others grey; banners apart.
+    auto sample = [&](const Box& b) { return pixelsOf(pathShot, {{b.x + b.w * 0.45f, b.y + b.h * 0.12f}}); };
+    const auto chosen = sample(banners.at("02"));
+    const auto main = sample(banners.at("-1"));
+    ASSERT_EQ(chosen.size(), 1u);
+    ASSERT_EQ(main.size(), 1u);
+    EXPECT_FALSE(chosen[0].grey(24)) << chosen[0].r << "," << chosen[0].g << "," << chosen[0].b;
+    EXPECT_TRUE(main[0].grey(12)) << main[0].r << "," << main[0].g << "," << main[0].b;
+    EXPECT_FALSE(banners.at("-1").overlaps(banners.at("00")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, GalleryWindowTest,

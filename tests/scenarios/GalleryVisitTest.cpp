@@ -1,0 +1,77 @@
+// The play bot's gallery visit without a window: the gallery opens by its button and scrolls, and the
+// path chosen in the paths pane is in the saved record when the pane is left, so the next launch
+// finds it, also when nothing else in the record changed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/sdl/ProgramRun.h"
+#include "storage/Prefs.h"
+#include "storage/Scores.h"
+#include "support/GameTestFixture.h"
+
+namespace {
+
+using testing_support::ProgramRun;
+using testing_support::run;
+
+class GalleryVisitTest : public GameTest {
+  protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        data_ = dir_ / "data";
+        std::filesystem::create_directories(data_);
+    }
+    void put(const char* name, const std::string& plain) {
+        std::ofstream(data_.string() + name, std::ios::binary) << sealed(plain);
+    }
+    Prefs saved() {
+        std::ifstream in(data_.string() + GameModel::kPrefsV2File, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        std::string why;
+        auto p = recordjson::fromJsonText<Prefs>(opened(ss.str()), why);
+        EXPECT_TRUE(p) << why;
+        return p.value_or(Prefs{});
+    }
+    ProgramRun visit() {
+        return run("'" + std::string(VANTORIL_BINARY) + "' --headless --visit gallery --data '" +
+                   data_.string() + "'");
+    }
+    std::filesystem::path data_;
+};
+
+TEST_F(GalleryVisitTest, ThePathChoiceAloneIsSavedWhenThePaneIsLeft) {
+    Prefs p;
+    p.pbrd.clear();
+    p.pDone = true;
+    for (int32_t step : {GameModel::OB_FIRST_GAME, GameModel::OB_BULB_HINT, GameModel::OB_ZAP_HINT,
+                         GameModel::OB_GLASS_HINT, GameModel::OB_SWITCH_CLUE})
+        p.obFlag |= 1 << step;
+    p.mImg = p.mMax = 8;
+    // The side is at its top already: the bot changes nothing but the path.
+    p.mpSze = 9;
+    GameScores s;
+    s.local.tgp = 6;
+    put(GameModel::kPrefsV2File, recordjson::toJsonText(p));
+    put(GameModel::kScoresV2File, recordjson::toJsonText(s));
+    const ProgramRun first = visit();
+    ASSERT_EQ(first.code, 0) << first.output;
+    EXPECT_NE(first.output.find("Gallery open"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("Gallery zoomed on 0001"), std::string::npos) << first.output;
+    EXPECT_EQ(first.output.find("with the replay item"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("Mosaic path 2 chosen, side 9"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("Gallery visit done"), std::string::npos) << first.output;
+    EXPECT_EQ(saved().nMP, 2);
+    // The returning player's pane shows the path chosen.
+    const ProgramRun second = visit();
+    ASSERT_EQ(second.code, 0) << second.output;
+    EXPECT_NE(second.output.find("Mosaic path 2 chosen, side 9"), std::string::npos) << second.output;
+    EXPECT_EQ(saved().nMP, 2);
+}
+
+}  // namespace
