@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "ShippedGame.h"
 #include "model/GameModel.h"
@@ -34,6 +35,7 @@ struct GalleryRig {
     GalleryController* gallery = nullptr;
     PopulateGallery* grid = nullptr;
     bool ok = false;
+    std::string why = "the gallery scene does not load";
 
     GalleryRig() {
         engine::Log::setSink([](const engine::LogLine&) {});
@@ -54,6 +56,7 @@ struct GalleryRig {
             p.mpIdx[i] = GameModel::mpMax[i];
         if (!eng.loadSceneNow("GalleryBench")) return;
         engine::GameObject* pane = eng.findQuiet("Canvas/GalleryPane");
+        why = "no gallery pane";
         if (!pane) return;
         pane->setActive(true);
         eng.step(kFrame);
@@ -61,6 +64,7 @@ struct GalleryRig {
         grid = gallery && gallery->galleryImageList
                    ? gallery->galleryImageList->getComponent<PopulateGallery>()
                    : nullptr;
+        why = "the grid holds " + std::to_string(GameModel::galleryImgYVal.size()) + " thumbnails, not 1,131";
         ok = grid && GameModel::galleryImgYVal.size() == 1131;
     }
     ~GalleryRig() {
@@ -89,7 +93,7 @@ double peakMegabytes() {
 void BM_GalleryPopulate(benchmark::State& state) {
     GalleryRig rig;
     if (!rig.ok) {
-        state.SkipWithError("the gallery does not open with 1,131 thumbnails");
+        state.SkipWithError(rig.why.c_str());
         return;
     }
     for (auto _ : state) {
@@ -107,7 +111,7 @@ BENCHMARK(BM_GalleryPopulate)->Unit(benchmark::kMillisecond);
 void BM_GalleryWindowPass(benchmark::State& state) {
     GalleryRig rig;
     if (!rig.ok) {
-        state.SkipWithError("the gallery does not open with 1,131 thumbnails");
+        state.SkipWithError(rig.why.c_str());
         return;
     }
     // Half way down, where the window holds a full set of thumbnails.
@@ -124,7 +128,7 @@ BENCHMARK(BM_GalleryWindowPass)->Unit(benchmark::kMicrosecond);
 void BM_GalleryScrollWholeGrid(benchmark::State& state) {
     GalleryRig rig;
     if (!rig.ok) {
-        state.SkipWithError("the gallery does not open with 1,131 thumbnails");
+        state.SkipWithError(rig.why.c_str());
         return;
     }
     engine::GameObject* list = rig.gallery->galleryImageList;

@@ -183,7 +183,8 @@ void GalleryController::windowPass() {
         const int32_t d = it->second;
         if (d < top || d > bottom) {
             if (*number == mainImg || *number == replayImg) continue;
-            GameModel::purgeMosaicSprite(*number);
+            // Most of a long grid is far away and holds nothing: only cached pictures are released.
+            if (GameModel::mosaicSprites.count(it->first)) GameModel::purgeMosaicSprite(*number);
             clearPicture(child.get());
         } else {
             showPicture(child.get(), *number);
