@@ -29,15 +29,7 @@ class GalleryVisitTest : public GameTest {
     void put(const char* name, const std::string& plain) {
         std::ofstream(data_.string() + name, std::ios::binary) << sealed(plain);
     }
-    Prefs saved() {
-        std::ifstream in(data_.string() + GameModel::kPrefsV2File, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        std::string why;
-        auto p = recordjson::fromJsonText<Prefs>(opened(ss.str()), why);
-        EXPECT_TRUE(p) << why;
-        return p.value_or(Prefs{});
-    }
+    Prefs saved() { return prefsIn(data_); }
     ProgramRun visit() {
         return run("'" + std::string(VANTORIL_BINARY) + "' --headless --visit gallery --data '" +
                    data_.string() + "'");

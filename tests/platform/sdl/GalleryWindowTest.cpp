@@ -21,13 +21,7 @@ namespace {
 using testing_support::ProgramRun;
 using testing_support::run;
 
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-    int distance(const Rgb& o) const {
-        return std::max({std::abs(r - o.r), std::abs(g - o.g), std::abs(b - o.b)});
-    }
-    bool grey(int tolerance) const { return std::max({r, g, b}) - std::min({r, g, b}) <= tolerance; }
-};
+using Rgb = ScreenRgb;
 
 struct Box {
     float x = 0, y = 0, w = 0, h = 0;
@@ -77,25 +71,6 @@ class GalleryWindowTest : public WindowGameTest {
         p.mpIdx[2] = 3;
         return p;
     }
-    std::vector<Rgb> pixelsOf(const std::string& file, const std::vector<std::pair<float, float>>& points) {
-        std::string args;
-        for (const auto& [x, y] : points)
-            args += " " + std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(y));
-        const ProgramRun r = run("'" + std::string(VANTORIL_BINARY) + "' --pixels '" + file + "'" + args);
-        std::vector<Rgb> out;
-        std::istringstream in(r.output);
-        std::string line;
-        while (std::getline(in, line)) {
-            const size_t hash = line.find('#');
-            if (hash == std::string::npos) continue;
-            unsigned v = 0;
-            std::sscanf(line.c_str() + hash + 1, "%6x", &v);
-            out.push_back(
-                {static_cast<int>(v >> 16), static_cast<int>((v >> 8) & 255), static_cast<int>(v & 255)});
-        }
-        EXPECT_EQ(out.size(), points.size()) << r.output;
-        return out;
-    }
     static std::string picture(int32_t number) {
         char name[64];
         std::snprintf(name, sizeof name, "/Mosaics/%04d.jpg", number);
@@ -116,15 +91,7 @@ class GalleryWindowTest : public WindowGameTest {
         for (size_t i = 0; i < a.size(); ++i) off += a[i].distance(want[i]) > 56;
         EXPECT_LE(off, 1) << "picture " << number << " at " << b.x << "," << b.y;
     }
-    Prefs savedPrefs() {
-        std::ifstream in(data_.string() + GameModel::kPrefsV2File, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        std::string why;
-        auto p = recordjson::fromJsonText<Prefs>(opened(ss.str()), why);
-        EXPECT_TRUE(p) << why;
-        return p.value_or(Prefs{});
-    }
+    Prefs savedPrefs() { return prefsIn(data_); }
 };
 
 TEST_P(GalleryWindowTest, TheTopOfTheGridShowsThePicturesAndASectionLabel) {
