@@ -174,9 +174,11 @@ void MosaicPathsController::updateMosaicPathBanner(engine::GameObject* banner, b
                            "ProgressFills/ProgressFill" + std::to_string(GameModel::currentSkin()));
     }
     setText(banner->findQuiet("ProgressBar/PBText"), std::to_string(done) + "/" + std::to_string(total));
-    if (engine::GameObject* bar = banner->findQuiet("ProgressBar/Progress"))
-        if (auto* img = bar->getComponent<engine::Image>())
-            img->setFillAmount(total > 0 ? static_cast<float>(done) / static_cast<float>(total) : 0.0f);
+    // The fill's own image is cut to the same share, so the skin's fill colour shows as far as the bar.
+    const float share = total > 0 ? static_cast<float>(done) / static_cast<float>(total) : 0.0f;
+    for (const char* part : {"ProgressBar/Progress", "ProgressBar/Progress/Fill"})
+        if (engine::GameObject* bar = banner->findQuiet(part))
+            if (auto* img = bar->getComponent<engine::Image>()) img->setFillAmount(share);
     auto* grad = banner->getComponent<UIGradient>();
     const bool chosen = p && path == p->nMP;
     if (chosen) {

@@ -113,6 +113,7 @@ TEST_F(MosaicPathsTest, ChoosingAPathTakesTheSkinColoursAndIsSavedOnLeaving) {
     EXPECT_TRUE(at("-1", "SetButton")->activeSelf());
     EXPECT_EQ(progressText("03"), "12/30");
     EXPECT_FLOAT_EQ(fill("03"), 0.4f);
+    EXPECT_FLOAT_EQ(at("03", "ProgressBar/Progress/Fill")->getComponent<engine::Image>()->fillAmount(), 0.4f);
     EXPECT_EQ(progressText("-1"), "8/750");
     // The banner's image goes off for the end of the frame so its new colours take effect.
     EXPECT_FALSE(at("03")->getComponent<engine::Image>()->enabled());
