@@ -157,6 +157,14 @@ void GalleryVisit::step(PlayBot& bot) {
     const int32_t state = GameModel::theUIState;
     const Prefs* p = GameModel::gamePrefs.get();
     ItemController* item = g->replayItem ? g->replayItem->getComponent<ItemController>() : nullptr;
+    const bool browsing = stage_ == Stage::ScrollDown || stage_ == Stage::ScrollUp || stage_ == Stage::Zoom;
+    if (browsing && g->inImg) {
+        // With the replay on show the gallery opens on the replay picture by itself.
+        bot.say("Gallery opened zoomed on " + g->cImg);
+        zoomed = g->cImg;
+        next(Stage::Zoomed);
+        return;
+    }
     if ((stage_ == Stage::ScrollDown || stage_ == Stage::ScrollUp) && state != UIController::UI_IN_GALLERY) {
         failure_ = "the gallery closed while the bot scrolled it";
         bot.say("Play bot: " + failure_);
@@ -194,7 +202,13 @@ void GalleryVisit::step(PlayBot& bot) {
             return;
         case Stage::ScrollUp:
             if (g->galleryImageList->rect().anchoredPosition.y > 0) {
-                if (waitedTooLong(bot)) return;
+                // Each try is a whole drag; a grid that does not follow the finger is given up on.
+                if (++drags_ > kDragsDown + 20) {
+                    failure_ = "the gallery grid does not scroll back to its top";
+                    bot.say("Play bot: " + failure_);
+                    next(Stage::Done);
+                    return;
+                }
                 drag(bot, -3);
                 return;
             }

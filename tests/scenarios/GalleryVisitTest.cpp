@@ -37,14 +37,20 @@ class GalleryVisitTest : public GameTest {
     std::filesystem::path data_;
 };
 
-TEST_F(GalleryVisitTest, ThePathChoiceAloneIsSavedWhenThePaneIsLeft) {
+// A player past the first game's tutorial with `finished` main pictures done.
+Prefs playerWith(int32_t finished) {
     Prefs p;
     p.pbrd.clear();
     p.pDone = true;
     for (int32_t step : {GameModel::OB_FIRST_GAME, GameModel::OB_BULB_HINT, GameModel::OB_ZAP_HINT,
                          GameModel::OB_GLASS_HINT, GameModel::OB_SWITCH_CLUE})
         p.obFlag |= 1 << step;
-    p.mImg = p.mMax = 8;
+    p.mImg = p.mMax = finished + 1;
+    return p;
+}
+
+TEST_F(GalleryVisitTest, ThePathChoiceAloneIsSavedWhenThePaneIsLeft) {
+    Prefs p = playerWith(7);
     // The side is at its top already: the bot changes nothing but the path.
     p.mpSze = 9;
     GameScores s;
@@ -64,6 +70,33 @@ TEST_F(GalleryVisitTest, ThePathChoiceAloneIsSavedWhenThePaneIsLeft) {
     ASSERT_EQ(second.code, 0) << second.output;
     EXPECT_NE(second.output.find("Mosaic path 2 chosen, side 9"), std::string::npos) << second.output;
     EXPECT_EQ(saved().nMP, 2);
+}
+
+TEST_F(GalleryVisitTest, WithTheReplayOnShowTheGalleryOpensOnTheReplayPicture) {
+    Prefs p = playerWith(11);
+    p.rpImg = 7;
+    p.rpSze = 6;
+    p.rpBrd = std::string(72, '0');
+    p.rpPce = GameModel::jigsawCutPuzzle(6);
+    p.rpLck = std::string(36, '0');
+    p.mShow = 1;
+    p.nItems[5] = 1;
+    GameScores s;
+    s.local.tgp = 40;
+    put(GameModel::kPrefsV2File, recordjson::toJsonText(p));
+    put(GameModel::kScoresV2File, recordjson::toJsonText(s));
+    const ProgramRun r = visit();
+    ASSERT_EQ(r.code, 0) << r.output;
+    // The replay picture is zoomed before the bot touches anything.
+    EXPECT_NE(r.output.find("Gallery opened zoomed on 0007"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Gallery zoomed on 0007 with the replay item"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Replace dialog answered yes"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Replay bought: picture 7 at 4 x 4, on show"), std::string::npos) << r.output;
+    const Prefs after = saved();
+    EXPECT_EQ(after.rpImg, 7);
+    EXPECT_EQ(after.rpSze, 4);
+    EXPECT_EQ(after.rpBrd, std::string(32, '0'));
+    EXPECT_EQ(after.nItems[5], 0);
 }
 
 }  // namespace
