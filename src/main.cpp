@@ -31,12 +31,14 @@
 #include "platform/WallClock.h"
 #include "platform/desktop/DesktopUrlOpener.h"
 #include "platform/desktop/FileNotifications.h"
+#include "platform/desktop/LocalGoogleSignIn.h"
 #include "platform/desktop/LocalStore.h"
 #include "platform/headless/HeadlessDriver.h"
 #include "platform/headless/HeadlessServices.h"
 #include "platform/net/EmbeddedBackend.h"
 #include "platform/net/HttpBackend.h"
 #include "platform/sdl/SdlBackend.h"
+#include "service/IdToken.h"
 #include "startup/GameComponents.h"
 #include "startup/SplashScreenController.h"
 #include "startup/TournamentAuthoring.h"
@@ -135,6 +137,10 @@ bool prepareGameRun(const std::string& dataDir) {
     // The store of desktop runs: its sheet over the game, its orders in the data folder.
     engine::Services::set<engine::PurchasesService>(std::make_shared<engine::LocalStore>(
         engine::Settings::getString("storeSigningKey", engine::LocalStore::kBuiltInSigningKey)));
+    // The Google sign-in of desktop runs: its account chooser over the game.
+    engine::Services::set<engine::GoogleSignInService>(std::make_shared<engine::LocalGoogleSignIn>(
+        engine::Settings::getString("googleSigningKey", ""),
+        engine::Settings::getString("googleTokenIssuer", backend::idtoken::kLocalIdentityIssuer)));
     // The game's own backend service: standalone at the setting's address, or started in-process on
     // first use with backend.db in the data folder.
     engine::HttpBackend::Options backend;
