@@ -109,6 +109,8 @@ void IdentityController::setSizes(float width) {
 }
 
 void IdentityController::onEnable() {
+    // Without its name field this is not a profile pane: it has no name to change.
+    if (!nicknameField) return;
     GameCore::GCChangeNameResult.subscribe(this,
                                            [this](const std::string& reply) { ChangeNameResult(reply); });
     engine::TextInput* f = field();
@@ -187,13 +189,15 @@ void IdentityController::changeButtonHit() {
     }
     if (nameEntryState != 1) return;
     tempName = cleanName(f ? f->text() : std::string());
+    // A name that cleans down to nothing is refused even for a player without a name yet, rather than
+    // taken as unchanged.
+    if (tempName.empty() || isReservedName(tempName)) {
+        ChangeNameResult(kRefusedReply);
+        return;
+    }
     const Prefs* p = GameModel::gamePrefs.get();
     if (p && tempName == p->nickname) {
         closeEditor();
-        return;
-    }
-    if (tempName.empty() || isReservedName(tempName)) {
-        ChangeNameResult(kRefusedReply);
         return;
     }
     GameCore::setUserName(tempName);
@@ -242,10 +246,7 @@ void IdentityController::ChangeNameResult(const std::string& reply) {
 }
 
 void IdentityController::showResult(const std::string& message) {
-    engine::GameObject* result = gameObject()->findQuiet("NameResult");
-    if (!result) {
-        if (engine::Engine* eng = engine::Engine::current()) result = eng->findQuiet("NameResult");
-    }
+    engine::GameObject* result = gameObject()->findRecursive("NameResult");
     if (!result) return;
     if (auto* t = result->getComponent<engine::Text>()) t->text = message;
     if (!result->children().empty())
