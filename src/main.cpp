@@ -14,6 +14,7 @@
 #include "bot/PlayBot.h"
 #include "bot/SettingsTour.h"
 #include "bot/ShotReport.h"
+#include "bot/SignInErrand.h"
 #include "bot/StoreBot.h"
 #include "content/ContentCheck.h"
 #include "model/GameModel.h"
@@ -79,6 +80,10 @@ const char* kUsage =
     "                    hides clues, picks a default background and an avatar, and prints the choices\n"
     "  --open-pane PANE  after its levels the play bot opens PANE (settings, gameset, appearance,\n"
     "                    privacy or avatar) and leaves it on screen\n"
+    "  --sign-in [chooser|switch] [--account N] [--nickname NAME]  after its levels the play bot signs in\n"
+    "                    with Google through the account chooser (test account N, 0 first), accepts a\n"
+    "                    switch, types NAME on the profile pane and picks an avatar; chooser or switch\n"
+    "                    stays on that screen\n"
     "  --leaderboard-tour  after its levels the play bot opens the leaderboards with their button, taps\n"
     "                    each tab and its own row (the profile pane opens); --leaderboard-hold stays\n"
     "                    on the daily board instead, for a screenshot\n"
@@ -248,6 +253,20 @@ int main(int argc, char** argv) {
         } else if (arg == "--backend") {
             if (i + 1 >= argc) return usageError("--backend needs an address (http://127.0.0.1:N)");
             backendAddress = argv[++i];
+        } else if (arg == "--sign-in") {
+            std::string hold, nickname;
+            if (i + 1 < argc && argv[i + 1][0] != '-') hold = argv[++i];
+            if (!SignInErrand::knownHold(hold)) return usageError("--sign-in stays on chooser or switch");
+            size_t account = 0;
+            for (; i + 2 < argc &&
+                   (std::string(argv[i + 1]) == "--account" || std::string(argv[i + 1]) == "--nickname");
+                 i += 2) {
+                if (std::string(argv[i + 1]) == "--nickname")
+                    nickname = argv[i + 2];
+                else
+                    account = static_cast<size_t>(std::strtoul(argv[i + 2], nullptr, 10));
+            }
+            tour = std::make_unique<SignInErrand>(hold, account, nickname);
         } else if (arg == "--settings-tour") {
             tour = std::make_unique<SettingsTour>();
         } else if (arg == "--open-pane") {
@@ -358,7 +377,8 @@ int main(int argc, char** argv) {
         engine::Random::shared().seed(botOptions.seed);
     }
     if ((tour || store) && playLevels < 0)
-        return usageError("--settings-tour, --open-pane, --leaderboard-tour and --store go with --play");
+        return usageError(
+            "--settings-tour, --open-pane, --sign-in, --leaderboard-tour and --store go with --play");
     if (holdMosaic && !mosaicVisit) return usageError("--hold mosaic goes with --visit mosaic");
     if (mosaicVisit && (tour || store))
         return usageError("--visit mosaic and the other errands go one at a time");
