@@ -86,7 +86,7 @@ void SignInErrand::step(PlayBot& bot) {
             if (GameModel::authenticated && !GameModel::authenticating && !p->googleUID.empty() &&
                 !GameCore::switchingAccount && s != UI::UI_IN_SWITCH_DIALOG) {
                 bot.say("Sign-in: signed in as " + p->googleUID + ", profile " + GameModel::myProfileID +
-                        ", gold " + std::to_string(GameModel::myGold));
+                        ", gold " + std::to_string(GameModel::myGold) + ", nickname \"" + p->nickname + "\"");
                 return next(nickname_.empty() ? Stage::LeaveSettings : Stage::OpenProfile);
             }
             waitedTooLong(bot, 1800);
