@@ -77,8 +77,14 @@ void SignInErrand::step(PlayBot& bot) {
             return;
         case Stage::Outcome:
             if (s == UI::UI_IN_SWITCH_DIALOG && !switched_) {
+                if (hold_ == "switch") {
+                    // Held once the dialog has come in (it pops up over about half a second).
+                    if (++held_ == 1)
+                        bot.say("Sign-in: the account is another profile's; the switch dialog is open");
+                    if (held_ >= 60) next(Stage::Done);
+                    return;
+                }
                 bot.say("Sign-in: the account is another profile's; the switch dialog is open");
-                if (hold_ == "switch") return next(Stage::Done);
                 if (tapOn(bot, UI::UI_IN_SWITCH_DIALOG, find("Canvas/SwitchDialog/SwitchButton")))
                     switched_ = true;
                 return;

@@ -55,4 +55,5 @@ class SignInErrand : public BotErrand {
     bool switched_ = false;
     bool tappedGoogle_ = false;
     bool begun_ = false;
+    int32_t held_ = 0;
 };
