@@ -528,6 +528,21 @@ void PlayBot::queueTap(engine::Vec2 point) {
     steps_.push_back({Step::Release, point});
 }
 
+void PlayBot::queueTapAt(engine::Vec2 point, int holdFrames) {
+    steps_.push_back({Step::Press, point});
+    queueWait(holdFrames);
+    steps_.push_back({Step::Release, point});
+}
+
+void PlayBot::queueSwipe(engine::Vec2 from, engine::Vec2 to, int moves) {
+    steps_.push_back({Step::Press, from});
+    for (int i = 1; i <= moves; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(moves);
+        steps_.push_back({Step::Move, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}});
+    }
+    steps_.push_back({Step::Release, to});
+}
+
 void PlayBot::queueWait(int frames) {
     for (int i = 0; i < frames; ++i) steps_.push_back({Step::Wait, {}});
 }

@@ -118,6 +118,10 @@ class PlayBot {
     // Taps a button when it is on screen, can be pressed and nothing covers it; false when it is not.
     bool tapIfShown(engine::GameObject* button);
     void queueWait(int frames);
+    // A finger down at `point`, held `holdFrames` frames, and up again.
+    void queueTapAt(engine::Vec2 point, int holdFrames = 0);
+    // A finger dragged from `from` to `to` in `moves` even steps (a scroll).
+    void queueSwipe(engine::Vec2 from, engine::Vec2 to, int moves);
     void say(const std::string& line) const;
     // The interface of the main scene the bot plays on; null before it is up.
     UIController* interface() const { return ui_; }
