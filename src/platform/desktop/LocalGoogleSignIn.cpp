@@ -12,6 +12,7 @@
 #include "platform/Scene.h"
 #include "platform/UiLayout.h"
 #include "platform/Widgets.h"
+#include "platform/desktop/SheetParts.h"
 #include "service/IdToken.h"
 
 namespace engine {
@@ -25,35 +26,13 @@ constexpr const char* kAccountsText =
 constexpr int kChooserSortingOrder = 1000;
 constexpr const char* kWhite = "Atlases/FixedAtlas/WhiteBG";
 
-GameObject* child(GameObject* parent, const char* name, Vec2 pos, Vec2 size) {
-    GameObject* go = parent->createChild(name);
-    go->rect().anchoredPosition = pos;
-    go->rect().sizeDelta = size;
-    return go;
-}
-Text* label(GameObject* go, const std::string& text, float size, Color color) {
-    auto* t = go->addComponent<Text>();
-    t->text = text;
-    t->fontSize = size;
-    t->color = color;
-    t->wrap = true;
-    return t;
-}
-void fill(GameObject* go, Color color) {
-    auto* img = go->addComponent<Image>();
-    img->sprite = kWhite;
-    img->color = color;
-}
+using sheet::child;
+using sheet::label;
+using ChooserLink = sheet::Link;
 
-// Tells the sign-in when its chooser goes with the scene it was shown over: the sign-in is cancelled.
-class ChooserLink : public Behaviour<ChooserLink> {
-  public:
-    const char* typeName() const override { return "AccountChooserLink"; }
-    void onDestroy() override {
-        if (gone) gone();
-    }
-    std::function<void()> gone;
-};
+void fill(GameObject* go, Color color) {
+    sheet::fill(go, kWhite, color);
+}
 
 GoogleSignInResult cancelled() {
     GoogleSignInResult r;
