@@ -15,6 +15,7 @@
 #include "bot/PlayBot.h"
 #include "bot/SettingsTour.h"
 #include "bot/ShotReport.h"
+#include "bot/SignInErrand.h"
 #include "bot/StoreBot.h"
 #include "content/ContentCheck.h"
 #include "model/GameModel.h"
@@ -32,12 +33,14 @@
 #include "platform/WallClock.h"
 #include "platform/desktop/DesktopUrlOpener.h"
 #include "platform/desktop/FileNotifications.h"
+#include "platform/desktop/LocalGoogleSignIn.h"
 #include "platform/desktop/LocalStore.h"
 #include "platform/headless/HeadlessDriver.h"
 #include "platform/headless/HeadlessServices.h"
 #include "platform/net/EmbeddedBackend.h"
 #include "platform/net/HttpBackend.h"
 #include "platform/sdl/SdlBackend.h"
+#include "service/IdToken.h"
 #include "startup/GameComponents.h"
 #include "startup/SplashScreenController.h"
 #include "startup/TournamentAuthoring.h"
@@ -78,6 +81,10 @@ const char* kUsage =
     "                    hides clues, picks a default background and an avatar, and prints the choices\n"
     "  --open-pane PANE  after its levels the play bot opens PANE (settings, gameset, appearance,\n"
     "                    privacy or avatar) and leaves it on screen\n"
+    "  --sign-in [chooser|switch] [--account N] [--nickname NAME]  after its levels the play bot signs in\n"
+    "                    with Google through the account chooser (test account N, 0 first), accepts a\n"
+    "                    switch, types NAME on the profile pane and picks an avatar; chooser or switch\n"
+    "                    stays on that screen\n"
     "  --leaderboard-tour  after its levels the play bot opens the leaderboards with their button, taps\n"
     "                    each tab and its own row (the profile pane opens); --leaderboard-hold stays\n"
     "                    on the daily board instead, for a screenshot\n"
@@ -140,6 +147,10 @@ bool prepareGameRun(const std::string& dataDir) {
     // The store of desktop runs: its sheet over the game, its orders in the data folder.
     engine::Services::set<engine::PurchasesService>(std::make_shared<engine::LocalStore>(
         engine::Settings::getString("storeSigningKey", engine::LocalStore::kBuiltInSigningKey)));
+    // The Google sign-in of desktop runs: its account chooser over the game.
+    engine::Services::set<engine::GoogleSignInService>(std::make_shared<engine::LocalGoogleSignIn>(
+        engine::Settings::getString("googleSigningKey", ""),
+        engine::Settings::getString("googleTokenIssuer", backend::idtoken::kLocalIdentityIssuer)));
     // The game's own backend service: standalone at the setting's address, or started in-process on
     // first use with backend.db in the data folder.
     engine::HttpBackend::Options backend;
@@ -249,6 +260,20 @@ int main(int argc, char** argv) {
         } else if (arg == "--backend") {
             if (i + 1 >= argc) return usageError("--backend needs an address (http://127.0.0.1:N)");
             backendAddress = argv[++i];
+        } else if (arg == "--sign-in") {
+            std::string hold, nickname;
+            if (i + 1 < argc && argv[i + 1][0] != '-') hold = argv[++i];
+            if (!SignInErrand::knownHold(hold)) return usageError("--sign-in stays on chooser or switch");
+            size_t account = 0;
+            for (; i + 2 < argc &&
+                   (std::string(argv[i + 1]) == "--account" || std::string(argv[i + 1]) == "--nickname");
+                 i += 2) {
+                if (std::string(argv[i + 1]) == "--nickname")
+                    nickname = argv[i + 2];
+                else
+                    account = static_cast<size_t>(std::strtoul(argv[i + 2], nullptr, 10));
+            }
+            tour = std::make_unique<SignInErrand>(hold, account, nickname);
         } else if (arg == "--settings-tour") {
             tour = std::make_unique<SettingsTour>();
         } else if (arg == "--open-pane") {
@@ -367,7 +392,8 @@ int main(int argc, char** argv) {
         engine::Random::shared().seed(botOptions.seed);
     }
     if ((tour || store) && playLevels < 0)
-        return usageError("--settings-tour, --open-pane, --leaderboard-tour and --store go with --play");
+        return usageError(
+            "--settings-tour, --open-pane, --sign-in, --leaderboard-tour and --store go with --play");
     if (holdMosaic && !mosaicVisit) return usageError("--hold mosaic goes with --visit mosaic");
     if (mosaicVisit && (tour || store))
         return usageError("--visit mosaic and the other errands go one at a time");

@@ -346,6 +346,23 @@ struct GameService::Impl {
         return loginPayload(s, profile, anonymousId, created, locale, t);
     }
 
+    // Logs in to the profile that holds the token's Google identity; without one, makes a profile for it
+    // only when "forceCreate" is true (40206 otherwise).
+    std::string authenticateGoogle(SqlSession& s, const Json& body, int64_t t) {
+        checkVersion(body);
+        const Locale locale = readLocale(body);
+        const idtoken::Claims who = google::checkedIdentity(options.google, body, t);
+        const Json* force = find(body, "forceCreate");
+        if (force && !force->is_boolean()) badField("forceCreate", "must be true or false");
+        if (const auto owner = google::ownerOf(s, who)) return loginPayload(s, *owner, "", false, locale, t);
+        if (!force || !force->get<bool>()) refuse(403, kUnknownIds, "No profile holds this Google account");
+        const std::string profile = secrets::newUuid();
+        s.execute("INSERT INTO profiles (profile_id, anonymous_hash, created_at) VALUES ($1, $2, $3)",
+                  {profile, secrets::sha256Hex(secrets::randomHex(kAnonymousIdBytes)), t});
+        google::attach(s, profile, who, t);
+        return loginPayload(s, profile, "", true, locale, t);
+    }
+
     std::string reconnect(SqlSession& s, const Json& body, int64_t t) {
         checkVersion(body);
         const Locale locale = readLocale(body);
@@ -404,6 +421,7 @@ struct GameService::Impl {
              {"board_values", "score_records", "entities", "login_tokens", "reconnect_tokens", "profiles"})
             s.execute(std::string("DELETE FROM ") + table + " WHERE profile_id = $1", {profile});
         leaderboards::forget(s, profile);
+        google::forget(s, profile);
         // The ledger keeps the spent tokens, no longer tied to anyone, so a receipt never pays twice.
         s.execute("UPDATE purchases SET profile_id = '' WHERE profile_id = $1", {profile});
     }
@@ -495,10 +513,17 @@ struct GameService::Impl {
                 return fn(s, profileOf(s, token, t), body, t);
             };
         };
-        static const char* const kRequests[] = {
-            "/authenticateAnonymous", "/reconnect",     "/updateEntitySingleton",
-            "/getEntitySingleton",    "/deleteUser",    "/script/UpdateUser",
-            "/script/ConsumeVC",      "/verifyPurchase"};
+        static const char* const kRequests[] = {"/authenticateAnonymous",
+                                                "/reconnect",
+                                                "/updateEntitySingleton",
+                                                "/getEntitySingleton",
+                                                "/deleteUser",
+                                                "/script/UpdateUser",
+                                                "/script/ConsumeVC",
+                                                "/verifyPurchase",
+                                                "/authenticateGoogleOpenId",
+                                                "/attachGoogleOpenIdIdentity",
+                                                "/mergeGoogleOpenIdIdentity"};
         bool known = false;
         for (const char* r : kRequests) known = known || request == r;
         known = known || leaderboards::handles(request);
@@ -517,6 +542,23 @@ struct GameService::Impl {
             handler = [this](SqlSession& s, const Json& b, int64_t t) {
                 return authenticateAnonymous(s, b, t);
             };
+        else if (request == "/authenticateGoogleOpenId")
+            handler = [this](SqlSession& s, const Json& b, int64_t t) { return authenticateGoogle(s, b, t); };
+        else if (request == "/attachGoogleOpenIdIdentity")
+            handler = withLogin([this](SqlSession& s, const Signed& p, const Json& b, int64_t t) {
+                google::attach(s, p.profile, google::checkedIdentity(options.google, b, t), t);
+                return dataBody(Json::object());
+            });
+        else if (request == "/mergeGoogleOpenIdIdentity")
+            handler = withLogin([this](SqlSession& s, const Signed& p, const Json& b, int64_t t) {
+                const auto who = google::checkedIdentity(options.google, b, t);
+                if (const auto former = google::takeOver(s, p.profile, who, t)) {
+                    s.execute("UPDATE purchases SET profile_id = $2 WHERE profile_id = $1",
+                              {*former, p.profile});
+                    deleteUser(s, *former);
+                }
+                return dataBody(Json::object());
+            });
         else if (request == "/reconnect")
             handler = [this](SqlSession& s, const Json& b, int64_t t) { return reconnect(s, b, t); };
         else if (request == "/updateEntitySingleton")
@@ -576,6 +618,8 @@ struct GameService::Impl {
         } catch (const Refusal& r) {
             return {r.status, errorBody(r.status, r.reason, r.message, r.extra)};
         } catch (const leaderboards::Refused& r) {
+            return {r.status, errorBody(r.status, r.reason, r.message)};
+        } catch (const google::Refused& r) {
             return {r.status, errorBody(r.status, r.reason, r.message)};
         } catch (const StorageError& e) {
             logError(std::string("Backend storage: ") + e.what());

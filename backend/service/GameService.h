@@ -12,6 +12,7 @@
 
 #include "common/LoopbackServer.h"
 #include "service/Leaderboards.h"
+#include "service/GoogleIdentity.h"
 #include "service/ReceiptToken.h"
 #include "service/Storage.h"
 
@@ -28,6 +29,8 @@ struct GameServiceOptions {
     leaderboards::Options boards = leaderboards::shippedOptions();
     // The local store's Ed25519 public key (base64 of 32 bytes), against which purchase tokens are checked.
     std::string receiptPublicKey = receipts::kLocalStorePublicKey;
+    // The identity provider whose id tokens Google logins and attaches bring.
+    google::Options google;
     // Where the service reports its own failures (storage); never tokens, ids or request bodies.
     std::function<void(const std::string&)> errorLog;
 };

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "service/GoogleIdentity.h"
 #include "service/Leaderboards.h"
 #include "service/Purchases.h"
 #include "service/StorageBackends.h"
@@ -33,6 +34,7 @@ const std::vector<Migration>& migrations() {
           "extra TEXT, updated_at BIGINT NOT NULL, PRIMARY KEY (profile_id, board))"}},
         {2, purchases::schema()},
         {3, leaderboards::schema()},
+        {4, google::schema()},
     };
     return steps;
 }

@@ -13,13 +13,18 @@ namespace {
 
 const char* const kUsage =
     "usage: vantoril-backend --db sqlite:PATH|postgresql://... [--port N] [--min-app-version V]\n"
-    "                        [--store-page-url URL] [--receipt-key BASE64]\n"
+    "                        [--store-page-url URL] [--receipt-key BASE64] [--google-key BASE64]\n"
+    "                        [--google-issuer ISS] [--google-client-id ID]\n"
     "  --db ADDRESS          where players are kept: a SQLite file, or a PostgreSQL connection address\n"
     "  --port N              the loopback port to serve on (default 0: any free port, printed at start)\n"
     "  --min-app-version V   refuse logins of older clients with 40322 (default: none refused)\n"
     "  --store-page-url URL  the \"upgradeAppId\" of that refusal\n"
     "  --receipt-key BASE64  the store's Ed25519 public key that purchase tokens are checked against\n"
     "                        (default: the local store's)\n"
+    "  --google-key BASE64   the identity provider's Ed25519 public key that id tokens are checked against\n"
+    "                        (default: the desktop identity stand-in's)\n"
+    "  --google-issuer ISS   the \"iss\" every id token must carry\n"
+    "  --google-client-id ID the game's web client id, the \"aud\" every id token must carry\n"
     "Serves the requests of backend/README.md on 127.0.0.1 until SIGINT or SIGTERM.\n";
 
 int usageError(const std::string& message) {
@@ -40,7 +45,8 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (arg != "--port" && arg != "--db" && arg != "--min-app-version" && arg != "--store-page-url" &&
-            arg != "--receipt-key")
+            arg != "--receipt-key" && arg != "--google-key" && arg != "--google-issuer" &&
+            arg != "--google-client-id")
             return usageError("unknown argument " + arg);
         if (i + 1 >= argc) return usageError(arg + " needs a value");
         const std::string value = argv[++i];
@@ -52,6 +58,12 @@ int main(int argc, char** argv) {
             options.storePageURL = value;
         } else if (arg == "--receipt-key") {
             options.receiptPublicKey = value;
+        } else if (arg == "--google-key") {
+            options.google.publicKey = value;
+        } else if (arg == "--google-issuer") {
+            options.google.issuer = value;
+        } else if (arg == "--google-client-id") {
+            options.google.audience = value;
         } else {
             char* end = nullptr;
             const long n = std::strtol(value.c_str(), &end, 10);

@@ -124,7 +124,11 @@ void GameSetupController::makeCrosswordPane() {
 void GameSetupController::onEnable() {
     if (authoringOnly) return;
     GameModel::GMWordPackLoaded.subscribe(this, [this](int32_t pack, bool ok) { wordPackLoaded(pack, ok); });
-    GameCore::GCAccountFailure.subscribe(this, [](const std::string&) {});
+    // Sign-in problems are the player's to know, except a sign-in the player cancelled.
+    GameCore::GCAccountFailure.subscribe(this, [this](const std::string& failure) {
+        if (failure != "Google Sign-In Cancelled")
+            showMessageDialog(GameCore::accountFailureMessage(failure));
+    });
     GameCore::GCStoredScoresSucess.subscribe(this, [](const std::string&) {});
     GameCore::GCStoredScoresFail.subscribe(this, [](const std::string&) {});
     GameCore::GCGotCloudUpdate.subscribe(

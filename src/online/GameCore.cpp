@@ -305,5 +305,7 @@ void GameCore::ResetForTests() {
     attachingAccount = false;
     autoAttachProfile = false;
     switchingAccount = false;
+    gsiConfig.reset();
+    gsiWebClientId.clear();
     resetForcedLogins();
 }

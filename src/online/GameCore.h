@@ -8,7 +8,9 @@
 #include <string>
 
 #include "platform/Event.h"
+#include "platform/services/AppleSignIn.h"
 #include "platform/services/Backend.h"
+#include "platform/services/GoogleSignIn.h"
 #include "platform/services/Purchases.h"
 #include "storage/Scores.h"
 
@@ -30,8 +32,6 @@ class GameCore {
     // The player accepted to switch to the profile owning the identity; the next login takes the
     // cloud player record.
     static inline bool switchingAccount = false;
-    // The backend's answer when an identity already belongs to another profile.
-    static constexpr int32_t kIdentityInUse = 40211;
 
     // ---- events ----
     using SignedInWithAccount = engine::Event<>;
@@ -223,6 +223,26 @@ class GameCore {
     static void verifyPurchaseSuccess(const std::string& productID, const engine::Order& order,
                                       const std::string& reply);
     static void verifyPurchaseFailed(const engine::Order& order, const engine::BackendError& error);
+
+    // ---- Google sign-in, identity attach and merge ----
+    // The backend refused the identity's token; the identity belongs to another profile.
+    static constexpr int32_t kIdentityRefused = 40211;
+    static constexpr int32_t kIdentityHeldByAnother = 40212;
+    // The game's web client id (the setting "googleWebClientId"); the id tokens are issued for it.
+    static inline std::string gsiWebClientId;
+    // The sign-in configuration, built on the first sign-in.
+    static inline std::optional<engine::GoogleSignInConfig> gsiConfig;
+    // The completion of a Google sign-in, on the main thread.
+    static void OnGSIAuthenticationFinished(const engine::GoogleSignInResult& result);
+    static void AttachAuthAccount();
+    static void AttachAccountSuccess(const std::string& reply, void* caller);
+    static void AttachAccountFailed(int32_t status, int32_t reasonCode, const std::string& error,
+                                    void* caller);
+    static void mergeAccepted();
+    static void mergeCancelled();
+    static void OnAppleLogin(const engine::AppleSignInResult& result);
+    // The dialog text of a sign-in or attach failure: a backend failure's "message", else the text itself.
+    static std::string accountFailureMessage(const std::string& failure);
 
     static void ResetForTests();
 };

@@ -341,6 +341,9 @@ void GameCore::DigestAuthData(const std::string& response) {
     }
     // 7.
     if (lostReplyHandled) logEvent("nack_handled", {});
+    // The attach's own login is merged: later logins check acknowledgements again, so changes whose
+    // upload reply was lost are not counted twice.
+    attachingAccount = false;
 }
 
 void GameCore::digestMessageList(const nlohmann::json& messages) {

@@ -122,40 +122,134 @@ TEST_F(GameCoreAccountTest, ReconnectEndsInTheLoginOutcome) {
     EXPECT_TRUE(GameModel::updateRequired);
 }
 
-TEST_F(GameCoreAccountTest, GoogleSignInOfflineOrCancelledFailsWithAMessage) {
+TEST_F(GameCoreAccountTest, TheGoogleButtonOfflineChangesNothingAndUploadsNothing) {
     GameModel::internetState = 0;
+    GameModel::myProfileID = "P1";
+    GameModel::gameScores->diff.gps = 5;
     GameCore::SignInWithGoogle(true);
+    engine::MainThread::drain();
     EXPECT_EQ(failures, std::vector<std::string>{"No network connection"});
     EXPECT_EQ(google().signInCount(), 0);
-
-    GameModel::internetState = 1;
-    google().setNextResult({engine::GoogleSignInResult::Outcome::Cancelled, "", "", {}});
-    GameCore::SignInWithGoogle(false);
-    engine::MainThread::drain();
-    ASSERT_EQ(failures.size(), 2u);
-    EXPECT_EQ(GameCore::authProfile, GameCore::kProfileGoogle);
-    EXPECT_EQ(signIns, 0);
+    EXPECT_EQ(GameCore::authProfile, GameCore::kProfileAnonymous);
+    EXPECT_FALSE(GameCore::autoAttachProfile);
+    EXPECT_TRUE(backend().calls().empty());
 }
 
-TEST_F(GameCoreAccountTest, AttachingAnIdentityOfAnotherProfileAsksToSwitchAndARefusalForgetsIt) {
+TEST_F(GameCoreAccountTest, ACancelledOrFaultedSignInReportsItsTextAndKeepsTheIdentity) {
+    using Outcome = engine::GoogleSignInResult::Outcome;
+    struct Case {
+        engine::GoogleSignInResult result;
+        const char* failure;
+    } cases[] = {
+        {{Outcome::Cancelled, "", "", {}}, "Google Sign-In Cancelled"},
+        {{Outcome::Faulted, "", "", {}}, "Google Sign-In Fault"},
+        {{Outcome::Faulted, "", "", {{"NetworkError", "Timed out"}, {"Other", "second"}}},
+         "NetworkError Timed out"},
+    };
+    GameModel::internetState = 1;
+    GameModel::googleUID = "kept@example.com";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failure);
+        failures.clear();
+        google().setNextResult(c.result);
+        GameCore::SignInWithGoogle(true);
+        engine::MainThread::drain();
+        EXPECT_EQ(failures, std::vector<std::string>{c.failure});
+        EXPECT_EQ(GameModel::googleUID, "kept@example.com");
+        EXPECT_EQ(GameCore::authProfile, GameCore::kProfileGoogle);
+        EXPECT_TRUE(GameCore::autoAttachProfile);
+        EXPECT_FALSE(backend().lastCall("attachGoogleOpenIdIdentity"));
+        EXPECT_FALSE(backend().lastCall("authenticateGoogleOpenId"));
+    }
+    // The client is configured once, for the game's web client id, with the e-mail and an id token.
+    EXPECT_EQ(google().configureCount(), 1);
+    ASSERT_TRUE(google().config());
+    EXPECT_EQ(google().config()->webClientId, GameCore::gsiWebClientId);
+    EXPECT_TRUE(google().config()->requestEmail && google().config()->requestIdToken);
+    EXPECT_FALSE(google().config()->useGameSignIn);
+}
+
+TEST_F(GameCoreAccountTest, TheProfilesOwnIdentityLogsInWithoutAttaching) {
     GameModel::internetState = 1;
     GameModel::myProfileID = "P1";
+    GameModel::gamePrefs->googleUID = "player@example.com";
     GameCore::SignInWithGoogle(true);
     engine::MainThread::drain();
-    const auto attach = backend().lastCall("attachGoogleOpenIdIdentity");
-    ASSERT_TRUE(attach);
-    backend().fail(*attach, {202, GameCore::kIdentityInUse, "identity in use"});
-    EXPECT_EQ(mergeAsks, 1);
-    EXPECT_EQ(GameModel::gamePrefs->googleUID, "player@example.com");
+    EXPECT_FALSE(backend().lastCall("attachGoogleOpenIdIdentity"));
+    const auto login = backend().lastCall("authenticateGoogleOpenId");
+    ASSERT_TRUE(login);
+    EXPECT_EQ(backend().calls()[*login].args.at(0), "player@example.com");
+    EXPECT_EQ(GameModel::googleAT, "headless-id-token");
+}
+
+TEST_F(GameCoreAccountTest, AnAttachFailureReactsByItsReasonCode) {
+    struct Case {
+        int reason;
+        bool asksToSwitch, stillAttaching;
+        const char* googleUID;
+    } cases[] = {
+        {GameCore::kIdentityRefused, false, true, "player@example.com"},
+        {GameCore::kIdentityHeldByAnother, true, false, "player@example.com"},
+        {50001, false, true, ""},
+        {40304, false, true, ""},
+    };
+    GameModel::internetState = 1;
+    GameModel::myProfileID = "P1";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        failures.clear();
+        mergeAsks = 0;
+        backend().clear();
+        GameCore::SignInWithGoogle(true);
+        engine::MainThread::drain();
+        const auto attach = backend().lastCall("attachGoogleOpenIdIdentity");
+        ASSERT_TRUE(attach);
+        EXPECT_TRUE(GameCore::attachingAccount);
+        backend().fail(*attach, {403, c.reason, "the backend's text"});
+        EXPECT_EQ(mergeAsks, c.asksToSwitch ? 1 : 0);
+        EXPECT_EQ(failures.size(), c.asksToSwitch ? 0u : 1u);
+        if (!c.asksToSwitch) {
+            EXPECT_EQ(failures[0], "the backend's text");
+        }
+        EXPECT_EQ(GameCore::attachingAccount, c.stillAttaching);
+        EXPECT_EQ(GameModel::googleUID, c.googleUID);
+        // Nothing is stored in the player record before the backend took the identity.
+        EXPECT_EQ(GameModel::gamePrefs->googleUID, "");
+        EXPECT_FALSE(backend().lastCall("authenticateGoogleOpenId"));
+    }
+    // A refused switch clears the record's identity and keeps the one in memory.
+    GameModel::gamePrefs->googleUID = "player@example.com";
+    GameModel::googleUID = "player@example.com";
     GameCore::switchCancelled();
     EXPECT_EQ(GameModel::gamePrefs->googleUID, "");
+    EXPECT_EQ(GameModel::googleUID, "player@example.com");
+}
 
-    // Attached to this profile: signed in.
+TEST_F(GameCoreAccountTest, AnAttachStoresTheIdentityUploadsTheRecordAndLogsInOnceWithoutTheCheck) {
+    GameModel::internetState = 1;
+    GameModel::myProfileID = "P1";
+    GameModel::authenticated = true;
     GameCore::SignInWithGoogle(true);
     engine::MainThread::drain();
     backend().succeed(*backend().lastCall("attachGoogleOpenIdIdentity"), "{}");
-    EXPECT_EQ(signIns, 1);
     EXPECT_EQ(GameModel::gamePrefs->googleUID, "player@example.com");
+    const auto upload = backend().lastCall("updateEntitySingleton");
+    ASSERT_TRUE(upload);
+    EXPECT_NE(backend().calls()[*upload].body.find("player@example.com"), std::string::npos);
+    const auto login = backend().lastCall("authenticateGoogleOpenId");
+    ASSERT_TRUE(login);
+    EXPECT_TRUE(GameCore::attachingAccount);
+    // The attach's own login leaves the cloud record alone...
+    const std::string newer =
+        reply("\"timestamp\":" + std::to_string(GameModel::timestamp() + 1000) + ",\"nickname\":\"Cloud\"");
+    backend().succeed(*login, newer);
+    EXPECT_EQ(signIns, 1);
+    EXPECT_EQ(GameModel::gamePrefs->nickname, "");
+    // ...and later logins of the run merge as any login does.
+    EXPECT_FALSE(GameCore::attachingAccount);
+    GameCore::AuthenticateBackend(true);
+    backend().succeed(*backend().lastCall("authenticateGoogleOpenId"), newer);
+    EXPECT_EQ(GameModel::gamePrefs->nickname, "Cloud");
 }
 
 TEST_F(GameCoreAccountTest, AnAcceptedSwitchLogsInWithTheIdentityAndTakesItsRecord) {
@@ -187,8 +281,19 @@ TEST_F(GameCoreAccountTest, DeletingTheAccountStartsTheDeviceAfreshButKeepsOffli
     GameCore::GCGotCloudUpdate.subscribe([&](const std::string&, int32_t d) { cloud.push_back(d); });
     GameModel::analyticsReady = true;
 
+    GameModel::authenticated = true;
+    GameModel::myProfileID = "P1";
+    GameModel::myGold = 880;
+    GameModel::internetState = 1;
+    GameModel::lastAuthenticate = GameModel::timestamp();
+
     GameCore::deleteUserAccount();
     backend().succeed(*backend().lastCall("deleteUser"), "{}");
+    // Signed out at once, showing the new records' balances, and logging in again at once.
+    EXPECT_FALSE(GameModel::authenticated);
+    EXPECT_EQ(GameModel::myProfileID, "");
+    EXPECT_EQ(GameModel::myGold, 0);
+    EXPECT_TRUE(backend().lastCall("reconnect").has_value());
     EXPECT_FALSE(fileExists(GameModel::kPrefsV2File));
     EXPECT_EQ(GameModel::gamePrefs->nickname, "");
     EXPECT_EQ(GameModel::gamePrefs->wni, GameModel::whatsNewIndex);

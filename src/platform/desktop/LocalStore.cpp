@@ -15,6 +15,7 @@
 #include "platform/Scene.h"
 #include "platform/UiLayout.h"
 #include "platform/Widgets.h"
+#include "platform/desktop/SheetParts.h"
 #include "platform/headless/HeadlessCommerce.h"
 #include "service/ReceiptToken.h"
 #include "service/StoreCatalog.h"
@@ -56,38 +57,10 @@ std::string newOrderId() {
     return text;
 }
 
-GameObject* child(GameObject* parent, const char* name, Vec2 pos, Vec2 size) {
-    GameObject* go = parent->createChild(name);
-    go->rect().anchoredPosition = pos;
-    go->rect().sizeDelta = size;
-    return go;
-}
-
-Text* label(GameObject* go, const std::string& text, float size, Color color) {
-    auto* t = go->addComponent<Text>();
-    t->text = text;
-    t->fontSize = size;
-    t->color = color;
-    t->wrap = true;
-    return t;
-}
-
-Image* fill(GameObject* go, const char* sprite, Color color) {
-    auto* img = go->addComponent<Image>();
-    img->sprite = sprite;
-    img->color = color;
-    return img;
-}
-
-// Tells the store when its sheet goes with the scene it was shown over: the purchase is then cancelled.
-class SheetLink : public Behaviour<SheetLink> {
-  public:
-    const char* typeName() const override { return "PurchaseSheetLink"; }
-    void onDestroy() override {
-        if (gone) gone();
-    }
-    std::function<void()> gone;
-};
+using sheet::child;
+using sheet::fill;
+using sheet::label;
+using SheetLink = sheet::Link;
 
 }  // namespace
 

@@ -42,6 +42,9 @@ std::string EmbeddedBackend::serviceAddress() {
     options.storePageURL = Settings::getString("storePageURL", "");
     options.receiptPublicKey =
         Settings::getString("storeReceiptKey", backend::receipts::kLocalStorePublicKey);
+    options.google.publicKey = Settings::getString("googleTokenKey", options.google.publicKey);
+    options.google.issuer = Settings::getString("googleTokenIssuer", options.google.issuer);
+    options.google.audience = Settings::getString("googleWebClientId", options.google.audience);
     options.errorLog = [](const std::string& line) { Log::error(line); };
     auto service = std::make_unique<backend::GameService>(*storage, options);
     if (auto failed = service->start(0)) {

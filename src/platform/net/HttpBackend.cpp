@@ -117,7 +117,7 @@ void HttpBackend::forgetStoredIdentity() {
     DataFolder::remove(options_.identityFile);
 }
 
-std::optional<std::string> HttpBackend::adoptLogin(const std::string& body) {
+std::optional<std::string> HttpBackend::adoptLogin(const std::string& body, const std::string& path) {
     Json j = Json::parse(body, nullptr, false);
     if (!j.is_object() || !j.contains("data") || !j["data"].is_object()) return std::nullopt;
     Json& d = j["data"];
@@ -131,7 +131,11 @@ std::optional<std::string> HttpBackend::adoptLogin(const std::string& body) {
         const std::string anonymous = textOf(d, "anonymousId");
         if (!anonymous.empty() || identity_.profileId != profile) identity_.anonymousId = anonymous;
         identity_.profileId = profile;
-        identity_.authType = "Anonymous";
+        // A reconnect stays with the identity it renews.
+        if (path == "/authenticateGoogleOpenId")
+            identity_.authType = "GoogleOpenId";
+        else if (path != "/reconnect" || identity_.authType.empty())
+            identity_.authType = "Anonymous";
         identity_.reconnectToken = reconnect;
         loginToken_ = login;
         kept = identity_;
@@ -155,6 +159,15 @@ std::string HttpBackend::localeFields() const {
 }
 
 void HttpBackend::authenticateAnonymous(Success onSuccess, Failure onFailure) {
+    bool throughGoogle = false;
+    {
+        // A profile reached through a Google account has no anonymous id on this device: its stored
+        // reconnect token logs in to it again.
+        std::lock_guard lock(mutex_);
+        throughGoogle = identity_.anonymousId.empty() && identity_.authType == "GoogleOpenId" &&
+                        !identity_.reconnectToken.empty();
+    }
+    if (throughGoogle) return reconnect(std::move(onSuccess), std::move(onFailure));
     enqueue({"/authenticateAnonymous",
              [this] {
                  Json j = Json::parse(localeFields());
@@ -164,6 +177,39 @@ void HttpBackend::authenticateAnonymous(Success onSuccess, Failure onFailure) {
                  return j.dump();
              },
              Kind::Login, std::move(onSuccess), std::move(onFailure)});
+}
+
+namespace {
+// The body of a request that brings a Google id token.
+std::string googleBody(const std::string& base, const std::string& email, const std::string& idToken,
+                       std::optional<bool> forceCreate) {
+    Json j = base.empty() ? Json::object() : Json::parse(base);
+    j["email"] = email;
+    j["idToken"] = idToken;
+    if (forceCreate) j["forceCreate"] = *forceCreate;
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+}  // namespace
+
+void HttpBackend::authenticateGoogleOpenId(const std::string& email, const std::string& idToken,
+                                           bool forceCreate, Success onSuccess, Failure onFailure) {
+    enqueue({"/authenticateGoogleOpenId",
+             [this, email, idToken, forceCreate] {
+                 return googleBody(localeFields(), email, idToken, forceCreate);
+             },
+             Kind::Login, std::move(onSuccess), std::move(onFailure)});
+}
+
+void HttpBackend::attachGoogleOpenIdIdentity(const std::string& email, const std::string& idToken,
+                                             Success onSuccess, Failure onFailure) {
+    enqueueJson("/attachGoogleOpenIdIdentity", googleBody("", email, idToken, std::nullopt),
+                std::move(onSuccess), std::move(onFailure));
+}
+
+void HttpBackend::mergeGoogleOpenIdIdentity(const std::string& email, const std::string& idToken,
+                                            Success onSuccess, Failure onFailure) {
+    enqueueJson("/mergeGoogleOpenIdIdentity", googleBody("", email, idToken, std::nullopt),
+                std::move(onSuccess), std::move(onFailure));
 }
 
 void HttpBackend::reconnect(Success onSuccess, Failure onFailure) {
@@ -389,7 +435,7 @@ void HttpBackend::perform(Job& job) {
     }
     if (result->status != 200) return answer(std::nullopt, failureOf(result->status, result->body));
     if (job.kind == Kind::Plain) return answer(result->body, {});
-    auto reply = adoptLogin(result->body);
+    auto reply = adoptLogin(result->body, job.path);
     if (!reply) return answer(std::nullopt, localFailure(502, "The login reply carries no profile"));
     answer(std::move(*reply), {});
 }

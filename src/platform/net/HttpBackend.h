@@ -55,6 +55,12 @@ class HttpBackend : public BackendService {
     std::string storedAuthenticationType() const override;
     void forgetStoredIdentity() override;
     void authenticateAnonymous(Success onSuccess, Failure onFailure) override;
+    void authenticateGoogleOpenId(const std::string& email, const std::string& idToken, bool forceCreate,
+                                  Success onSuccess, Failure onFailure) override;
+    void attachGoogleOpenIdIdentity(const std::string& email, const std::string& idToken, Success onSuccess,
+                                    Failure onFailure) override;
+    void mergeGoogleOpenIdIdentity(const std::string& email, const std::string& idToken, Success onSuccess,
+                                   Failure onFailure) override;
     void reconnect(Success onSuccess, Failure onFailure) override;
     void updateEntitySingleton(const std::string& entityType, const std::string& dataJson,
                                const std::string& aclJson, int version, Success onSuccess,
@@ -106,7 +112,7 @@ class HttpBackend : public BackendService {
     void runJobs();
     void perform(Job& job);
     // Takes the tokens out of a login reply, keeps the identity, and gives the reply the game may see.
-    std::optional<std::string> adoptLogin(const std::string& body);
+    std::optional<std::string> adoptLogin(const std::string& body, const std::string& path);
     std::string localeFields() const;
     void loadIdentity();
     void saveIdentity(const Identity& id);
