@@ -369,6 +369,11 @@ engine::Routine MosaicController::drawPlayboard(std::vector<IssuedMosaicPiece> p
             clip.setCurve("", "material._Border", curve({{t0, 0}, {t0 + kPop, 1}}));
         } else {
             newCells.push_back(to);
+            if (piecesRoot && go->parent() != piecesRoot) {
+                const engine::Vec3 at = go->transform().localPosition;
+                go->setParent(piecesRoot);
+                go->transform().localPosition = at;
+            }
             target = piecePosForXY(to.x, to.y, false);
             xy = curve({{t0, s}, {t0 + 0.2f, 1.5f * s}, {t0 + kPop, a}});
             clip.setCurve("", "material._Border", curve({{t0, 0}, {t0 + kPop, 0}}));
@@ -476,6 +481,11 @@ engine::Routine MosaicController::drawPlayboard(std::vector<IssuedMosaicPiece> p
     fastAnimationDoneExternal(3);
     drawCR.clear();
     ++boardsDrawn;
+}
+
+void MosaicController::checkPuzzleAfter(float delay) {
+    if (checkPuzzleCR.running()) stopRoutine(checkPuzzleCR);
+    checkPuzzleCR = startRoutine(checkAfter(delay));
 }
 
 engine::Routine MosaicController::checkAfter(float delay) {
@@ -598,6 +608,7 @@ engine::Routine MosaicController::fastAnimationDone(float delay) {
 void MosaicController::update(float dt) {
     if (GameModel::theUIState != kMosaicState) return;
     holderExpandBlanking = std::max(0.0f, holderExpandBlanking - dt);
+    inputHandling(dt);
     if (state == 2) state = 3;
     if (state == 5) state = 6;
     frameSweep(dt);

@@ -81,10 +81,9 @@ void MosaicController::openBoard(std::vector<IssuedMosaicPiece> pieces) {
     if (mosaicTray) mosaicTray->setActive(true);
     boardShowing = true;
     puzzleCleared = false;
+    piecesInFlight = false;
     GameModel::mosInputAllowed = !GameModel::mosaicCompleted;
     mosaicIdx = *slot.img;
-    if (pieces.empty() && pendingIssued_ > 0) pieces = handOutIssued(pendingIssued_);
-    pendingIssued_ = 0;
     if (drawCR.running()) stopRoutine(drawCR);
     drawCR.clear();
     startRoutine(showPuzzle(0, std::move(pieces)));
@@ -92,30 +91,6 @@ void MosaicController::openBoard(std::vector<IssuedMosaicPiece> pieces) {
         GameModel::inMosaicSwap = false;
         checkPuzzle();
     }
-}
-
-std::vector<IssuedMosaicPiece> MosaicController::handOutIssued(int32_t count) {
-    // The pieces a presentation issued sit at the front of the tray; they come out of the board's
-    // middle, small, and fly to their slots.
-    std::vector<IssuedMosaicPiece> pieces;
-    for (int32_t k = 1; k <= count; ++k) {
-        const std::string name = holderPieceAtIndex(k - 1);
-        engine::GameObject* go = name.empty() ? nullptr : GetPooledPiece();
-        if (!go) break;
-        go->setActive(true);
-        go->setParent(piecesRoot);
-        go->transform().localPosition = {0, 0, -1};
-        go->transform().localRotationZ = 0;
-        go->transform().localScale = {0.2f, 0.2f, 1};
-        setMosaicPieceCharacteristics(go, name);
-        go->setName(name);
-        if (auto* sr = go->getComponent<engine::SpriteRenderer>()) {
-            sr->material.setFloat("_Border", 0);
-            sr->color.a = 1;
-        }
-        pieces.push_back({go, Coord{-k, -k}});
-    }
-    return pieces;
 }
 
 void MosaicController::showPuzzleWhenReady() {
@@ -135,44 +110,6 @@ engine::Routine MosaicController::waitForClearedRoutine() {
     pieceList.clear();
 }
 
-int32_t MosaicController::issuePieces(int32_t count) {
-    Prefs* p = GameModel::gamePrefs.get();
-    if (!p || count <= 0) return 0;
-    mosaic::Slot slot = mosaic::currentSlot(*p);
-    std::vector<std::string> left = mosaic::unissuedPieces(mosaic::slotSide(slot), *slot.brd, *slot.hld);
-    // The new pieces go to the front of the tray in the order they are issued, ahead of the older ones.
-    std::string fresh;
-    int32_t issued = 0;
-    while (issued < count && !left.empty()) {
-        const size_t pick = static_cast<size_t>(GameModel::rnd.range(0, static_cast<int32_t>(left.size())));
-        fresh += left[pick];
-        left.erase(left.begin() + static_cast<std::ptrdiff_t>(pick));
-        ++issued;
-    }
-    slot.hld->insert(0, fresh);
-    if (issued > 0) prefsChanges = true;
-    return issued;
-}
-
-void MosaicController::presentNewPiece() {
-    Prefs* p = GameModel::gamePrefs.get();
-    if (!p) return;
-    if (p->mShow == 1 && p->rpImg == 0 && !GameModel::inTournament) p->mShow = 0;
-    const std::string before = p->mbrd + p->mpce + p->rpBrd + p->rpPce + p->tmBrd + p->tmPce;
-    repairHoldingPieces();
-    if (before != p->mbrd + p->mpce + p->rpBrd + p->rpPce + p->tmBrd + p->tmPce) prefsChanges = true;
-    lastIssued = issuePieces(kPiecesPerLevel);
-    GameModel::lostMosaicPiece = lastIssued == 0;
-    pendingIssued_ = lastIssued;
-    showPuzzleWhenReady();
-    // The way on from the new piece: back to the main screen, or straight to the next level after a
-    // finished one. Without them the screen reached from a level could not be left.
-    if (UIController* u = ui()) {
-        u->externalShowBackButton(true);
-        if (GameModel::justFinishedLevel) u->externalShowPlayNextLevelButton(true);
-    }
-}
-
 void MosaicController::externalShowPuzzle() {
     showPuzzleWhenReady();
     // Opened from the main screen: the way back.
@@ -180,7 +117,12 @@ void MosaicController::externalShowPuzzle() {
 }
 
 void MosaicController::dismissBoard() {
+    changeFrameInterval(1);
     resetItemState();
+    for (engine::RoutineHandle* h : {&presentCR, &replayDealCR}) {
+        if (h->running()) stopRoutine(*h);
+        h->clear();
+    }
     // A drawing still to come would put pieces out (and start the board check) after the board left.
     if (drawCR.running()) stopRoutine(drawCR);
     drawCR.clear();
@@ -190,7 +132,8 @@ void MosaicController::dismissBoard() {
     }
     if (mosaicBoard) mosaicBoard->setActive(false);
     if (mosaicTray) mosaicTray->setActive(false);
-    if (!boardShowing && puzzleCleared) return;
+    if (!boardShowing && puzzleCleared && !piecesInFlight) return;
+    piecesInFlight = false;
     boardShowing = false;
     GameModel::mosInputAllowed = false;
     startRoutine(removeAllPiecesAfterDelay(static_cast<float>(kPoolReturnDelay)));
@@ -441,14 +384,19 @@ void MosaicController::executeItem(int32_t itemNum, Coord, bool trackUse, bool a
     if (!p) return;
     repairHoldingPieces();
     if (itemNum == kItemPiece) {
-        if (issuePieces(1) > 0) {
-            // The tray window starts over at its first slot.
-            holderStartIdx = 1;
-            playSound("PuzzlePieceSFX");
-        }
-        mosaic::Slot slot = mosaic::currentSlot(*p);
-        if (mosaic::unissuedPieces(mosaic::slotSide(slot), *slot.brd, *slot.hld).empty())
+        const bool atStart = holderStartIdx == 1;
+        if (atStart) shiftHolderPiecesIntoStorage(1, 1);
+        presentBonusPiece();
+        if (atStart)
+            settleTrayWindow(0.03f);
+        else
+            ++holderStartIdx;
+        playSound("PuzzlePieceSFX");
+        if (mosaicPiecesRemaining() == 0) {
             pieceButtonHidden = true;
+            if (auto* ic = item6 ? item6->getComponent<ItemController>() : nullptr)
+                ic->state = ItemController::kHidden;
+        }
     } else if (itemNum == kItemMBulb) {
         // The hint puts the first wrong piece's rightful owner home and locks it there.
         const gamemodel::TextList wrong = GameModel::incorrectMosaicPieces();

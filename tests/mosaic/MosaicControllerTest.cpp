@@ -35,6 +35,8 @@ class MosaicControllerTest : public NeighbourSceneTest {
 };
 
 TEST_F(MosaicControllerTest, PresentingIssuesANewPieceAndMakesAMosaicWhenNoneExists) {
+    // A later picture, whose pieces go to the tray.
+    prefs().mMax = 3;
     prefs().mbrd =
         "11"
         "21"
@@ -42,29 +44,34 @@ TEST_F(MosaicControllerTest, PresentingIssuesANewPieceAndMakesAMosaicWhenNoneExi
         "00";
     prefs().mhld.clear();
     mosaic->presentNewPiece();
+    run(0.1);
     EXPECT_EQ(prefs().mhld, "22");
     EXPECT_FALSE(GameModel::lostMosaicPiece);
-    EXPECT_TRUE(board->activeSelf());
     EXPECT_EQ(GameModel::mosaicBoardSize, 2);
+    run(2.5);
+    EXPECT_TRUE(board->activeSelf());
 
     // Nothing left to issue.
     mosaic->presentNewPiece();
+    run(0.1);
     EXPECT_TRUE(GameModel::lostMosaicPiece);
 
     // A damaged board string is fitted to its side, keeping the pieces that make sense, and the
-    // presentation still issues a piece.
+    // presentation issues the three pieces left.
     prefs().mbrd = "123";
     prefs().mhld.clear();
     mosaic->presentNewPiece();
+    run(0.1);
     EXPECT_EQ(prefs().mbrd, "12000000");
     EXPECT_EQ(prefs().mpce.size(), 8u);
-    EXPECT_EQ(prefs().mhld.size(), 2u);
+    EXPECT_EQ(prefs().mhld.size(), 6u);
     // A missing board is the empty 2 x 2 of a new record.
     prefs().mbrd.clear();
     prefs().mhld.clear();
     mosaic->presentNewPiece();
+    run(0.1);
     EXPECT_EQ(prefs().mbrd, "00000000");
-    EXPECT_EQ(prefs().mhld.size(), 2u);
+    EXPECT_EQ(prefs().mhld.size(), 8u);
 }
 
 TEST_F(MosaicControllerTest, ShowingFallsBackToTheMainMosaicWhenThereIsNoReplay) {
@@ -140,10 +147,12 @@ TEST_F(MosaicControllerTest, TheHintPutsTheFirstWrongCellRightAndLocksIt) {
 }
 
 TEST_F(MosaicControllerTest, TheBonusPieceGoesToTheTrayUntilNoneIsLeft) {
+    prefs().mMax = 3;
     mosaic->holderStartIdx = 3;
     mosaic->executeItem(MosaicController::kItemPiece, {}, false, false);
     EXPECT_EQ(prefs().mhld.size(), 4u);
-    EXPECT_EQ(mosaic->holderStartIdx, 1);
+    // The window keeps showing the same pieces; the new one lies on the left pile.
+    EXPECT_EQ(mosaic->holderStartIdx, 4);
     EXPECT_TRUE(mosaic->pieceButtonHidden);
 }
 
@@ -188,14 +197,14 @@ TEST_F(MosaicControllerTest, InputHeldTwiceComesBackAsItWasBeforeTheFirstHold) {
 }
 
 TEST_F(MosaicControllerTest, CompletionCheckSavesTheChangedMosaicOnce) {
-    mosaic->executeItem(MosaicController::kItemPiece, {}, false, false);
+    mosaic->executeItem(MosaicController::kItemMBulb, {}, false, false);
     EXPECT_TRUE(mosaic->prefsChanges);
     mosaic->checkPuzzle();
     EXPECT_FALSE(mosaic->prefsChanges);
-    const std::string saved = prefs().mhld;
+    const std::string saved = prefs().mbrd;
     GameModel::gamePrefs = std::make_shared<Prefs>();
     GameModel::LoadPrefs();
-    EXPECT_EQ(GameModel::gamePrefs->mhld, saved);
+    EXPECT_EQ(GameModel::gamePrefs->mbrd, saved);
 }
 
 }  // namespace
