@@ -195,6 +195,11 @@ engine::Routine MosaicController::presentNewPieceAfterDelay(float delay) {
     }
     lastIssued = static_cast<int32_t>(pieceList.size());
     lastShowDelay = pieceList.empty() ? 0.1f : d;
+    // Saved before the flights: a player leaving while they fly keeps the new pieces.
+    if (prefsChanges) {
+        prefsChanges = false;
+        GameModel::SavePrefs(true, true);
+    }
     if (pieceList.empty()) {
         GameModel::lostMosaicPiece = true;
         if (GameModel::analyticsReady) {
