@@ -98,6 +98,17 @@ class MosaicController : public engine::Behaviour<MosaicController> {
     void shiftHolderPiecesIntoStorage(int32_t movePieces, int32_t dir);
     // Starts the completion check after `delay`.
     void checkPuzzleAfter(float delay);
+    // Offers the hint after 0.35 s and the extra piece 0.06 s later (not in tournaments, on the
+    // replay board or with nothing left to issue).
+    void enableItems();
+    // The light that runs round the frame of a completed picture.
+    void tracePuzzle();
+    // The picture just completed, coins flown in its celebration, and whether it asked for a rating.
+    int32_t completedImage = 0;
+    int32_t goldCount = 0;
+    bool ratingAsked = false;
+    // The completion sound.
+    engine::GameObject* completeSound = nullptr;
     // Shows the mosaic of the slot in use without issuing pieces; no replay falls back to main.
     virtual void externalShowPuzzle();
     // Toggles between the main and the replay mosaic (Prefs::mShow).
@@ -167,6 +178,13 @@ class MosaicController : public engine::Behaviour<MosaicController> {
     virtual void executeItem(int32_t itemNum, Coord touchPt, bool trackUse, bool accountedFor);
     // After `delay` locks the pieces already placed right.
     virtual void externalLockExistingPieces(float delay);
+    // The hint: one wrong piece, drawn at random, goes home and is locked there ("1"); the piece it
+    // finds there takes its cell. The completion check follows after 0.2 s.
+    void useHint();
+    // The hint's particle burst at a board point after `delay`.
+    void burstHintPiece(float delay, engine::Vec3 at, bool sound);
+    // The sound the free lock plays.
+    engine::GameObject* lockSound = nullptr;
     virtual void showOutOfGoldDialog();
     // Completion check of the mosaic on show; saves the record once when anything changed.
     virtual void checkPuzzle();
@@ -314,11 +332,21 @@ class MosaicController : public engine::Behaviour<MosaicController> {
     void settleTrayWindow(float step);
     void scrollTray(int32_t end);
     engine::Routine updateBoardMasking(float delay);
+    // Sends the piece on cell c home (lock "1"), the piece found there to c, animated after `delay`;
+    // whether a piece was found there.
+    bool sendHome(Coord c, float delay, bool glow, bool animated);
+    engine::Routine burstHintRoutine(float delay, engine::Vec3 at, bool sound);
+    engine::Routine magicCompleteAddPiece(float delay, std::string piece);
+    engine::Routine magicCompletePay(float delay, int32_t method, int32_t cost);
     void setBoardMasking(bool masked);
     void scaleBoard(float scale, engine::Vec3 at);
     void scalePiece(engine::GameObject* piece, float scale, bool border);
-    // The post-completion interface step (rating or landmark check) of a finished picture.
-    virtual void finishedPicture(int32_t picture, int32_t path);
+    // Pays and celebrates a complete picture, asks for its rating or its landmark, prepares the next.
+    void completePicture();
+    engine::Routine enableItemsRoutine();
+    engine::Routine rewardPieces(float delay, int32_t size);
+    engine::Routine rewardGold(float delay, engine::Vec3 at, int32_t size);
+    engine::Routine showMosaicRating(float delay, int32_t mosIdx, int32_t pathIdx);
     // Opens the slot on show now, or once a pending removal of the pieces has run.
     void showPuzzleWhenReady();
     // `pieces`: the new pieces of a presentation, or none when only the stored state is shown.

@@ -110,9 +110,10 @@ TEST_F(MosaicControllerTest, TheWandIsPaidBeforeItCompletesAnything) {
         bool completes;
         int goldAfter, wandsAfter, outOfGold;
     } cases[] = {
-        {"owned wand", 1, 0, 0, 2, true, 0, 1, 0},
+        // A completed 2 x 2 picture pays 4 gold.
+        {"owned wand", 1, 0, 0, 2, true, 4, 1, 0},
         {"no wand", 1, 0, 0, 0, false, 0, 0, 0},
-        {"gold", 0, 80, 100, 0, true, 20, 0, 0},
+        {"gold", 0, 80, 100, 0, true, 24, 0, 0},
         {"too little gold", 0, 80, 79, 0, false, 79, 0, 1},
     };
     for (const auto& c : cases) {
@@ -125,8 +126,12 @@ TEST_F(MosaicControllerTest, TheWandIsPaidBeforeItCompletesAnything) {
         GameModel::mosaicCompleted = false;
         prefs().nItems[MosaicController::kItemMWand] = static_cast<int16_t>(c.wands);
         ui_->outOfGold = 0;
+        prefs().cItems[MosaicController::kItemMWand] = 0;
         mosaic->magicCompleteMosaic(c.method, c.cost);
+        // The strings are written at once; payment and completion follow the animations.
         EXPECT_EQ(prefs().mbrd == "11211222", c.completes) << prefs().mbrd;
+        run(2);
+        EXPECT_EQ(prefs().cItems[MosaicController::kItemMWand], c.method == 0 && c.completes ? c.cost : 0);
         EXPECT_EQ(GameModel::mosaicCompleted, c.completes);
         EXPECT_EQ(prefs().mhld.empty(), c.completes);
         EXPECT_EQ(GameModel::myGold, c.goldAfter);
@@ -135,14 +140,14 @@ TEST_F(MosaicControllerTest, TheWandIsPaidBeforeItCompletesAnything) {
     }
 }
 
-TEST_F(MosaicControllerTest, TheHintPutsTheFirstWrongCellRightAndLocksIt) {
+TEST_F(MosaicControllerTest, TheHintSendsAWrongPieceHomeAndLocksIt) {
     mosaic->executeItem(MosaicController::kItemMBulb, {}, true, false);
-    // Cell (2,1) now holds 21 from the tray; the displaced 12 goes to the tray.
+    // The wrong 12 on (2,1) goes home to (1,2) and is locked there; the tray is not touched.
     EXPECT_EQ(prefs().mbrd,
-              "1121"
-              "0000");
-    EXPECT_EQ(prefs().mhld, "12");
-    EXPECT_EQ(prefs().mlck, "0100");
+              "1100"
+              "1200");
+    EXPECT_EQ(prefs().mhld, "21");
+    EXPECT_EQ(prefs().mlck, "0010");
     EXPECT_TRUE(GameModel::incorrectMosaicPieces().empty());
 }
 
