@@ -223,9 +223,10 @@ TEST_F(MosaicCompletionTest, TheWandPaidInGoldNamesItselfInTheSpend) {
     GameModel::myGold = 500;
     GameModel::inCloudUpdate = true;  // the spend is cached with its code
     mosaic->magicCompleteMosaic(0, 150);
-    // Every piece home and locked at once; the pay and the check follow the animations.
+    // Every piece home at once, those the wand placed locked (11 was home already); the pay and the
+    // check follow the animations.
     EXPECT_EQ(prefs().mbrd, "11211222");
-    EXPECT_EQ(prefs().mlck, "1111");
+    EXPECT_EQ(prefs().mlck, "0111");
     EXPECT_TRUE(prefs().vcS.empty());
     run(1);
     GameModel::inCloudUpdate = false;
