@@ -259,6 +259,7 @@ void PlayBot::decide() {
         askForLevel();
         return;
     }
+    if (options_.placeMosaic && mosaicPlacer_.step(*this, ui)) return;
     // Any other screen after a level (the mosaic, a landmark card): on to the next level when the
     // interface offers it, else back.
     if (ui == UIController::UI_IN_CROSSWORD || !ui_ || now_ - lastPlayAsk_ < 1.0) return;
@@ -503,6 +504,14 @@ void PlayBot::noteItemPress(int32_t itemNum) {
     }
     // The press went unnoticed; the request stays and the button is touched again when it takes one.
     if (++itemMisses_[itemNum] >= 5) fail("item " + std::to_string(itemNum) + " took none of five presses");
+}
+
+void PlayBot::queueDragPoints(engine::Vec2 from, engine::Vec2 to) {
+    steps_.push_back({Step::Press, from});
+    for (int i = 1; i <= 3; ++i)
+        steps_.push_back({Step::Move, {from.x + (to.x - from.x) * static_cast<float>(i) / 3,
+                                       from.y + (to.y - from.y) * static_cast<float>(i) / 3}});
+    steps_.push_back({Step::Release, to});
 }
 
 void PlayBot::queueDrag(Coord from, Coord to) {

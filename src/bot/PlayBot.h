@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bot/BoardSolver.h"
+#include "bot/MosaicPlacer.h"
 #include "bot/LandmarkBot.h"
 #include "bot/ProgressionBot.h"
 #include "platform/Math.h"
@@ -62,6 +63,8 @@ struct PlayBotOptions {
     std::function<void()> whileFirstDrag;
     // Seconds the first letter is held before `whileFirstDrag` is called.
     double firstDragHold = 40.0 / 60.0;
+    // After a level, put the mosaic's pieces home by touches and rate finished pictures.
+    bool placeMosaic = false;
 };
 
 struct LevelResult {
@@ -118,6 +121,10 @@ class PlayBot {
     // Taps a button when it is on screen, can be pressed and nothing covers it; false when it is not.
     bool tapIfShown(engine::GameObject* button);
     void queueWait(int frames);
+    // A finger lands at `from`, moves to `to` over a few frames and lifts there.
+    void queueDragPoints(engine::Vec2 from, engine::Vec2 to);
+    // The bot's work on the mosaic when placeMosaic is set.
+    const MosaicPlacer& mosaicPlacer() const { return mosaicPlacer_; }
     void say(const std::string& line) const;
     // The interface of the main scene the bot plays on; null before it is up.
     UIController* interface() const { return ui_; }
@@ -191,6 +198,7 @@ class PlayBot {
     std::vector<LevelResult> results_;
     bool boardHeld_ = false;
     BotErrand* errand_ = nullptr;
+    MosaicPlacer mosaicPlacer_;
     std::deque<int32_t> pendingItems_;
     std::map<int32_t, int32_t> itemPresses_;
     std::map<int32_t, int32_t> itemMisses_;  // presses of the item at the head of the queue not taken

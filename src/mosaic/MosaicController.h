@@ -74,6 +74,8 @@ class MosaicController : public engine::Behaviour<MosaicController> {
     void burstNewPiece(float delay, int32_t idx, engine::Vec3 position, int32_t numPieces, bool sound);
     // Full frame rate (1) or the interface's slower one; cancels a pending fall-back.
     void changeFrameInterval(int32_t fi);
+    // A presentation's pieces are being issued or flying in.
+    bool presenting() const { return presentCR.running(); }
     // The draws of the piece issue; GameModel::rnd unless a test scripts them.
     std::function<int32_t(int32_t)> pieceDraw;
 
