@@ -44,8 +44,8 @@ bool MosaicPlacer::step(PlayBot& bot, int32_t uiState) {
     MosaicController* mosaic =
         ui && ui->mosaicSolver ? ui->mosaicSolver->getComponent<MosaicController>() : nullptr;
     if (!mosaic) return false;
-    // New pieces flying in, or the board still being drawn: wait for it.
-    if (mosaic->presenting() || (mosaic->boardShowing && mosaic->firstCheck)) return true;
+    // New pieces flying in: wait for them.
+    if (mosaic->presenting()) return true;
     if (!mosaic->boardShowing) return false;
     if (GameModel::mosaicCompleted) {
         if (!sawComplete_) {
@@ -56,6 +56,8 @@ bool MosaicPlacer::step(PlayBot& bot, int32_t uiState) {
         return GameModel::presentingMosaicRating;
     }
     sawComplete_ = false;
+    // The board still being drawn: wait for its first check.
+    if (mosaic->firstCheck) return true;
     if (!GameModel::mosInputAllowed) return false;
     return place(bot, *mosaic);
 }
@@ -69,9 +71,11 @@ bool MosaicPlacer::place(PlayBot& bot, MosaicController& mosaic) {
     for (int32_t y = 1; y <= n; ++y)
         for (int32_t x = 1; x <= n; ++x) {
             const std::string name = GameModel::mosaicPieceNameForXY(x, y);
-            if (name == "00" || name == mosaic::pieceName(x, y) || GameModel::mosaicPieceLockForXY(x, y)) continue;
+            if (name == "00" || name == mosaic::pieceName(x, y) || GameModel::mosaicPieceLockForXY(x, y))
+                continue;
             const int32_t hx = GameModel::hexToNum(name[0]), hy = GameModel::hexToNum(name[1]);
             if (GameModel::mosaicPieceLockForXY(hx, hy)) continue;
+            bot.say("Play bot: mosaic piece " + name + " from its cell to its home");
             bot.queueDragPoints(cellPoint(mosaic, x, y), cellPoint(mosaic, hx, hy));
             bot.queueWait(24);
             ++placed;
@@ -85,6 +89,7 @@ bool MosaicPlacer::place(PlayBot& bot, MosaicController& mosaic) {
         const std::string name = slot.hld->substr(static_cast<size_t>(k - 1) * 2, 2);
         const int32_t hx = GameModel::hexToNum(name[0]), hy = GameModel::hexToNum(name[1]);
         if (GameModel::mosaicPieceLockForXY(hx, hy)) continue;
+        bot.say("Play bot: mosaic piece " + name + " from the tray to its home");
         bot.queueDragPoints(slotPoint(mosaic, o), cellPoint(mosaic, hx, hy));
         bot.queueWait(24);
         ++placed;

@@ -19,6 +19,7 @@
 #include "puzzle/CrosswordController.h"
 #include "puzzle/ItemController.h"
 #include "puzzle/PlayboardController.h"
+#include "storage/Prefs.h"
 #include "ui/UIController.h"
 
 namespace {
@@ -102,7 +103,18 @@ std::string PlayBot::summary(double wallSeconds) const {
                   "seconds per wall second); gold %d; %d button presses no touch reached.",
                   results_.size(), results_.size() == 1 ? "" : "s", totalSwaps_, now_, wallSeconds, rate,
                   GameModel::myGold, unreachedPresses_);
-    return line;
+    std::string out = line;
+    if (options_.placeMosaic) {
+        const Prefs* p = GameModel::gamePrefs.get();
+        std::snprintf(
+            line, sizeof line,
+            "\nMosaic: %d drops, %d tray scrolls, %d pictures complete, %d rated; now picture %d of "
+            "side %d.",
+            mosaicPlacer_.placed, mosaicPlacer_.scrolls, mosaicPlacer_.completed, mosaicPlacer_.ratings,
+            p ? p->mImg : 0, GameModel::mBoardSize(p ? p->mMax : 1));
+        out += line;
+    }
+    return out;
 }
 
 void PlayBot::bind(engine::Engine& engine) {
@@ -509,8 +521,9 @@ void PlayBot::noteItemPress(int32_t itemNum) {
 void PlayBot::queueDragPoints(engine::Vec2 from, engine::Vec2 to) {
     steps_.push_back({Step::Press, from});
     for (int i = 1; i <= 3; ++i)
-        steps_.push_back({Step::Move, {from.x + (to.x - from.x) * static_cast<float>(i) / 3,
-                                       from.y + (to.y - from.y) * static_cast<float>(i) / 3}});
+        steps_.push_back({Step::Move,
+                          {from.x + (to.x - from.x) * static_cast<float>(i) / 3,
+                           from.y + (to.y - from.y) * static_cast<float>(i) / 3}});
     steps_.push_back({Step::Release, to});
 }
 

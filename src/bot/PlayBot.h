@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "bot/BoardSolver.h"
-#include "bot/MosaicPlacer.h"
 #include "bot/LandmarkBot.h"
+#include "bot/MosaicPlacer.h"
 #include "bot/ProgressionBot.h"
 #include "platform/Math.h"
 #include "platform/Random.h"

@@ -13,6 +13,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Graphics.h"
+#include "platform/Log.h"
 #include "platform/Particles.h"
 #include "platform/Services.h"
 #include "platform/Widgets.h"
@@ -180,6 +181,8 @@ void MosaicController::completePicture() {
         if (GameModel::justFinishedLevel && !GameModel::inTournament && !GameModel::inDemoMode)
             showPlayNextLevelButton(2.0f, true);
     }
+    engine::Log::info("Mosaic complete " + fourDigits(completedImage) + " " + sizeText + ", " +
+                      std::to_string(a) + " gold");
     if (GameModel::analyticsReady)
         engine::Services::analytics().logEvent("mosaic_complete",
                                                {{"image", fourDigits(completedImage)}, {"m_size", sizeText}});

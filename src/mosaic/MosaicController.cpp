@@ -66,7 +66,10 @@ void MosaicController::openBoard(std::vector<IssuedMosaicPiece> pieces) {
     const size_t cells = static_cast<size_t>(bSize) * static_cast<size_t>(bSize);
     if (slot.lck->size() < cells) slot.lck->resize(cells, '0');
     if (before != *slot.brd + *slot.pce + *slot.lck + *slot.hld) prefsChanges = true;
-    GameModel::mosaicCompleted = GameModel::mosaicComplete();
+    // A presentation's board is checked by its first check, which pays a picture its last piece
+    // completed; a stored board shows as it is.
+    if (!presentedBoard_) GameModel::mosaicCompleted = GameModel::mosaicComplete();
+    presentedBoard_ = false;
     GameModel::mosaicMoves = 0;
     GameModel::mosaicStartTime = GameModel::timestamp();
     if (mosaicBoard) mosaicBoard->setActive(true);
@@ -74,7 +77,9 @@ void MosaicController::openBoard(std::vector<IssuedMosaicPiece> pieces) {
     boardShowing = true;
     puzzleCleared = false;
     piecesInFlight = false;
-    GameModel::mosInputAllowed = !GameModel::mosaicCompleted;
+    // Touches wait for the board's first check, once it is drawn.
+    GameModel::mosInputAllowed = false;
+    firstCheck = true;
     mosaicIdx = *slot.img;
     if (drawCR.running()) stopRoutine(drawCR);
     drawCR.clear();

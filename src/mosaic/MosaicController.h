@@ -381,5 +381,7 @@ class MosaicController : public engine::Behaviour<MosaicController> {
     engine::RoutineHandle fastAnimationCR;
     engine::RoutineHandle drawCR;
     bool storedInputAllowed_ = false;
+    // The board about to open comes from a presentation.
+    bool presentedBoard_ = false;
     bool inputSuspended_ = false;
 };

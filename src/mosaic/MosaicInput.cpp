@@ -13,6 +13,7 @@
 #include "platform/GameObject.h"
 #include "platform/Graphics.h"
 #include "platform/Input.h"
+#include "platform/Log.h"
 #include "platform/Time.h"
 #include "ui/UIController.h"
 

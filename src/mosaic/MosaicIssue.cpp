@@ -127,6 +127,7 @@ void MosaicController::presentNewPiece() {
         }
     }
     GameModel::mosaicCompleted = false;
+    presentedBoard_ = true;
     if (presentCR.running()) stopRoutine(presentCR);
     presentCR = startRoutine(presentNewPieceAfterDelay(0));
     // The way on from the new pieces: back to the main screen, or straight to the next level after a

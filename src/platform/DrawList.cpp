@@ -510,7 +510,8 @@ struct SceneDrawerWalk {
             const Vec3 centre = camera->worldToScreen(go->worldPosition());
             const Vec3 scale = go->worldScale();
             const float ppu = camera->pixelsPerUnit();
-            const float w = std::abs(mask->size.x * scale.x) * ppu, h = std::abs(mask->size.y * scale.y) * ppu;
+            const float w = std::abs(mask->size.x * scale.x) * ppu,
+                        h = std::abs(mask->size.y * scale.y) * ppu;
             const Rect r{centre.x - w / 2, centre.y - h / 2, w, h};
             if (!clip) {
                 clip = r;

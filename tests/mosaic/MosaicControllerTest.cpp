@@ -80,6 +80,9 @@ TEST_F(MosaicControllerTest, ShowingFallsBackToTheMainMosaicWhenThereIsNoReplay)
     mosaic->externalShowPuzzle();
     EXPECT_EQ(prefs().mShow, 0);
     EXPECT_EQ(GameModel::mosaicBoardSize, 2);
+    // Touches wait for the drawn board's first check.
+    EXPECT_FALSE(GameModel::mosInputAllowed);
+    run(1.5);
     EXPECT_TRUE(GameModel::mosInputAllowed);
 }
 
