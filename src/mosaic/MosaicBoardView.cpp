@@ -6,6 +6,7 @@
 
 #include "content/LandmarksDB.h"
 #include "model/GameModel.h"
+#include "mosaic/MosaicClips.h"
 #include "mosaic/MosaicController.h"
 #include "mosaic/MosaicSlot.h"
 #include "platform/Animation.h"
@@ -21,36 +22,15 @@
 
 namespace {
 
+constexpr auto curve = mosaic::keys;
+constexpr auto playClip = mosaic::playOn;
+
 constexpr int32_t kMosaicState = 18;
 constexpr const char* kPlainCutter = "PuzzlePieces/00";
 // Seconds of the pop-ins and flights.
 constexpr float kPop = 0.333f;
 // The frame sweep runs 0.4 s along each pair of edges.
 constexpr float kSweepLeg = 0.4f;
-
-engine::AnimationCurve curve(std::initializer_list<std::pair<float, float>> keys) {
-    std::vector<engine::Keyframe> k;
-    for (const auto& [t, v] : keys) k.push_back({t, v, 0, 0});
-    return engine::AnimationCurve(std::move(k));
-}
-
-engine::Animation* animationOf(engine::GameObject* go) {
-    if (!go) return nullptr;
-    auto* anim = go->getComponent<engine::Animation>();
-    if (!anim) {
-        anim = go->addComponent<engine::Animation>();
-        anim->playAutomatically = false;
-    }
-    return anim;
-}
-
-void playClip(engine::GameObject* go, engine::AnimationClip clip) {
-    engine::Animation* anim = animationOf(go);
-    if (!anim || !go->activeInHierarchy()) return;
-    const std::string name = clip.name;
-    anim->addClip(std::move(clip), name);
-    anim->play(name);
-}
 
 engine::SpriteRenderer* rendererOf(engine::GameObject* go) {
     return go ? go->getComponent<engine::SpriteRenderer>() : nullptr;

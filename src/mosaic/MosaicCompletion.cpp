@@ -6,6 +6,7 @@
 #include "content/MosDescDB.h"
 #include "flow/GameSetupController.h"
 #include "model/GameModel.h"
+#include "mosaic/MosaicClips.h"
 #include "mosaic/MosaicController.h"
 #include "mosaic/MosaicSlot.h"
 #include "platform/Animation.h"
@@ -23,16 +24,12 @@
 
 namespace {
 
+using mosaic::keys;
+
 std::string fourDigits(int32_t n) {
     char text[16];
     std::snprintf(text, sizeof text, "%04d", n);
     return text;
-}
-
-engine::AnimationCurve keys(std::initializer_list<std::pair<float, float>> list) {
-    std::vector<engine::Keyframe> k;
-    for (const auto& [t, v] : list) k.push_back({t, v, 0, 0});
-    return engine::AnimationCurve(std::move(k));
 }
 
 void setItemState(engine::GameObject* item, int32_t state) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "model/GameModel.h"
+#include "mosaic/MosaicClips.h"
 #include "mosaic/MosaicController.h"
 #include "mosaic/MosaicSlot.h"
 #include "platform/Animation.h"
@@ -19,6 +20,9 @@
 
 namespace {
 
+using mosaic::keys;
+using mosaic::playOn;
+
 constexpr float kHalf = MosaicController::kBoardWidth / 2;
 // The tray's drop zone in board units: the tray frame and a little room above and below it.
 constexpr float kTrayZoneHalfWidth = 3.5f;
@@ -27,24 +31,6 @@ constexpr float kTrayZoneBottom = -6.5f;
 
 bool lifted(engine::TouchPhase p) {
     return p == engine::TouchPhase::Ended || p == engine::TouchPhase::Canceled;
-}
-
-engine::AnimationCurve keys(std::initializer_list<std::pair<float, float>> list) {
-    std::vector<engine::Keyframe> k;
-    for (const auto& [t, v] : list) k.push_back({t, v, 0, 0});
-    return engine::AnimationCurve(std::move(k));
-}
-
-void playOn(engine::GameObject* go, engine::AnimationClip clip) {
-    if (!go || !go->activeInHierarchy()) return;
-    auto* anim = go->getComponent<engine::Animation>();
-    if (!anim) {
-        anim = go->addComponent<engine::Animation>();
-        anim->playAutomatically = false;
-    }
-    const std::string name = clip.name;
-    anim->addClip(std::move(clip), name);
-    anim->play(name);
 }
 
 bool hit(engine::GameObject* go, engine::Vec3 world) {

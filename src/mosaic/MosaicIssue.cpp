@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "model/GameModel.h"
+#include "mosaic/MosaicClips.h"
 #include "mosaic/MosaicController.h"
 #include "mosaic/MosaicSlot.h"
 #include "platform/Animation.h"
@@ -73,23 +74,8 @@ float flightScale(int32_t m) {
 
 namespace {
 
-engine::AnimationCurve keys(std::initializer_list<std::pair<float, float>> list) {
-    std::vector<engine::Keyframe> k;
-    for (const auto& [t, v] : list) k.push_back({t, v, 0, 0});
-    return engine::AnimationCurve(std::move(k));
-}
-
-void playOn(engine::GameObject* go, engine::AnimationClip clip) {
-    if (!go || !go->activeInHierarchy()) return;
-    auto* anim = go->getComponent<engine::Animation>();
-    if (!anim) {
-        anim = go->addComponent<engine::Animation>();
-        anim->playAutomatically = false;
-    }
-    const std::string name = clip.name;
-    anim->addClip(std::move(clip), name);
-    anim->play(name);
-}
+using mosaic::keys;
+using mosaic::playOn;
 
 // A piece taken from the pool, made up as `name` and reset: no tilt, no border, fully shown.
 void resetPiece(engine::GameObject* go, engine::GameObject* parent) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "model/GameModel.h"
+#include "mosaic/MosaicClips.h"
 #include "mosaic/MosaicController.h"
 #include "mosaic/MosaicSlot.h"
 #include "online/GameCore.h"
@@ -19,6 +20,8 @@
 
 namespace {
 
+using mosaic::keys;
+
 void playNamedSound(const char* name) {
     const Prefs* p = GameModel::gamePrefs.get();
     engine::Engine* eng = engine::Engine::current();
@@ -31,12 +34,6 @@ void playSoundOf(engine::GameObject* go) {
     const Prefs* p = GameModel::gamePrefs.get();
     if (!p || p->sfxOn != 1) return;
     if (auto* src = go ? go->getComponent<engine::AudioSource>() : nullptr) src->play();
-}
-
-engine::AnimationCurve keys(std::initializer_list<std::pair<float, float>> list) {
-    std::vector<engine::Keyframe> k;
-    for (const auto& [t, v] : list) k.push_back({t, v, 0, 0});
-    return engine::AnimationCurve(std::move(k));
 }
 
 Coord cellOf(const std::string& name) {
