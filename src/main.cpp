@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "bot/GalleryVisit.h"
 #include "bot/HeadlessPlay.h"
 #include "bot/LeaderboardTour.h"
 #include "bot/MosaicVisit.h"
@@ -89,6 +90,10 @@ const char* kUsage =
     "                    gold indicator, buys gold pack 1 on the purchase sheet, cancels one, tries a\n"
     "                    background and buys it with gold; or stays on the pane, the sheet or the\n"
     "                    confirm dialog (for screenshots, which wait until it is up)\n"
+    "  --visit gallery   after its levels (with --play 0 at once) the play bot opens the gallery with\n"
+    "                    its button, scrolls it by dragging and back, zooms a thumbnail, past 28 games\n"
+    "                    buys a replay of it at 4 x 4, and with five pictures done chooses mosaic path\n"
+    "                    2 and a larger side; --hold gallery|zoom|paths stays there for a screenshot\n"
     "  --visit mosaic    after its levels (with --play 0 at once) the play bot opens the mosaic with\n"
     "                    the main screen's mosaic button, swaps to the replay picture and back when\n"
     "                    there is one, and leaves with back; --hold mosaic keeps it on screen\n"
@@ -221,6 +226,8 @@ int main(int argc, char** argv) {
     std::string backendAddress;
     std::unique_ptr<MosaicVisit> mosaicVisit;
     bool holdMosaic = false;
+    std::unique_ptr<GalleryVisit> galleryVisit;
+    std::string galleryHold;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help") {
@@ -257,6 +264,12 @@ int main(int argc, char** argv) {
             store = std::make_unique<StoreBot>(hold);
         } else if (arg == "--visit") {
             if (i + 1 >= argc) return usageError(arg + " needs daily, wheel or mosaic");
+            if (std::string(argv[i + 1]) == "gallery") {
+                ++i;
+                galleryVisit = std::make_unique<GalleryVisit>();
+                if (playLevels < 0) playLevels = 0;
+                continue;
+            }
             if (std::string(argv[i + 1]) == "mosaic") {
                 ++i;
                 mosaicVisit = std::make_unique<MosaicVisit>();
@@ -297,8 +310,10 @@ int main(int argc, char** argv) {
                 botOptions.landmarks.holdInPane = true;
             } else if (what == "mosaic") {
                 holdMosaic = true;
+            } else if (GalleryVisit::knownHold(what)) {
+                galleryHold = what;
             } else {
-                return usageError("--hold needs card, pane or mosaic");
+                return usageError("--hold needs card, pane, mosaic, gallery, zoom or paths");
             }
         } else if (arg == "--seconds" || arg == "--scene" || arg == "--data" ||
                    arg == "--author-tournament" || arg == "--scene-dir" || arg == "--resources" ||
@@ -364,6 +379,11 @@ int main(int argc, char** argv) {
     BotErrand* errand = tour.get();
     if (store) errand = store.get();
     if (mosaicVisit) errand = mosaicVisit.get();
+    if (!galleryHold.empty() && !galleryVisit)
+        return usageError("--hold " + galleryHold + " goes with --visit gallery");
+    if (galleryVisit && (tour || store || mosaicVisit))
+        return usageError("--visit gallery and the other errands go one at a time");
+    if (galleryVisit) errand = (galleryVisit = std::make_unique<GalleryVisit>(galleryHold)).get();
     if (playLevels >= 0 && headless) return playHeadless(botOptions, errand);
     if (!headless) {
         // In a window, links open in the desktop's browser and mail program.
@@ -402,6 +422,8 @@ int main(int argc, char** argv) {
             if (store) window.screenshotReady = [s = store.get()] { return s->holding() || s->finished(); };
             if (mosaicVisit)
                 window.screenshotReady = [m = mosaicVisit.get()] { return m->holding() || m->finished(); };
+            if (galleryVisit)
+                window.screenshotReady = [g = galleryVisit.get()] { return g->holding() || g->finished(); };
             if (botOptions.landmarks.holdOnCard || botOptions.landmarks.holdInPane)
                 window.screenshotReady = [bot] { return bot->landmarks().holding(); };
             // --play 0 with a screenshot: the picture waits until the board is on screen, however slow

@@ -76,7 +76,7 @@ bool MosaicPlacer::place(PlayBot& bot, MosaicController& mosaic) {
             const int32_t hx = GameModel::hexToNum(name[0]), hy = GameModel::hexToNum(name[1]);
             if (GameModel::mosaicPieceLockForXY(hx, hy)) continue;
             bot.say("Play bot: mosaic piece " + name + " from its cell to its home");
-            bot.queueDragPoints(cellPoint(mosaic, x, y), cellPoint(mosaic, hx, hy));
+            bot.queueSwipe(cellPoint(mosaic, x, y), cellPoint(mosaic, hx, hy), 3);
             bot.queueWait(24);
             ++placed;
             return true;
@@ -90,7 +90,7 @@ bool MosaicPlacer::place(PlayBot& bot, MosaicController& mosaic) {
         const int32_t hx = GameModel::hexToNum(name[0]), hy = GameModel::hexToNum(name[1]);
         if (GameModel::mosaicPieceLockForXY(hx, hy)) continue;
         bot.say("Play bot: mosaic piece " + name + " from the tray to its home");
-        bot.queueDragPoints(slotPoint(mosaic, o), cellPoint(mosaic, hx, hy));
+        bot.queueSwipe(slotPoint(mosaic, o), cellPoint(mosaic, hx, hy), 3);
         bot.queueWait(24);
         ++placed;
         return true;
@@ -99,7 +99,7 @@ bool MosaicPlacer::place(PlayBot& bot, MosaicController& mosaic) {
     if (held > 0 && mosaic.holderExpandBlanking <= 0) {
         const int32_t end = mosaic.holderStartIdx > 1 ? 1 : MosaicController::kTraySlots;
         const engine::Vec2 at = slotPoint(mosaic, end);
-        bot.queueDragPoints(at, at);
+        bot.queueSwipe(at, at, 1);
         bot.queueWait(24);
         ++scrolls;
         return true;

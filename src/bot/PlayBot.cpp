@@ -518,15 +518,6 @@ void PlayBot::noteItemPress(int32_t itemNum) {
     if (++itemMisses_[itemNum] >= 5) fail("item " + std::to_string(itemNum) + " took none of five presses");
 }
 
-void PlayBot::queueDragPoints(engine::Vec2 from, engine::Vec2 to) {
-    steps_.push_back({Step::Press, from});
-    for (int i = 1; i <= 3; ++i)
-        steps_.push_back({Step::Move,
-                          {from.x + (to.x - from.x) * static_cast<float>(i) / 3,
-                           from.y + (to.y - from.y) * static_cast<float>(i) / 3}});
-    steps_.push_back({Step::Release, to});
-}
-
 void PlayBot::queueDrag(Coord from, Coord to) {
     const engine::Vec2 a = cellScreenPoint(*view_, from);
     const engine::Vec2 b = cellScreenPoint(*view_, to);
@@ -548,6 +539,21 @@ void PlayBot::queueDrag(Coord from, Coord to) {
 void PlayBot::queueTap(engine::Vec2 point) {
     steps_.push_back({Step::Press, point});
     steps_.push_back({Step::Release, point});
+}
+
+void PlayBot::queueTapAt(engine::Vec2 point, int holdFrames) {
+    steps_.push_back({Step::Press, point});
+    queueWait(holdFrames);
+    steps_.push_back({Step::Release, point});
+}
+
+void PlayBot::queueSwipe(engine::Vec2 from, engine::Vec2 to, int moves) {
+    steps_.push_back({Step::Press, from});
+    for (int i = 1; i <= moves; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(moves);
+        steps_.push_back({Step::Move, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}});
+    }
+    steps_.push_back({Step::Release, to});
 }
 
 void PlayBot::queueWait(int frames) {

@@ -121,8 +121,10 @@ class PlayBot {
     // Taps a button when it is on screen, can be pressed and nothing covers it; false when it is not.
     bool tapIfShown(engine::GameObject* button);
     void queueWait(int frames);
-    // A finger lands at `from`, moves to `to` over a few frames and lifts there.
-    void queueDragPoints(engine::Vec2 from, engine::Vec2 to);
+    // A finger down at `point`, held `holdFrames` frames, and up again.
+    void queueTapAt(engine::Vec2 point, int holdFrames = 0);
+    // A finger dragged from `from` to `to` in `moves` even steps (a scroll).
+    void queueSwipe(engine::Vec2 from, engine::Vec2 to, int moves);
     // The bot's work on the mosaic when placeMosaic is set.
     const MosaicPlacer& mosaicPlacer() const { return mosaicPlacer_; }
     void say(const std::string& line) const;

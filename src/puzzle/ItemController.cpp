@@ -1,6 +1,8 @@
 // A hint-item button: its looks by state, finger and mouse tracking, hold-for-hints, payment and dispatch.
 #include "puzzle/ItemController.h"
 
+#include <algorithm>
+
 #include "model/GameModel.h"
 #include "mosaic/GalleryController.h"
 #include "mosaic/MosaicController.h"
@@ -16,6 +18,7 @@
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/Time.h"
+#include "platform/UiLayout.h"
 #include "puzzle/CrosswordController.h"
 #include "storage/Prefs.h"
 #include "ui/UIController.h"
@@ -212,7 +215,23 @@ void ItemController::refreshInventory() {
 
 // ---------------------------------------------------------------- pointer tracking
 
+// A button on a screen-space interface canvas (the gallery's replay item) is hit within the circle
+// its rect holds on the screen.
+bool ItemController::pointInsideOnScreen(engine::Vec2 screen, bool& inside) const {
+    const engine::GameObject* go = gameObject();
+    const engine::Canvas* canvas = go ? engine::UiLayout::canvasOf(*go) : nullptr;
+    if (!canvas || canvas->renderMode != engine::Canvas::RenderMode::ScreenSpace) return false;
+    const auto r = engine::UiLayout::screenRect(*go);
+    inside = false;
+    if (!r || !go->activeInHierarchy()) return true;
+    const float dx = screen.x - (r->x + r->width / 2), dy = screen.y - (r->y + r->height / 2);
+    const float radius = std::min(r->width, r->height) / 2;
+    inside = dx * dx + dy * dy <= radius * radius;
+    return true;
+}
+
 bool ItemController::pointInside(engine::Vec2 screen, engine::Vec3& world) const {
+    if (bool inside = false; pointInsideOnScreen(screen, inside)) return inside;
     engine::Camera* camera = engine::Camera::main();
     if (!camera) return false;
     world = camera->screenToWorld({screen.x, screen.y, 0});

@@ -117,6 +117,8 @@ class ItemController : public engine::Behaviour<ItemController> {
     void countShortPress();
     bool hfhApplies() const;
     bool pointInside(engine::Vec2 screen, engine::Vec3& world) const;
+    // False for a button that is not on a screen-space canvas; else `inside` tells whether it is hit.
+    bool pointInsideOnScreen(engine::Vec2 screen, bool& inside) const;
     void startPress();
     void showPressedLook();
     void release();

@@ -9,6 +9,8 @@
 #include "flow/GameSetupController.h"
 #include "mosaic/GalleryController.h"
 #include "mosaic/MosaicController.h"
+#include "mosaic/MosaicPaths.h"
+#include "mosaic/PopulateGallery.h"
 #include "mosaic/RateMosaicController.h"
 #include "onboarding/OnboardingController.h"
 #include "online/IdentityController.h"
@@ -63,6 +65,8 @@ void registerGameComponents() {
     engine::ComponentRegistry::add<CameraHolder>("CameraHolder");
     engine::ComponentRegistry::add<MosaicController>("MosaicController");
     engine::ComponentRegistry::add<GalleryController>("GalleryController");
+    engine::ComponentRegistry::add<PopulateGallery>("PopulateGallery");
+    engine::ComponentRegistry::add<MosaicPathsController>("MosaicPathsController");
     engine::ComponentRegistry::add<RateMosaicController>("RateMosaicController");
     engine::ComponentRegistry::add<LandmarkController>("LandmarkController");
     engine::ComponentRegistry::add<DailyProgressController>("DailyProgressController");

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "model/GameModel.h"
@@ -94,6 +96,16 @@ class GameTest : public ::testing::Test {
     static Prefs savedPrefs() {
         std::string why;
         auto p = recordjson::fromJsonText<Prefs>(opened(readFile(GameModel::kPrefsV2File)), why);
+        EXPECT_TRUE(p) << why;
+        return p.value_or(Prefs{});
+    }
+    // The player record a program run left in `folder`, a data folder of its own.
+    static Prefs prefsIn(const std::filesystem::path& folder) {
+        std::ifstream in(folder.string() + GameModel::kPrefsV2File, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        std::string why;
+        auto p = recordjson::fromJsonText<Prefs>(opened(bytes.str()), why);
         EXPECT_TRUE(p) << why;
         return p.value_or(Prefs{});
     }

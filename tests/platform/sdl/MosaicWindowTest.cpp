@@ -22,12 +22,7 @@ namespace {
 using testing_support::ProgramRun;
 using testing_support::run;
 
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-    int distance(const Rgb& o) const {
-        return std::max({std::abs(r - o.r), std::abs(g - o.g), std::abs(b - o.b)});
-    }
-};
+using Rgb = ScreenRgb;
 
 struct Point {
     float x = 0, y = 0;
@@ -101,24 +96,9 @@ class MosaicWindowTest : public WindowGameTest {
   public:
     // Colours of pixels of a picture file, in the order asked.
     std::vector<Rgb> pixelsOf(const std::string& file, const std::vector<Point>& points) {
-        std::string args;
-        for (const Point& p : points)
-            args += " " + std::to_string(static_cast<int>(std::lround(p.x))) + "," +
-                    std::to_string(static_cast<int>(std::lround(p.y)));
-        const ProgramRun r = run("'" + std::string(VANTORIL_BINARY) + "' --pixels '" + file + "'" + args);
-        std::vector<Rgb> out;
-        std::istringstream in(r.output);
-        std::string line;
-        while (std::getline(in, line)) {
-            const size_t hash = line.find('#');
-            if (hash == std::string::npos) continue;
-            unsigned v = 0;
-            std::sscanf(line.c_str() + hash + 1, "%6x", &v);
-            out.push_back(
-                {static_cast<int>(v >> 16), static_cast<int>((v >> 8) & 255), static_cast<int>(v & 255)});
-        }
-        EXPECT_EQ(out.size(), points.size()) << r.output;
-        return out;
+        std::vector<std::pair<float, float>> at;
+        for (const Point& p : points) at.emplace_back(p.x, p.y);
+        return WindowGameTest::pixelsOf(file, at);
     }
     static std::string picture(int32_t number) {
         char name[64];

@@ -4,15 +4,29 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/sdl/ProgramRun.h"
 #include "storage/Prefs.h"
 #include "storage/Scores.h"
 #include "support/GameTestFixture.h"
+
+// A pixel's colour as `vantoril --pixels` reads it from a picture file.
+struct ScreenRgb {
+    int r = 0, g = 0, b = 0;
+    int distance(const ScreenRgb& o) const {
+        return std::max({std::abs(r - o.r), std::abs(g - o.g), std::abs(b - o.b)});
+    }
+    bool grey(int tolerance) const { return std::max({r, g, b}) - std::min({r, g, b}) <= tolerance; }
+};
 
 struct WindowShape {
     const char* name;
@@ -38,10 +52,11 @@ class WindowGameTest : public GameTest, public ::testing::WithParamInterface<Win
             p.obFlag |= 1 << step;
         return p;
     }
-    // The player record and a score record of four levels holding `gold`, in the data folder.
-    void store(const Prefs& p, int32_t gold) {
+    // The player record and a score record of `games` levels (four unless told) holding `gold`, in the
+    // data folder.
+    void store(const Prefs& p, int32_t gold, int32_t games = 4) {
         GameScores s;
-        s.local.tgp = 4;
+        s.local.tgp = games;
         s.local.twf = 16;
         s.local.gps = gold;
         write(GameModel::kPrefsV2File, sealed(recordjson::toJsonText(p)));
@@ -60,6 +75,29 @@ class WindowGameTest : public GameTest, public ::testing::WithParamInterface<Win
                                     std::string(VANTORIL_BINARY) + "' --window " + std::to_string(s.width) +
                                     "x" + std::to_string(s.height) + " --data '" + data_.string() + "' " +
                                     args);
+    }
+    // The colours of the pixels (from the top-left corner) of a picture file, in the order asked.
+    static std::vector<ScreenRgb> pixelsOf(const std::string& file,
+                                           const std::vector<std::pair<float, float>>& points) {
+        std::string args;
+        for (const auto& [x, y] : points)
+            args += " " + std::to_string(static_cast<int>(std::lround(x))) + "," +
+                    std::to_string(static_cast<int>(std::lround(y)));
+        const auto r =
+            testing_support::run("'" + std::string(VANTORIL_BINARY) + "' --pixels '" + file + "'" + args);
+        std::vector<ScreenRgb> out;
+        std::istringstream in(r.output);
+        std::string line;
+        while (std::getline(in, line)) {
+            const size_t hash = line.find('#');
+            if (hash == std::string::npos) continue;
+            unsigned v = 0;
+            std::sscanf(line.c_str() + hash + 1, "%6x", &v);
+            out.push_back(
+                {static_cast<int>(v >> 16), static_cast<int>((v >> 8) & 255), static_cast<int>(v & 255)});
+        }
+        EXPECT_EQ(out.size(), points.size()) << r.output;
+        return out;
     }
     // With VANTORIL_KEEP_SHOTS set, a copy of the screenshot goes to that folder.
     static void keep(const std::string& shot) {
