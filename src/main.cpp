@@ -462,15 +462,12 @@ int main(int argc, char** argv) {
     }
 
     engine::HeadlessDriver driver;
+    // Each frame waits for what it asked for, so that a run goes the same way on any machine however
+    // fast its frames are.
+    driver.setWaitForBackground(true);
     if (!driver.loadScene(scene)) return 1;
-    // Each frame waits for the files it asked for, so that a run goes the same way on any machine
-    // however fast its frames are.
     int frames = 0;
-    for (; frames * driver.frameSeconds() < seconds; ++frames) {
-        driver.advanceFrames(1);
-        engine::AssetDelivery::waitForReads();
-        engine::Services::backend().waitIdle();
-    }
+    for (; frames * driver.frameSeconds() < seconds; ++frames) driver.advanceFrames(1);
     size_t objects = 0;
     for (auto& r : driver.engine().activeScene().roots()) objects += countObjects(*r);
     char line[160];

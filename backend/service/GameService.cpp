@@ -564,7 +564,15 @@ struct GameService::Impl {
         std::string reply;
         try {
             const auto work = [&](SqlSession& s) { reply = handler(s, body, t); };
-            durable ? storage.durableTransaction(work) : storage.transaction(work);
+            const auto run = [&] { durable ? storage.durableTransaction(work) : storage.transaction(work); };
+            try {
+                run();
+            } catch (const StorageError& e) {
+                // Two requests found a key free (a name, say) and the other's row landed first: this one
+                // was rolled back whole, and run again it sees that row and answers as if it came second.
+                if (!e.uniqueViolation() || !e.beforeCommit()) throw;
+                run();
+            }
         } catch (const Refusal& r) {
             return {r.status, errorBody(r.status, r.reason, r.message, r.extra)};
         } catch (const leaderboards::Refused& r) {

@@ -5,6 +5,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 #include "service/StorageBackends.h"
@@ -14,6 +15,7 @@ namespace {
 
 constexpr Oid kInt8Oid = 20;
 constexpr Oid kTextOid = 25;
+constexpr std::string_view kUniqueViolation = "23505";
 
 struct Connection {
     PGconn* conn = nullptr;
@@ -100,8 +102,10 @@ class PgSession : public SqlSession {
                                      values.empty() ? nullptr : values.data(), nullptr, nullptr, 0);
         const auto status = PQresultStatus(r);
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+            const bool unique = state && std::string_view(state) == kUniqueViolation;
             PQclear(r);
-            throw StorageError(errorOf(c_.conn));
+            throw StorageError(errorOf(c_.conn), true, unique);
         }
         return r;
     }

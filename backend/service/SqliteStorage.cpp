@@ -73,8 +73,10 @@ class SqliteSession : public SqlSession {
     }
     [[noreturn]] void fail(sqlite3_stmt* st) {
         const std::string message = std::string("SQLite: ") + sqlite3_errmsg(db_);
+        const int code = sqlite3_extended_errcode(db_);
         sqlite3_reset(st);
-        throw StorageError(message);
+        throw StorageError(message, true,
+                           code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY);
     }
 
     sqlite3* db_;

@@ -21,12 +21,15 @@ using SqlRow = std::vector<std::optional<std::string>>;
 // back (true) or failed while committing, when it may or may not have been kept (false).
 class StorageError : public std::runtime_error {
   public:
-    explicit StorageError(const std::string& what, bool beforeCommit = true)
-        : std::runtime_error(what), beforeCommit_(beforeCommit) {}
+    explicit StorageError(const std::string& what, bool beforeCommit = true, bool uniqueViolation = false)
+        : std::runtime_error(what), beforeCommit_(beforeCommit), uniqueViolation_(uniqueViolation) {}
     bool beforeCommit() const { return beforeCommit_; }
+    // A row was refused because another, committed meanwhile, already holds its unique key.
+    bool uniqueViolation() const { return uniqueViolation_; }
 
   private:
     bool beforeCommit_;
+    bool uniqueViolation_;
 };
 
 // The statements of one transaction, on one connection. Throws StorageError.

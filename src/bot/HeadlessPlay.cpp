@@ -3,11 +3,12 @@
 
 #include <chrono>
 
-#include "platform/AssetDelivery.h"
-#include "platform/Services.h"
-
 HeadlessPlay::HeadlessPlay(PlayBotOptions options, float frameSeconds)
-    : driver_(std::make_unique<engine::HeadlessDriver>(frameSeconds)), bot_(std::move(options), hand_) {}
+    : driver_(std::make_unique<engine::HeadlessDriver>(frameSeconds)), bot_(std::move(options), hand_) {
+    // Each frame waits for the files, backend answers and board builds it asked for, so a run goes the
+    // same way however fast it steps and however slow the machine and the service are.
+    driver_->setWaitForBackground(true);
+}
 
 bool HeadlessPlay::start(const std::string& scene) {
     return driver_->loadScene(scene);
@@ -16,10 +17,6 @@ bool HeadlessPlay::start(const std::string& scene) {
 void HeadlessPlay::step() {
     bot_.frame(driver_->engine(), driver_->frameSeconds());
     driver_->advanceFrames(1);
-    // Each frame waits for the files and backend answers it asked for, so a run goes the same way
-    // however fast it steps and however slow the service is.
-    engine::AssetDelivery::waitForReads();
-    engine::Services::backend().waitIdle();
 }
 
 PlayBot::Status HeadlessPlay::run(const std::function<bool()>& stop) {

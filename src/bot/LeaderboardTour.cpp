@@ -10,9 +10,11 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Graphics.h"
+#include "platform/MeshEffect.h"
 #include "platform/UiLayout.h"
 #include "storage/Prefs.h"
 #include "ui/UIController.h"
+#include "ui/UIGradient.h"
 
 namespace {
 
@@ -61,6 +63,17 @@ bool LeaderboardTour::drawn(PlayBot& bot, const char* id) {
             std::snprintf(at, sizeof at, " @%.0f,%.0f,%.0f,%.0f", r->x,
                           engine::Screen::height() - r->y - r->height, r->width, r->height);
             mine += at;
+            // The highlight's two colours as given, for a screenshot to be read against.
+            const engine::GameObject* bg = own->findQuiet("LBBG");
+            if (const auto* g = bg && bg->activeSelf() ? bg->getComponent<UIGradient>() : nullptr) {
+                auto hex = [](const engine::Color& c) {
+                    const engine::Color32 b = engine::toColor32(c);
+                    char h[8];
+                    std::snprintf(h, sizeof h, "#%02X%02X%02X", b.r, b.g, b.b);
+                    return std::string(h);
+                };
+                mine += " highlight " + hex(g->m_color1) + " " + hex(g->m_color2);
+            }
         }
     bot.say("Leaderboard " + std::string(id) + ": " + std::to_string(page->second.entries.size()) +
             " rows, " + mine);

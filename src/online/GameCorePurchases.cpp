@@ -3,11 +3,13 @@
 // only then lets the order be confirmed with the store.
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <vector>
 
 #include "commerce/IAPManager.h"
 #include "model/GameModel.h"
 #include "online/GameCore.h"
+#include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "storage/Prefs.h"
@@ -34,6 +36,81 @@ std::optional<int64_t> balanceOf(const Json& currency, const char* code) {
     return b->get<int64_t>();
 }
 
+// Orders whose items the game owes, by purchase token: an entry is written before the receipt first
+// goes to the backend and settled once the items are saved (or the receipt refused), so a stop in
+// between (the backend has credited the order, its reply was never handled) leaves the items to be
+// granted when the backend answers "already processed" at the next start. Settled entries stay, so an
+// order offered again before its confirmation reached the store is not owed a second time.
+constexpr const char* kOwedFile = "purchase-grants.json";
+constexpr size_t kSettledKept = 100;
+
+Json owedOrders() {
+    const auto text = engine::DataFolder::read(kOwedFile);
+    if (!text) return Json::array();
+    Json j = Json::parse(*text, nullptr, false);
+    if (j.is_discarded() || !j.is_array()) {
+        engine::Log::error("Owed purchase items unreadable; nothing is owed");
+        return Json::array();
+    }
+    return j;
+}
+
+Json* owedEntry(Json& owed, const std::string& token) {
+    for (Json& e : owed)
+        if (e.is_object() && e.value("token", std::string()) == token) return &e;
+    return nullptr;
+}
+
+void saveOwedOrders(Json& owed) {
+    // The oldest settled entries go first once there are many; owed ones always stay.
+    size_t settled = 0;
+    for (const Json& e : owed) settled += e.value("settled", false) ? 1 : 0;
+    for (auto it = owed.begin(); settled > kSettledKept && it != owed.end();) {
+        if (it->value("settled", false)) {
+            it = owed.erase(it);
+            --settled;
+        } else {
+            ++it;
+        }
+    }
+    if (!engine::DataFolder::write(kOwedFile, owed.dump()))
+        engine::Log::error("Owed purchase items could not be saved");
+}
+
+// The product whose items the game still owes for this token, if any.
+std::optional<std::string> owedProduct(const std::string& token) {
+    Json owed = owedOrders();
+    const Json* e = token.empty() ? nullptr : owedEntry(owed, token);
+    if (!e || e->value("settled", false)) return std::nullopt;
+    return e->value("product", std::string());
+}
+
+// Owes an order's items from its first sending on; an order seen before keeps its entry.
+void oweItems(const std::string& token, const std::string& productId) {
+    Json owed = owedOrders();
+    if (token.empty() || owedEntry(owed, token)) return;
+    owed.push_back({{"token", token}, {"product", productId}, {"settled", false}});
+    saveOwedOrders(owed);
+}
+
+void settleItems(const std::string& token) {
+    Json owed = owedOrders();
+    Json* e = token.empty() ? nullptr : owedEntry(owed, token);
+    if (!e || e->value("settled", false)) return;
+    (*e)["settled"] = true;
+    saveOwedOrders(owed);
+}
+
+// The purchase token of an order, read from its receipt ("Payload" holds the store's receipt).
+std::string tokenOf(const engine::Order& order) {
+    const Json r = Json::parse(order.receipt, nullptr, false);
+    if (r.is_discarded() || !r.is_object()) return {};
+    const auto payload = r.find("Payload");
+    if (payload == r.end() || !payload->is_string()) return {};
+    const auto purchase = GameCore::readStoreReceipt(payload->get<std::string>(), nullptr);
+    return purchase ? purchase->purchaseToken : std::string();
+}
+
 void sendPurchaseEvent(bool unlock) {
     if (!GameModel::analyticsReady) return;
     const Prefs* p = GameModel::gamePrefs.get();
@@ -44,6 +121,15 @@ void sendPurchaseEvent(bool unlock) {
     engine::Services::analytics().logEvent(
         unlock ? "purchase_unlock" : "purchase_consumable",
         {{"plevel", std::to_string(played / 10)}, {"archetype", GameModel::archetypeName(archetype)}});
+}
+
+// Puts a consumable's items into the player record (saved by the caller) and queues its announcement.
+void grantItems(const std::string& id, std::vector<std::function<void()>>& after) {
+    const IAPManager::CatalogEntry* e = IAPManager::catalogEntry(id);
+    if (e)
+        for (const auto& [item, quant] : e->items) GameModel::awardItem(item, quant);
+    const int32_t code = e ? e->consumableCode : 0;
+    after.push_back([code] { GameCore::GCConsumablePurchased.raise(code); });
 }
 
 }  // namespace
@@ -79,6 +165,8 @@ void GameCore::processStorePurchaseReceipt(const std::string& productID, const s
         engine::Log::error("Invalid receipt, not unlocking content. " + problem);
         return;
     }
+    if (const IAPManager::CatalogEntry* e = IAPManager::catalogEntry(productID); e && !e->items.empty())
+        oweItems(purchase->purchaseToken, productID);
     nlohmann::ordered_json request;
     request["productId"] = purchase->productId;
     request["orderId"] = purchase->orderId;
@@ -141,6 +229,9 @@ void GameCore::verifyPurchaseSuccess(const std::string& productID, const engine:
         // between then leaves an unconfirmed order the backend answers "already processed", never a paid
         // order whose items are gone.
         std::vector<std::function<void()>> after;
+        const std::string token = tokenOf(order);
+        const std::optional<std::string> owed = owedProduct(token);
+        bool granted = false;
         for (const Json& entry : *details) {
             if (!entry.is_object()) continue;
             const std::string id = entry.value("productId", std::string());
@@ -150,6 +241,12 @@ void GameCore::verifyPurchaseSuccess(const std::string& productID, const engine:
                 if (id != IAPManager::kProductUnlock &&
                     entry.value("errorMessage", std::string()) == kAlreadyProcessed) {
                     engine::Log::error("Purchase item " + id + " already processed");
+                    // Credited before a stop that came ahead of its reply: the items are still owed.
+                    if (owed && *owed == id && id == productID) {
+                        grantItems(id, after);
+                        granted = true;
+                        after.push_back([] { sendPurchaseEvent(false); });
+                    }
                     after.push_back([order] { GCConsumeIAPResult.raise(order); });
                 }
                 continue;
@@ -163,17 +260,16 @@ void GameCore::verifyPurchaseSuccess(const std::string& productID, const engine:
                     after.push_back([] { GCUnlockPurchased.raise(); });
                 }
             } else {
-                const IAPManager::CatalogEntry* e = IAPManager::catalogEntry(id);
-                if (e)
-                    for (const auto& [item, quant] : e->items) GameModel::awardItem(item, quant);
-                const int32_t code = e ? e->consumableCode : 0;
-                after.push_back([code] { GCConsumablePurchased.raise(code); });
+                grantItems(id, after);
+                granted = true;
             }
             after.push_back([order] { GCConsumeIAPResult.raise(order); });
             after.push_back([setUnlock] { sendPurchaseEvent(setUnlock); });
         }
         GameModel::prefsChanged = true;
         GameModel::SavePrefs(true, true);
+        // Saved with the record just written; a stop between the two saves grants them twice, never none.
+        if (owed && granted) settleItems(token);
         for (const auto& step : after) step();
         savePrefsToBackend();
     }
@@ -184,6 +280,8 @@ void GameCore::verifyPurchaseFailed(const engine::Order& order, const engine::Ba
     engine::Log::info("Failed | " + std::to_string(e.status) + "  " + std::to_string(e.reasonCode) + "  " +
                       e.error);
     if (e.reasonCode == kReceiptRefused) {
+        // The backend credited nothing; the game owes nothing either.
+        settleItems(tokenOf(order));
         GCConsumeIAPResult.raise(order);
         GameModel::inPurchase = 0;
         return;

@@ -29,6 +29,7 @@ struct State {
     // Assets still held by someone, so that a second request for a path shares the first one's data.
     std::unordered_map<std::string, std::weak_ptr<const DeliveredAsset>> loaded;
     std::unordered_map<std::string, int64_t> remote;
+    std::function<void(const std::string&)> readHook;
     Worker loader;
 };
 
@@ -157,11 +158,15 @@ AssetHandle AssetDelivery::loadAsync(const std::string& path, Done done) {
             return AssetHandle(id);
         }
     auto result = std::make_shared<ReadResult>();
-    s.loader.run([root = s.root, path, result] { *result = readAsset(root, path); },
-                 [id, result](const JobResult& job) {
-                     if (!job.ok) return finish(id, nullptr, "Delivered asset failed to load: " + job.error);
-                     finish(id, result->asset, result->error);
-                 });
+    s.loader.run(
+        [root = s.root, path, result, hook = s.readHook] {
+            if (hook) hook(path);
+            *result = readAsset(root, path);
+        },
+        [id, result](const JobResult& job) {
+            if (!job.ok) return finish(id, nullptr, "Delivered asset failed to load: " + job.error);
+            finish(id, result->asset, result->error);
+        });
     return AssetHandle(id);
 }
 
@@ -194,6 +199,10 @@ int AssetDelivery::references(const std::string& path) {
 
 void AssetDelivery::waitForReads() {
     state().loader.waitIdle();
+}
+
+void AssetDelivery::setReadHook(std::function<void(const std::string& path)> hook) {
+    state().readHook = std::move(hook);
 }
 
 void AssetDelivery::reset() {

@@ -78,6 +78,9 @@ class AssetDelivery {
     static int references(const std::string& path);
     // Blocks until the loader thread has read everything asked so far (tests).
     static void waitForReads();
+    // Runs on the loader thread before each read, with the path asked for; tests slow the reads with it
+    // to stand for a loaded machine. Empty runs nothing.
+    static void setReadHook(std::function<void(const std::string& path)> hook);
     // Forgets every handle and mark; completions still on their way are dropped.
     static void reset();
 };

@@ -166,6 +166,49 @@ void imageShape(const Image& image, UnitTriangles& out) {
     }
 }
 
+// A sliced image's nine parts in `r` (the rect's frame): the sprite's borders keep their size, shrunk
+// alike where the rect cannot hold two opposite borders; the edges stretch along, the middle both ways.
+// On a screen canvas a unit is a pixel of a sprite at 100 pixels per unit; on a world canvas a unit is
+// a world unit. `local` gets each vertex's place, `uv` its pixel of the sprite, six vertices a part as
+// addQuad gives them.
+void slicedShape(const Sprite& s, const Rect& r, bool world, std::vector<Vec2>& local,
+                 std::vector<Vec2>& uv) {
+    const Rect& sr = s.rect;
+    const float unitsPerPixel = sr.width > 0 && s.size.x > 0 ? s.size.x / sr.width : 0.01f;
+    const float perPixel = world ? unitsPerPixel : 100.0f * unitsPerPixel;
+    float left = s.border[0] * perPixel, bottom = s.border[1] * perPixel;
+    float right = s.border[2] * perPixel, top = s.border[3] * perPixel;
+    const float w = std::abs(r.width), h = std::abs(r.height);
+    if (left + right > w) {
+        const float k = w / (left + right);
+        left *= k;
+        right *= k;
+    }
+    if (bottom + top > h) {
+        const float k = h / (bottom + top);
+        bottom *= k;
+        top *= k;
+    }
+    const float xs[4] = {r.x, r.x + left, r.x + w - right, r.x + w};
+    const float ys[4] = {r.y, r.y + bottom, r.y + h - top, r.y + h};
+    // Half a pixel in at the sprite's outer edges, as whole sprites are drawn.
+    const float ix = sr.width > 1 ? 0.5f : 0, iy = sr.height > 1 ? 0.5f : 0;
+    const float us[4] = {sr.x + ix, sr.x + s.border[0], sr.x + sr.width - s.border[2], sr.x + sr.width - ix};
+    const float vs[4] = {sr.y + iy, sr.y + s.border[1], sr.y + sr.height - s.border[3],
+                         sr.y + sr.height - iy};
+    UnitTriangles corners;
+    addQuad(corners, 0, 0, 1, 1);
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+            for (const Vec2& c : corners) {
+                const int ci = i + static_cast<int>(c.x), cj = j + static_cast<int>(c.y);
+                local.push_back({xs[ci], ys[cj]});
+                uv.push_back({us[ci], vs[cj]});
+            }
+        }
+}
+
 bool isDisabledLook(const MaterialParams& m) {
     return m.shader.find("Disabled") != std::string::npos;
 }
@@ -361,6 +404,20 @@ struct SceneDrawerWalk {
         return item;
     }
 
+    // A sliced image's sprite drawn in nine parts over `r`; `local` gets each vertex in the rect's frame.
+    static DrawItem slicedItem(const Sprite& sprite, const Rect& r, const Visit& v, Color color,
+                               std::vector<Vec2>& local) {
+        std::vector<Vec2> uv;
+        slicedShape(sprite, r, v.world, local, uv);
+        DrawItem item;
+        item.source = DrawItem::Source::Texture;
+        item.texture = sprite.texture;
+        item.vertices.reserve(local.size());
+        for (size_t k = 0; k < local.size(); ++k)
+            item.vertices.push_back({v.m.apply(local[k]), uv[k], color});
+        return item;
+    }
+
     void drawImage(const GameObject& go, const Image& image, const Visit& v) {
         if (image.sprite.empty() && !image.spriteAsset) return;
         Color color = image.color;
@@ -384,17 +441,20 @@ struct SceneDrawerWalk {
                 r.height = h;
             }
         }
-        UnitTriangles unit;
-        imageShape(image, unit);
-        auto place = [&](Vec2 u) { return v.m.apply({r.x + u.x * r.width, r.y + u.y * r.height}); };
-        DrawItem item = shape(unit, place, sprite.get(), false, false, color);
-        item.grey = grey && item.source == DrawItem::Source::Texture;
-        if (hasMeshEffect(go)) {
-            std::vector<Vec2> local;
+        DrawItem item;
+        std::vector<Vec2> local;
+        if (image.type == Image::Type::Sliced && sprite && sprite->hasBorder()) {
+            item = slicedItem(*sprite, r, v, color, local);
+        } else {
+            UnitTriangles unit;
+            imageShape(image, unit);
+            auto place = [&](Vec2 u) { return v.m.apply({r.x + u.x * r.width, r.y + u.y * r.height}); };
+            item = shape(unit, place, sprite.get(), false, false, color);
             local.reserve(unit.size());
             for (const Vec2& u : unit) local.push_back({r.x + u.x * r.width, r.y + u.y * r.height});
-            applyMeshEffects(go, item, local, r);
         }
+        item.grey = grey && item.source == DrawItem::Source::Texture;
+        if (hasMeshEffect(go)) applyMeshEffects(go, item, local, r);
         item.clip = v.clip;
         item.object = &go;
         pushGraphic(std::move(item), go, image, v);

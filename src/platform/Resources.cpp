@@ -109,6 +109,15 @@ std::shared_ptr<const SpriteAtlas> SpriteAtlas::parse(const std::string& name, s
             else
                 Log::error(where + " (" + s.name + ") has a bad pivot; centred");
         }
+        float b[4];
+        if (e.contains("border")) {
+            // Borders that cross each other would turn the middle inside out.
+            if (readNumbers(e["border"], 4, b) && b[0] >= 0 && b[1] >= 0 && b[2] >= 0 && b[3] >= 0 &&
+                b[0] + b[2] <= r[2] && b[1] + b[3] <= r[3])
+                s.border = {b[0], b[1], b[2], b[3]};
+            else
+                Log::error(where + " (" + s.name + ") has a bad border; drawn whole");
+        }
         s.texture = texture;
         seen[s.name] = true;
         sprites.push_back(std::move(s));

@@ -1,6 +1,7 @@
 // The built-in resource store: named text assets, sprites and sprite atlases, from a folder or registered.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,10 @@ struct Sprite {
     Rect rect;               // pixels inside the texture, rows counted from its bottom edge
     Vec2 size;               // world units: rect size / pixels per unit
     Vec2 pivot{0.5f, 0.5f};  // inside the rect, 0..1 from the bottom left
+    // Pixels at the left, bottom, right and top edges that a sliced image keeps at their size: the
+    // corners stay as drawn, the edges stretch one way, the middle both ways.
+    std::array<float, 4> border{};
+    bool hasBorder() const { return border[0] > 0 || border[1] > 0 || border[2] > 0 || border[3] > 0; }
 };
 
 // Sprites cut from one picture, found by name.
@@ -28,7 +33,8 @@ struct Sprite {
 // Description file "<name>.atlas.json":
 //   {"texture": "FixedAtlas.png", "pixelsPerUnit": 100,
 //    "sprites": [{"name": "AdBanner0", "rect": [x, y, w, h], "pivot": [0.5, 0.5]}, ...]}
-// The texture is relative to the description; "pixelsPerUnit" (default 100) and "pivot" are optional.
+// The texture is relative to the description; "pixelsPerUnit" (default 100), "pivot" and "border"
+// ([left, bottom, right, top] pixels, for sliced images) are optional.
 class SpriteAtlas {
   public:
     SpriteAtlas(std::string name, std::string texture, std::vector<Sprite> sprites);

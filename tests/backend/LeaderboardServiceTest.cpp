@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <atomic>
+#include <chrono>
 #include <ctime>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/AsyncTestSupport.h"
@@ -300,6 +303,32 @@ TEST_P(BoardServiceTest, TheNameScriptsVerdicts) {
     EXPECT_EQ(call(other.token, "/updateUserPictureUrl", {{"playerPictureUrl", "4007"}}).status, 200);
     EXPECT_EQ(board(other, "TWF")["lbTop"]["leaderboard"][0]["pictureUrl"], "4007");
     EXPECT_EQ(call(other.token, "/updateUserPictureUrl", {{"playerPictureUrl", "40x7"}}).status, 400);
+}
+
+// Two players claiming one name at the same instant: the one whose claim lands second is told the
+// name is taken, as if they had come one after the other. The first claim waits before its commit
+// while the second looks the name up, so both find it free.
+TEST_P(BoardServiceTest, TwoClaimsOfOneNameAtOnceGiveOneOwnerAndOneTakenAnswer) {
+    Player first = join(), second = join();
+    std::atomic<bool> holding{false}, held{false};
+    storage_->beforeCommitHook = [&] {
+        if (held.exchange(true)) return;
+        holding = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    };
+    int firstAnswer = -1;
+    std::thread claim([&] { firstAnswer = changeName(first, "Ann"); });
+    while (!holding) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const Answer a = call(second.token, "/script/ChangeName", {{"curName", ""}, {"newName", "ANN"}});
+    claim.join();
+    storage_->beforeCommitHook = nullptr;
+    EXPECT_EQ(firstAnswer, 0);
+    ASSERT_EQ(a.status, 200) << a.body;
+    EXPECT_EQ(a.data()["response"]["error"], 1) << a.body;
+    // The name stays the first player's; the second may still take another.
+    EXPECT_EQ(changeName(second, "Bea"), 0);
+    post(first, {{"TWF", 5}});
+    EXPECT_EQ(board(first, "TWF")["lbTop"]["leaderboard"][0]["name"], "Ann");
 }
 
 TEST_P(BoardServiceTest, OnlyTheInviterGetsOneAcknowledgement) {

@@ -337,6 +337,45 @@ TEST_F(PurchaseFlowTest, AFailedVerificationConfirmsOnlyOnReason100) {
     }
 }
 
+// A bundle's items are owed from the moment its receipt first goes out until the backend's answer
+// settles it: a refusal owes nothing, a failure keeps them owed for the next try, "already processed"
+// for an order still owed grants them as its first reply would have, and an order offered again after
+// its items were granted (its confirmation lost) gets nothing more.
+TEST_F(PurchaseFlowTest, OwedBundleItemsFollowTheBackendsAnswers) {
+    const IAPManager::CatalogEntry* bundle = IAPManager::catalogEntry(IAPManager::kProductBundle1);
+    ASSERT_TRUE(bundle && !bundle->items.empty());
+    const auto [item, quant] = bundle->items.front();
+    const auto already =
+        reply(Json::array({entry(IAPManager::kProductBundle1, false, "Item already processed")}));
+    const auto processed = reply(Json::array({entry(IAPManager::kProductBundle1, true)}));
+    struct Case {
+        const char* what;
+        std::vector<int> failures;  // reason codes answered first, each to one try
+        bool processedFirst;        // then the reply "processed" was handled
+        int granted;                // of the first item, over the stock before
+    } cases[] = {
+        {"refused", {100}, false, 0},
+        {"failed, then already processed", {50001}, false, quant},
+        {"already processed at once", {}, false, quant},
+        {"processed, then offered again", {}, true, quant},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::DataFolder::remove("purchase-grants.json");
+        const int16_t before = prefs().nItems[static_cast<size_t>(item)];
+        for (int reason : c.failures) {
+            IAPManager::ValidatePurchase(goodOrder(IAPManager::kProductBundle1));
+            backend().fail(*backend().lastCall("verifyPurchase"), {400, reason, "{}"});
+        }
+        if (c.processedFirst) verifyAndAnswer(goodOrder(IAPManager::kProductBundle1), processed);
+        // The answer at the next start (a refused order is never offered again), and once more.
+        if (c.failures != std::vector<int>{100})
+            for (int i = 0; i < 2; ++i) verifyAndAnswer(goodOrder(IAPManager::kProductBundle1), already);
+        EXPECT_EQ(prefs().nItems[static_cast<size_t>(item)], before + c.granted);
+        EXPECT_EQ(storedPrefs().nItems[static_cast<size_t>(item)], before + c.granted);
+    }
+}
+
 // The purchase manager over the headless store: prices, purchase start, failures and deferrals.
 TEST_F(PurchaseFlowTest, TheManagerFetchesPricesAndLetsThePaneGoWhenNoVerificationFollows) {
     auto& store = engine::Services::headless<HeadlessPurchases>();

@@ -59,6 +59,7 @@ class GameSetupTest : public GameTest {
         GameModel::loadWordFreq();
         GameModel::theWordLibrary = std::make_shared<WordLibrary>(testlib::syntheticLibrary());
         driver_ = std::make_unique<engine::HeadlessDriver>(0.05f);
+        driver_->setWaitForBackground(true);
         driver_->engine().setScene(std::make_unique<engine::Scene>("Main"));
     }
     void TearDown() override {

@@ -3,9 +3,14 @@
 // while it leaves for the reward sequence, and a words counter that holds its number and label.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bot/PlayBot.h"
@@ -63,6 +68,16 @@ bool inside(const Rect& in, const Rect& out, float slack = 0.5f) {
            in.y + in.height <= out.y + out.height + slack;
 }
 
+// The contrast ratio of two colours (WCAG relative luminance, sRGB channels).
+double contrast(const engine::Color& a, const engine::Color& b) {
+    auto lum = [](const engine::Color& c) {
+        auto lin = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+    };
+    const double x = lum(a), y = lum(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
 struct Device {
     int32_t deviceType;
     int width;
@@ -80,6 +95,8 @@ class MainSceneDrawTest : public GameTest, public ::testing::WithParamInterface<
     }
     void TearDown() override {
         driver_.reset();
+        engine::AssetDelivery::waitForReads();
+        engine::AssetDelivery::setReadHook(nullptr);
         if (restoreDelivered_) engine::AssetDelivery::setRoot(*restoreDelivered_);
         engine::Screen::reset();
         engine::Worker::shared().setInline(false);
@@ -96,6 +113,7 @@ class MainSceneDrawTest : public GameTest, public ::testing::WithParamInterface<
         GameModel::loadWordFreq();
         GameModel::theWordLibrary = std::make_shared<WordLibrary>(testlib::syntheticLibrary());
         driver_ = std::make_unique<engine::HeadlessDriver>(0.05f);
+        driver_->setWaitForBackground(true);
         ASSERT_TRUE(driver_->engine().loadSceneNow("Setup_Main")) << driver_->engine().lastLoadError();
     }
     // A returning player's main screen, up and settled; its interface controller.
@@ -129,11 +147,22 @@ class MainSceneDrawTest : public GameTest, public ::testing::WithParamInterface<
 TEST_P(MainSceneDrawTest, PlayScreenShowsEveryTileWithItsLetterInsideTheScreenAndNoChest) {
     {
         const Device& d = GetParam();
+        // A loaded machine: the skin's reads (its art is missing here, so skin 0 is asked for again, which
+        // leaves the board) answer only once the board is up, or after 0.2 s. Frames that
+        // wait for what they asked take the same course however late the answers come.
+        auto released = std::make_shared<std::atomic<bool>>(false);
+        engine::AssetDelivery::setReadHook([released](const std::string& path) {
+            if (path.rfind("Assets/Skins/", 0) != 0) return;
+            for (int i = 0; i < 40 && !*released; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
         start(d, 0);
         // A new player's first board comes up by itself; the tiles have finished appearing 3 s on.
         for (int i = 0; i < 600 && GameModel::theUIState != UIController::UI_IN_CROSSWORD; ++i)
             driver_->advanceFrames(1);
         ASSERT_EQ(GameModel::theUIState, UIController::UI_IN_CROSSWORD) << d.name;
+        *released = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         driver_->advanceSeconds(3.0);
         ASSERT_EQ(GameModel::gameState, GameModel::GS_IN_GAME) << d.name;
         const engine::DrawList list = draw();
@@ -287,6 +316,7 @@ TEST_P(MainSceneDrawTest, WordsCounterHoldsItsNumberAndLabelAtEveryWidth) {
         ui->updateFullDisplay();
         driver_->advanceFrames(1);
         Rect bar{}, bubble{}, value{}, label{};
+        std::optional<engine::Color> face, outline;
         int seen = 0;
         for (const DrawItem& item : draw().items) {
             const GameObject* go = item.object;
@@ -295,13 +325,19 @@ TEST_P(MainSceneDrawTest, WordsCounterHoldsItsNumberAndLabelAtEveryWidth) {
             if (go->name() == "WordsBubble") bubble = boundsOf(item), seen |= 2;
             if (go->name() == "WordsValue" && item.source == DrawItem::Source::Text)
                 value = boundsOf(item), seen |= 4;
-            if (go->name() == "WordsLabel" && item.source == DrawItem::Source::Text)
-                label = boundsOf(item), seen |= 8;
+            if (go->name() == "WordsLabel" && item.source == DrawItem::Source::Text) {
+                (item.outlinePixels > 0 ? outline : face) = item.vertices[0].color;
+                if (item.outlinePixels == 0) label = boundsOf(item), seen |= 8;
+            }
         }
         ASSERT_EQ(seen, 15) << "bar, bubble, number and label all drawn";
         EXPECT_TRUE(inside(value, bubble)) << "the number runs out of its bubble";
         EXPECT_TRUE(inside(label, bar)) << "the label runs out of the bar";
         EXPECT_FALSE(overlap(label, bubble)) << "the bubble covers the label";
+        // The bar takes each skin's colour, so the label reads against an outline of the opposite
+        // lightness, as the clue does.
+        ASSERT_TRUE(face && outline) << "the label has no outline";
+        EXPECT_GE(contrast(*face, *outline), 4.5);
         const Rect screen{0, 0, static_cast<float>(d.width), static_cast<float>(d.height)};
         EXPECT_TRUE(inside(bubble, screen) && inside(bar, screen)) << "the counter leaves the screen";
     }

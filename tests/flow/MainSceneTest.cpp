@@ -34,6 +34,7 @@ class MainSceneTest : public GameTest {
         GameModel::loadWordFreq();
         GameModel::theWordLibrary = std::make_shared<WordLibrary>(testlib::syntheticLibrary());
         driver_ = std::make_unique<engine::HeadlessDriver>(0.05f);
+        driver_->setWaitForBackground(true);
     }
     void TearDown() override {
         driver_.reset();

@@ -292,6 +292,85 @@ TEST_F(DrawListTest, SpritesComeFromTheirAtlasRectAndAMissingOneIsAFlatColourLog
     EXPECT_EQ(log.lines().size(), 1u);
 }
 
+// A sliced image keeps its sprite's borders at their size, so a pane's rounded corners stay round
+// however it is stretched: each vertex's place across the rect goes with the sprite pixel it shows.
+TEST_F(DrawListTest, ASlicedImageKeepsItsSpritesBordersAndStretchesOnlyTheMiddle) {
+    struct Case {
+        const char* what;
+        Vec2 size;            // the image's rect, units (a pixel each here)
+        float pixelsPerUnit;  // the sprite's
+        bool sliced, border;  // the image's type, and whether the sprite has borders
+        // Each vertex column and row: its place from the rect's corner (in the canvas's units) and the
+        // sprite pixel it shows.
+        std::vector<std::pair<float, float>> xs, ys;
+        bool world = false;
+    } cases[] = {
+        // clang-format off
+        {"wide pane", {300, 100}, 100, true, true,
+         {{0, 100.5f}, {10, 110}, {296, 136}, {300, 139.5f}}, {{0, 200.5f}, {6, 206}, {80, 220}, {100, 239.5f}}},
+        {"narrower than its two borders: both shrink alike", {7, 100}, 100, true, true,
+         {{0, 100.5f}, {5, 110}, {5, 136}, {7, 139.5f}}, {{0, 200.5f}, {6, 206}, {80, 220}, {100, 239.5f}}},
+        {"a sprite of 200 pixels a unit keeps half the units", {300, 100}, 200, true, true,
+         {{0, 100.5f}, {5, 110}, {298, 136}, {300, 139.5f}}, {{0, 200.5f}, {3, 206}, {90, 220}, {100, 239.5f}}},
+        {"on a world canvas a unit holds 100 pixels", {3, 1}, 100, true, true,
+         {{0, 100.5f}, {0.1f, 110}, {2.96f, 136}, {3, 139.5f}}, {{0, 200.5f}, {0.06f, 206}, {0.8f, 220}, {1, 239.5f}},
+         true},
+        {"a simple image stretches the whole sprite", {300, 100}, 100, false, true,
+         {{0, 100.5f}, {300, 139.5f}}, {{0, 200.5f}, {100, 239.5f}}},
+        {"a sliced image of a sprite without borders does too", {300, 100}, 100, true, false,
+         {{0, 100.5f}, {300, 139.5f}}, {{0, 200.5f}, {100, 239.5f}}},
+        // clang-format on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Resources::clear();
+        // 40 x 40 pixels at (100, 200); borders left 10, bottom 6, right 4, top 20.
+        engine::Sprite pane{"Pane", "", "", {100, 200, 40, 40}, {40 / c.pixelsPerUnit, 40 / c.pixelsPerUnit}};
+        if (c.border) pane.border = {10, 6, 4, 20};
+        engine::Resources::registerAtlas(std::make_shared<engine::SpriteAtlas>(
+            "Atlases/Theme", "theme.png", std::vector<engine::Sprite>{pane}));
+        canvas->getComponent<engine::Canvas>()->renderMode =
+            c.world ? engine::Canvas::RenderMode::WorldSpace : engine::Canvas::RenderMode::ScreenSpace;
+        auto* go = image(canvas, "Pane", {0, 0}, c.size);
+        auto* img = go->getComponent<engine::Image>();
+        img->sprite = "Atlases/Theme/Pane";
+        img->type = c.sliced ? engine::Image::Type::Sliced : engine::Image::Type::Simple;
+        build();
+        const DrawItem* item = itemOf(go);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->source, DrawItem::Source::Texture);
+        // The screen rect and how many screen pixels a canvas unit takes.
+        const Rect r = item->bounds();
+        const float unit = r.width / c.size.x;
+        if (!c.world) expectRectNear(r, *engine::UiLayout::screenRect(*go), "bounds");
+        EXPECT_NEAR(areaOf(*item), r.width * r.height, 0.5f) << "the parts cover the rect once";
+        std::vector<std::pair<float, float>> xs, ys;
+        auto note = [](std::vector<std::pair<float, float>>& seen, float at, float uv) {
+            for (const auto& [a, u] : seen)
+                if (std::abs(a - at) < 0.01f && std::abs(u - uv) < 0.01f) return;
+            seen.push_back({at, uv});
+        };
+        for (const auto& v : item->vertices) {
+            note(xs, (v.position.x - r.x) / unit, v.uv.x);
+            note(ys, (v.position.y - r.y) / unit, v.uv.y);
+        }
+        std::sort(xs.begin(), xs.end());
+        std::sort(ys.begin(), ys.end());
+        ASSERT_EQ(xs.size(), c.xs.size());
+        ASSERT_EQ(ys.size(), c.ys.size());
+        for (size_t k = 0; k < xs.size(); ++k) {
+            EXPECT_NEAR(xs[k].first, c.xs[k].first, 0.01f) << k;
+            EXPECT_NEAR(xs[k].second, c.xs[k].second, 0.01f) << k;
+        }
+        for (size_t k = 0; k < ys.size(); ++k) {
+            EXPECT_NEAR(ys[k].first, c.ys[k].first, 0.01f) << k;
+            EXPECT_NEAR(ys[k].second, c.ys[k].second, 0.01f) << k;
+        }
+        canvas->detachChild(go);
+    }
+    canvas->getComponent<engine::Canvas>()->renderMode = engine::Canvas::RenderMode::ScreenSpace;
+}
+
 TEST_F(DrawListTest, WorldSpritesAndParticlesGoThroughTheMainCamera) {
     engine::Resources::registerSprite(
         "Sprites/Plank", engine::Sprite{"Plank", "", "plank.png", {0, 0, 200, 100}, {2, 1}, {0.5f, 0.5f}});

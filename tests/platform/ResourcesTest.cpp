@@ -1,6 +1,7 @@
 // The built-in resource store: text assets, sprites and atlases from the folder or registered, and misses.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -21,7 +22,7 @@ class ResourcesTest : public ::testing::Test {
             "sprites": [
                 {"name": "AdBanner0", "rect": [0, 0, 300, 50]},
                 {"name": "AdBanner1", "rect": [0, 50, 300, 50], "pivot": [0.5, 0]},
-                {"name": "Check1", "rect": [300, 0, 32, 32]}
+                {"name": "Check1", "rect": [300, 0, 32, 32], "border": [4, 5, 6, 7]}
             ]})");
         folder_.write("Sprites/0000.png", testsupport::pngHeader(200, 100));
         folder_.write("Sprites/Broken.png", "GIF89a");
@@ -49,6 +50,8 @@ TEST_F(ResourcesTest, AtlasSpritesAreFoundByNameWithTheirRectPivotAndSize) {
     EXPECT_EQ(banner->size, (engine::Vec2{6, 1}));
     EXPECT_EQ(banner->texture, (folder_.path() / "Atlases/FixedAtlas.png").string());
     EXPECT_EQ(Resources::sprite("Atlases/FixedAtlas", "AdBanner0")->pivot, (engine::Vec2{0.5f, 0.5f}));
+    EXPECT_FALSE(banner->hasBorder());
+    EXPECT_EQ(Resources::sprite("Atlases/FixedAtlas", "Check1")->border, (std::array<float, 4>{4, 5, 6, 7}));
 }
 
 TEST_F(ResourcesTest, TextAssetsAndPicturesComeFromTheFolder) {
@@ -122,16 +125,21 @@ TEST_F(ResourcesTest, DamagedAtlasEntriesAreLeftOutAndTheRestKept) {
         {"name": "Text", "rect": ["0", 0, 10, 10]},
         {"name": "Good", "rect": [5, 5, 1, 1]},
         "not an object",
-        {"name": "Last", "rect": [10, 0, 10, 10], "pivot": "middle"}
+        {"name": "Last", "rect": [10, 0, 10, 10], "pivot": "middle"},
+        {"name": "Crossed", "rect": [0, 0, 10, 10], "border": [6, 0, 5, 0]},
+        {"name": "Upside", "rect": [0, 0, 10, 10], "border": [0, -1, 0, 2]}
     ]})",
                                           "/tmp");
     ASSERT_TRUE(atlas);
-    EXPECT_EQ(atlas->spriteNames(), (std::vector<std::string>{"Good", "Last"}));
+    EXPECT_EQ(atlas->spriteNames(), (std::vector<std::string>{"Good", "Last", "Crossed", "Upside"}));
+    // A border that does not fit its sprite is dropped and the sprite drawn whole.
+    EXPECT_FALSE(atlas->sprite("Crossed")->hasBorder());
+    EXPECT_FALSE(atlas->sprite("Upside")->hasBorder());
     EXPECT_EQ(atlas->sprite("Good")->rect, (engine::Rect{0, 0, 10, 10}))
         << "the first of a repeated name stays";
     EXPECT_EQ(atlas->sprite("Last")->pivot, (engine::Vec2{0.5f, 0.5f}));
-    for (const char* named :
-         {"#1", "NoRect", "Negative", "Short", "Text", "repeats the name Good", "#7", "Last"})
+    for (const char* named : {"#1", "NoRect", "Negative", "Short", "Text", "repeats the name Good", "#7",
+                              "Last", "Crossed", "Upside"})
         EXPECT_TRUE(log.containsError(named)) << named;
 }
 

@@ -55,6 +55,7 @@ class PurchaseRestartTest : public GameTest {
         store_ = std::make_shared<engine::LocalStore>(engine::LocalStore::kBuiltInSigningKey);
         engine::Services::set<engine::PurchasesService>(store_);
         driver_ = std::make_unique<engine::HeadlessDriver>(1.0 / 60);
+        driver_->setWaitForBackground(true);
         driver_->engine().setScene(std::make_unique<engine::Scene>("Setup_Main"));
         engine::GameObject* listener = driver_->engine().activeScene().createRoot("StoreListener");
         iap_ = listener->addComponent<IAPManager>();
@@ -125,6 +126,42 @@ TEST_F(PurchaseRestartTest, AnOrderCreditedBeforeAStopIsConfirmedAtTheNextStartA
     driver_->advanceFrames(5);
     EXPECT_TRUE(store_->unconfirmedOrders().empty());
     EXPECT_EQ(serviceGold(), 150);
+}
+
+// A bundle's items are the game's to grant: a stop between the service's credit and its reply must not
+// lose them, and whichever reply grants them, they come once.
+TEST_F(PurchaseRestartTest, ABundlesItemsCreditedBeforeAStopAreGrantedOnceAtTheNextStart) {
+    const IAPManager::CatalogEntry* bundle = IAPManager::catalogEntry(IAPManager::kProductBundle1);
+    ASSERT_TRUE(bundle && !bundle->items.empty());
+    struct Case {
+        const char* what;
+        bool stopBeforeReply;
+    } cases[] = {{"stopped before the reply", true}, {"the reply handled", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::DataFolder::remove(GameModel::kPrefsV2File);
+        engine::DataFolder::remove(GameModel::kScoresV2File);
+        startApp();
+        const std::vector<int16_t> before = GameModel::gamePrefs->nItems;
+        if (c.stopBeforeReply) {
+            buyAndStopBeforeTheReply(IAPManager::kProductBundle1);
+            startApp();
+        } else {
+            iap_->InitiatePurchase(IAPManager::kProductBundle1);
+            ASSERT_TRUE(store_->sheetShown());
+            store_->buy();
+        }
+        ASSERT_TRUE(testsupport::drainUntil([&] { return store_->unconfirmedOrders().empty(); }, 10));
+        std::vector<int16_t> expected = before;
+        for (const auto& [item, quant] : bundle->items) expected[static_cast<size_t>(item)] += quant;
+        EXPECT_EQ(GameModel::gamePrefs->nItems, expected);
+        stopApp();
+
+        startApp();  // nothing is owed any more
+        driver_->advanceFrames(5);
+        EXPECT_EQ(GameModel::gamePrefs->nItems, expected);
+        stopApp();
+    }
 }
 
 TEST_F(PurchaseRestartTest, AnUnlockCreditedBeforeAStopComesBackWithTheNextLogin) {

@@ -43,6 +43,7 @@ class InterfaceTest : public GameTest {
         scores().local.tgp = 20;
         prefs().wni = GameModel::whatsNewIndex;
         driver_ = std::make_unique<engine::HeadlessDriver>(0.05f);
+        driver_->setWaitForBackground(true);
     }
     void TearDown() override {
         driver_.reset();

@@ -50,6 +50,7 @@ class RewardSequenceTest : public GameTest {
         GameModel::gameScores = std::make_shared<GameScores>();
         prefs().lmksOn = false;
         driver_ = std::make_unique<engine::HeadlessDriver>(kFrame);
+        driver_->setWaitForBackground(true);
         ASSERT_TRUE(driver_->engine().loadSceneNow("Setup_Main.Reward")) << driver_->engine().lastLoadError();
         engine::Scene& scene = driver_->engine().activeScene();
         gold_ = scene.createRoot("GoldIndicator");
@@ -355,6 +356,7 @@ class RewardMainSceneTest : public GameTest {
         GameModel::gameScores = std::make_shared<GameScores>();
         GameModel::theWordLibrary = std::make_shared<WordLibrary>(testlib::syntheticLibrary());
         driver_ = std::make_unique<engine::HeadlessDriver>(0.02f);
+        driver_->setWaitForBackground(true);
     }
     void TearDown() override {
         driver_.reset();

@@ -48,9 +48,12 @@ std::string atlasJson(const std::string& texture, int textureHeight, const std::
     doc["pixelsPerUnit"] = 100;
     doc["sprites"] = nlohmann::ordered_json::array();
     // Packing places boxes from the top of the picture; atlas rects count rows from the bottom.
-    for (const auto& s : sprites)
-        doc["sprites"].push_back(
-            {{"name", s.name}, {"rect", {s.x, textureHeight - s.y - s.h, s.w, s.h}}, {"pivot", {0.5, 0.5}}});
+    for (const auto& s : sprites) {
+        nlohmann::ordered_json entry = {
+            {"name", s.name}, {"rect", {s.x, textureHeight - s.y - s.h, s.w, s.h}}, {"pivot", {0.5, 0.5}}};
+        if (s.border > 0) entry["border"] = {s.border, s.border, s.border, s.border};
+        doc["sprites"].push_back(std::move(entry));
+    }
     return doc.dump(1) + "\n";
 }
 

@@ -11,6 +11,7 @@ namespace art {
 struct Placed {
     std::string name;
     int x = 0, y = 0, w = 0, h = 0;  // pixels from the top left of the atlas picture
+    int border = 0;                  // pixels each edge keeps when the sprite is sliced; 0 for none
 };
 
 // Places boxes of the given sizes on shelves, tallest first, 2 pixels apart; returns the picture size.

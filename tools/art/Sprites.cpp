@@ -219,6 +219,11 @@ void panel(Canvas& c, Col base, float radius) {
         rgb(255, 255, 255, 0.5f));
 }
 
+// The panel's corner radius for a sprite of that size, as drawSprite draws the "panel" look.
+float panelRadius(float w, float h) {
+    return std::min(w, h) * 0.3f;
+}
+
 void chest(Canvas& c, const Palette& p, float lift, float squash, float lidOpen, float light) {
     const float w = W(c), h = H(c);
     const float bw = w * 0.7f * (1 + squash * 0.5f), bh = h * 0.36f * (1 - squash);
@@ -647,6 +652,14 @@ void flag(Canvas& c, const std::string& code) {
         rgb(40, 40, 50, 0.6f));
 }
 
+int sliceBorder(const ArtSprite& s) {
+    if (s.look != "panel") return 0;
+    // The corner's curve, the 2-pixel inset and the shadow below it.
+    return static_cast<int>(
+               std::ceil(panelRadius(static_cast<float>(s.width), static_cast<float>(s.height)))) +
+           4;
+}
+
 bool drawSprite(Canvas& c, const ArtSprite& s, int skin, Rng& r) {
     const Palette p = skinPalette(skin < 0 ? 0 : skin);
     const float w = W(c), h = H(c);
@@ -688,7 +701,7 @@ bool drawSprite(Canvas& c, const ArtSprite& s, int skin, Rng& r) {
     } else if (look == "logo") {
         logo(c, p);
     } else if (look == "panel") {
-        panel(c, p.main, std::min(w, h) * 0.3f);
+        panel(c, p.main, panelRadius(w, h));
     } else if (look == "bubble") {
         panel(c, p.light, h * 0.45f);
         circle(c, {w * 0.22f, h * 0.5f}, h * 0.18f, withAlpha(p.main, 0.5f));

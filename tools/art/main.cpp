@@ -145,7 +145,7 @@ bool build(const Options& o, const ArtManifest& m, const LandmarkMosaics& lms, c
                 if (!drawSprite(c, s, e.skin, r))
                     return error = "unknown look '" + s.look + "' for sprite " + s.name, false;
                 pictures.push_back(std::move(c));
-                placed.push_back({s.name, 0, 0, s.width, s.height});
+                placed.push_back({s.name, 0, 0, s.width, s.height, sliceBorder(s)});
             }
             const auto [w, h] = pack(placed);
             Canvas atlas(w, h);

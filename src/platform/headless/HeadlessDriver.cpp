@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/AssetDelivery.h"
 #include "platform/Input.h"
 #include "platform/InputSystem.h"
 #include "platform/Presentation.h"
+#include "platform/Services.h"
 #include "platform/Widgets.h"
+#include "platform/Worker.h"
 
 namespace engine {
 
@@ -22,7 +25,16 @@ bool HeadlessDriver::loadScene(const std::string& name) {
 }
 
 void HeadlessDriver::advanceFrames(int frames) {
-    for (int i = 0; i < frames; ++i) engine_.step(frameSeconds_);
+    for (int i = 0; i < frames; ++i) {
+        engine_.step(frameSeconds_);
+        if (waitForBackground_) waitForBackground();
+    }
+}
+
+void HeadlessDriver::waitForBackground() {
+    AssetDelivery::waitForReads();
+    Services::backend().waitIdle();
+    Worker::shared().waitIdle();
 }
 
 int HeadlessDriver::advanceSeconds(double seconds) {

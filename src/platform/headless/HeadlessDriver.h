@@ -22,6 +22,12 @@ class HeadlessDriver {
     // Loads a scene by name at once; false (and one error line) when it does not load.
     bool loadScene(const std::string& name);
     void advanceFrames(int frames);
+    // While set, each frame is followed by waitForBackground(), so a run goes the same way however fast
+    // it steps and however slow the machine is.
+    void setWaitForBackground(bool on) { waitForBackground_ = on; }
+    // Blocks until the files, backend answers and worker jobs asked for so far are done; what they
+    // report arrives on the main thread with the next frame.
+    static void waitForBackground();
     // Steps whole frames until at least `seconds` of real time have passed; returns the count.
     int advanceSeconds(double seconds);
 
@@ -43,6 +49,7 @@ class HeadlessDriver {
   private:
     Engine engine_;
     float frameSeconds_;
+    bool waitForBackground_ = false;
 };
 
 }  // namespace engine

@@ -4,13 +4,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
+#include "platform/AssetDelivery.h"
 #include "platform/SampleComponents.h"
 #include "platform/SceneLoader.h"
 #include "platform/Time.h"
+#include "platform/Worker.h"
 #include "platform/headless/HeadlessDriver.h"
 
 namespace {
@@ -47,6 +52,39 @@ TEST(HeadlessDriverTest, TheSampleSceneRunsItsRoutinesAndUpdates) {
     // The template's spinner turns each copy's own letter.
     EXPECT_NEAR(driver.find("Canvas/Board/Tile3/Letter")->transform().localRotationZ, 45, 0.01);
     EXPECT_EQ(driver.find("Canvas/Board/Tile3")->transform().localRotationZ, 0);
+}
+
+// However slowly the reader and the worker go, what a frame asked for has answered by the next frame
+// when the driver waits for it; without the wait the same steps see nothing back.
+TEST(HeadlessDriverTest, WaitingForBackgroundBringsSlowReadsAndJobsBackByTheNextFrame) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("vantoril-driver-wait-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root);
+    { std::ofstream(root / "note.bytes") << "hello"; }
+    const std::string rootBefore = engine::AssetDelivery::root();
+    engine::AssetDelivery::setRoot(root.string());
+    engine::AssetDelivery::setReadHook(
+        [](const std::string&) { std::this_thread::sleep_for(std::chrono::milliseconds(60)); });
+    for (const bool wait : {false, true}) {
+        SCOPED_TRACE(wait ? "waiting" : "counting frames");
+        engine::HeadlessDriver driver;
+        driver.setWaitForBackground(wait);
+        bool read = false, built = false;
+        engine::AssetDelivery::loadAsync("note", [&](const engine::AssetLoadResult& r) { read = r.ok(); });
+        engine::Worker::shared().run([] { std::this_thread::sleep_for(std::chrono::milliseconds(60)); },
+                                     [&](const engine::JobResult& r) { built = r.ok; });
+        driver.advanceFrames(2);
+        EXPECT_EQ(read, wait);
+        EXPECT_EQ(built, wait);
+        // Whatever is still on its way lands before the next case.
+        engine::AssetDelivery::waitForReads();
+        engine::Worker::shared().waitIdle();
+        driver.advanceFrames(1);
+        EXPECT_TRUE(read && built);
+    }
+    engine::AssetDelivery::setReadHook(nullptr);
+    engine::AssetDelivery::setRoot(rootBefore);
+    std::filesystem::remove_all(root);
 }
 
 struct ProgramRun {

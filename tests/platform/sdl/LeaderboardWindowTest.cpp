@@ -116,6 +116,22 @@ TEST_P(LeaderboardWindowTest, AReturningPlayerSeesTheBoardsAndTheirOwnRow) {
               green = std::stoi(colour.substr(3, 2), nullptr, 16),
               blue = std::stoi(colour.substr(5, 2), nullptr, 16);
     EXPECT_TRUE(red > 150 && red > green && green > blue) << "the own row is not highlighted: " << colour;
+    // The highlight runs between the skin's two colours as given, end to end, not paler.
+    char from[8] = {}, to[8] = {};
+    ASSERT_EQ(std::sscanf(line.c_str() + line.find(" highlight "), " highlight %7s %7s", from, to), 2)
+        << line;
+    const std::string ends[2] = {pixel(shot, x + w * 3 / 100, y + h * 20 / 100),
+                                 pixel(shot, x + w * 97 / 100, y + h * 20 / 100)};
+    auto near = [](const std::string& a, const std::string& b) {
+        for (int k = 1; k < 7; k += 2)
+            if (std::abs(std::stoi(a.substr(k, 2), nullptr, 16) - std::stoi(b.substr(k, 2), nullptr, 16)) >
+                12)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE((near(ends[0], from) && near(ends[1], to)) || (near(ends[0], to) && near(ends[1], from)))
+        << "the highlight's ends " << ends[0] << " " << ends[1] << " are not its colours " << from << " "
+        << to;
     if (std::getenv("VANTORIL_KEEP_SHOTS"))
         std::filesystem::copy_file(shot,
                                    std::string(std::getenv("VANTORIL_KEEP_SHOTS")) + "/" +
