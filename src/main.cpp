@@ -104,6 +104,8 @@ const char* kUsage =
     "  --visit mosaic    after its levels (with --play 0 at once) the play bot opens the mosaic with\n"
     "                    the main screen's mosaic button, swaps to the replay picture and back when\n"
     "                    there is one, and leaves with back; --hold mosaic keeps it on screen\n"
+    "  --place-mosaic    after each level the play bot puts the mosaic's pieces home by touches\n"
+    "                    (scrolling the tray by its end slots) and rates finished pictures\n"
     "  --landmarks       after its levels the play bot opens the landmarks pane, collects one\n"
     "                    landmark's coins, unveils or upgrades one its gold pays for, collects all\n"
     "  --hold card|pane|mosaic  the play bot stays on the first landmark update card, or in the landmarks\n"
@@ -325,6 +327,8 @@ int main(int argc, char** argv) {
             botOptions.firstDragReady = tutorialDragHandShown;
         } else if (arg == "--landmarks") {
             botOptions.landmarks.tour = true;
+        } else if (arg == "--place-mosaic") {
+            botOptions.placeMosaic = true;
         } else if (arg == "--hold") {
             const std::string what = i + 1 < argc ? argv[++i] : "";
             if (what == "card") {

@@ -19,6 +19,7 @@
 #include "puzzle/CrosswordController.h"
 #include "puzzle/ItemController.h"
 #include "puzzle/PlayboardController.h"
+#include "storage/Prefs.h"
 #include "ui/UIController.h"
 
 namespace {
@@ -102,7 +103,18 @@ std::string PlayBot::summary(double wallSeconds) const {
                   "seconds per wall second); gold %d; %d button presses no touch reached.",
                   results_.size(), results_.size() == 1 ? "" : "s", totalSwaps_, now_, wallSeconds, rate,
                   GameModel::myGold, unreachedPresses_);
-    return line;
+    std::string out = line;
+    if (options_.placeMosaic) {
+        const Prefs* p = GameModel::gamePrefs.get();
+        std::snprintf(
+            line, sizeof line,
+            "\nMosaic: %d drops, %d tray scrolls, %d pictures complete, %d rated; now picture %d of "
+            "side %d.",
+            mosaicPlacer_.placed, mosaicPlacer_.scrolls, mosaicPlacer_.completed, mosaicPlacer_.ratings,
+            p ? p->mImg : 0, GameModel::mBoardSize(p ? p->mMax : 1));
+        out += line;
+    }
+    return out;
 }
 
 void PlayBot::bind(engine::Engine& engine) {
@@ -269,6 +281,7 @@ void PlayBot::decide() {
         askForLevel();
         return;
     }
+    if (options_.placeMosaic && mosaicPlacer_.step(*this, ui)) return;
     // Any other screen after a level (the mosaic, a landmark card): on to the next level when the
     // interface offers it, else back.
     if (ui == UIController::UI_IN_CROSSWORD || !ui_ || now_ - lastPlayAsk_ < 1.0) return;

@@ -12,6 +12,7 @@
 
 #include "bot/BoardSolver.h"
 #include "bot/LandmarkBot.h"
+#include "bot/MosaicPlacer.h"
 #include "bot/ProgressionBot.h"
 #include "platform/Math.h"
 #include "platform/Random.h"
@@ -66,6 +67,8 @@ struct PlayBotOptions {
     // this answers true, so a picture can wait for something on screen rather than guess its timing.
     std::function<bool()> firstDragReady;
     double firstDragWaitMax = 5.0;
+    // After a level, put the mosaic's pieces home by touches and rate finished pictures.
+    bool placeMosaic = false;
 };
 
 struct LevelResult {
@@ -126,6 +129,8 @@ class PlayBot {
     void queueTapAt(engine::Vec2 point, int holdFrames = 0);
     // A finger dragged from `from` to `to` in `moves` even steps (a scroll).
     void queueSwipe(engine::Vec2 from, engine::Vec2 to, int moves);
+    // The bot's work on the mosaic when placeMosaic is set.
+    const MosaicPlacer& mosaicPlacer() const { return mosaicPlacer_; }
     void say(const std::string& line) const;
     // The interface of the main scene the bot plays on; null before it is up.
     UIController* interface() const { return ui_; }
@@ -199,6 +204,7 @@ class PlayBot {
     std::vector<LevelResult> results_;
     bool boardHeld_ = false;
     BotErrand* errand_ = nullptr;
+    MosaicPlacer mosaicPlacer_;
     std::deque<int32_t> pendingItems_;
     std::map<int32_t, int32_t> itemPresses_;
     std::map<int32_t, int32_t> itemMisses_;  // presses of the item at the head of the queue not taken

@@ -6,6 +6,7 @@
 
 #include "content/LandmarksDB.h"
 #include "model/GameModel.h"
+#include "mosaic/MosaicClips.h"
 #include "mosaic/MosaicController.h"
 #include "mosaic/MosaicSlot.h"
 #include "platform/Animation.h"
@@ -21,36 +22,15 @@
 
 namespace {
 
+constexpr auto curve = mosaic::keys;
+constexpr auto playClip = mosaic::playOn;
+
 constexpr int32_t kMosaicState = 18;
 constexpr const char* kPlainCutter = "PuzzlePieces/00";
 // Seconds of the pop-ins and flights.
 constexpr float kPop = 0.333f;
 // The frame sweep runs 0.4 s along each pair of edges.
 constexpr float kSweepLeg = 0.4f;
-
-engine::AnimationCurve curve(std::initializer_list<std::pair<float, float>> keys) {
-    std::vector<engine::Keyframe> k;
-    for (const auto& [t, v] : keys) k.push_back({t, v, 0, 0});
-    return engine::AnimationCurve(std::move(k));
-}
-
-engine::Animation* animationOf(engine::GameObject* go) {
-    if (!go) return nullptr;
-    auto* anim = go->getComponent<engine::Animation>();
-    if (!anim) {
-        anim = go->addComponent<engine::Animation>();
-        anim->playAutomatically = false;
-    }
-    return anim;
-}
-
-void playClip(engine::GameObject* go, engine::AnimationClip clip) {
-    engine::Animation* anim = animationOf(go);
-    if (!anim || !go->activeInHierarchy()) return;
-    const std::string name = clip.name;
-    anim->addClip(std::move(clip), name);
-    anim->play(name);
-}
 
 engine::SpriteRenderer* rendererOf(engine::GameObject* go) {
     return go ? go->getComponent<engine::SpriteRenderer>() : nullptr;
@@ -369,6 +349,11 @@ engine::Routine MosaicController::drawPlayboard(std::vector<IssuedMosaicPiece> p
             clip.setCurve("", "material._Border", curve({{t0, 0}, {t0 + kPop, 1}}));
         } else {
             newCells.push_back(to);
+            if (piecesRoot && go->parent() != piecesRoot) {
+                const engine::Vec3 at = go->transform().localPosition;
+                go->setParent(piecesRoot);
+                go->transform().localPosition = at;
+            }
             target = piecePosForXY(to.x, to.y, false);
             xy = curve({{t0, s}, {t0 + 0.2f, 1.5f * s}, {t0 + kPop, a}});
             clip.setCurve("", "material._Border", curve({{t0, 0}, {t0 + kPop, 0}}));
@@ -476,6 +461,11 @@ engine::Routine MosaicController::drawPlayboard(std::vector<IssuedMosaicPiece> p
     fastAnimationDoneExternal(3);
     drawCR.clear();
     ++boardsDrawn;
+}
+
+void MosaicController::checkPuzzleAfter(float delay) {
+    if (checkPuzzleCR.running()) stopRoutine(checkPuzzleCR);
+    checkPuzzleCR = startRoutine(checkAfter(delay));
 }
 
 engine::Routine MosaicController::checkAfter(float delay) {
@@ -598,6 +588,7 @@ engine::Routine MosaicController::fastAnimationDone(float delay) {
 void MosaicController::update(float dt) {
     if (GameModel::theUIState != kMosaicState) return;
     holderExpandBlanking = std::max(0.0f, holderExpandBlanking - dt);
+    inputHandling(dt);
     if (state == 2) state = 3;
     if (state == 5) state = 6;
     frameSweep(dt);

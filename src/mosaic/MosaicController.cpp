@@ -23,14 +23,6 @@ namespace {
 // Pieces go back to their pool once the shrink animations have run.
 constexpr double kPoolReturnDelay = 0.4;
 
-void playSound(const char* name) {
-    const Prefs* p = GameModel::gamePrefs.get();
-    if (!p || p->sfxOn != 1) return;
-    engine::Engine* eng = engine::Engine::current();
-    engine::GameObject* go = eng ? eng->findQuiet(name) : nullptr;
-    if (auto* src = go ? go->getComponent<engine::AudioSource>() : nullptr) src->play();
-}
-
 }  // namespace
 
 bool MosaicController::readFields(engine::ComponentFields& f) {
@@ -74,17 +66,21 @@ void MosaicController::openBoard(std::vector<IssuedMosaicPiece> pieces) {
     const size_t cells = static_cast<size_t>(bSize) * static_cast<size_t>(bSize);
     if (slot.lck->size() < cells) slot.lck->resize(cells, '0');
     if (before != *slot.brd + *slot.pce + *slot.lck + *slot.hld) prefsChanges = true;
-    GameModel::mosaicCompleted = GameModel::mosaicComplete();
+    // A presentation's board is checked by its first check, which pays a picture its last piece
+    // completed; a stored board shows as it is.
+    if (!presentedBoard_) GameModel::mosaicCompleted = GameModel::mosaicComplete();
+    presentedBoard_ = false;
     GameModel::mosaicMoves = 0;
     GameModel::mosaicStartTime = GameModel::timestamp();
     if (mosaicBoard) mosaicBoard->setActive(true);
     if (mosaicTray) mosaicTray->setActive(true);
     boardShowing = true;
     puzzleCleared = false;
-    GameModel::mosInputAllowed = !GameModel::mosaicCompleted;
+    piecesInFlight = false;
+    // Touches wait for the board's first check, once it is drawn.
+    GameModel::mosInputAllowed = false;
+    firstCheck = true;
     mosaicIdx = *slot.img;
-    if (pieces.empty() && pendingIssued_ > 0) pieces = handOutIssued(pendingIssued_);
-    pendingIssued_ = 0;
     if (drawCR.running()) stopRoutine(drawCR);
     drawCR.clear();
     startRoutine(showPuzzle(0, std::move(pieces)));
@@ -92,30 +88,6 @@ void MosaicController::openBoard(std::vector<IssuedMosaicPiece> pieces) {
         GameModel::inMosaicSwap = false;
         checkPuzzle();
     }
-}
-
-std::vector<IssuedMosaicPiece> MosaicController::handOutIssued(int32_t count) {
-    // The pieces a presentation issued sit at the front of the tray; they come out of the board's
-    // middle, small, and fly to their slots.
-    std::vector<IssuedMosaicPiece> pieces;
-    for (int32_t k = 1; k <= count; ++k) {
-        const std::string name = holderPieceAtIndex(k - 1);
-        engine::GameObject* go = name.empty() ? nullptr : GetPooledPiece();
-        if (!go) break;
-        go->setActive(true);
-        go->setParent(piecesRoot);
-        go->transform().localPosition = {0, 0, -1};
-        go->transform().localRotationZ = 0;
-        go->transform().localScale = {0.2f, 0.2f, 1};
-        setMosaicPieceCharacteristics(go, name);
-        go->setName(name);
-        if (auto* sr = go->getComponent<engine::SpriteRenderer>()) {
-            sr->material.setFloat("_Border", 0);
-            sr->color.a = 1;
-        }
-        pieces.push_back({go, Coord{-k, -k}});
-    }
-    return pieces;
 }
 
 void MosaicController::showPuzzleWhenReady() {
@@ -135,44 +107,6 @@ engine::Routine MosaicController::waitForClearedRoutine() {
     pieceList.clear();
 }
 
-int32_t MosaicController::issuePieces(int32_t count) {
-    Prefs* p = GameModel::gamePrefs.get();
-    if (!p || count <= 0) return 0;
-    mosaic::Slot slot = mosaic::currentSlot(*p);
-    std::vector<std::string> left = mosaic::unissuedPieces(mosaic::slotSide(slot), *slot.brd, *slot.hld);
-    // The new pieces go to the front of the tray in the order they are issued, ahead of the older ones.
-    std::string fresh;
-    int32_t issued = 0;
-    while (issued < count && !left.empty()) {
-        const size_t pick = static_cast<size_t>(GameModel::rnd.range(0, static_cast<int32_t>(left.size())));
-        fresh += left[pick];
-        left.erase(left.begin() + static_cast<std::ptrdiff_t>(pick));
-        ++issued;
-    }
-    slot.hld->insert(0, fresh);
-    if (issued > 0) prefsChanges = true;
-    return issued;
-}
-
-void MosaicController::presentNewPiece() {
-    Prefs* p = GameModel::gamePrefs.get();
-    if (!p) return;
-    if (p->mShow == 1 && p->rpImg == 0 && !GameModel::inTournament) p->mShow = 0;
-    const std::string before = p->mbrd + p->mpce + p->rpBrd + p->rpPce + p->tmBrd + p->tmPce;
-    repairHoldingPieces();
-    if (before != p->mbrd + p->mpce + p->rpBrd + p->rpPce + p->tmBrd + p->tmPce) prefsChanges = true;
-    lastIssued = issuePieces(kPiecesPerLevel);
-    GameModel::lostMosaicPiece = lastIssued == 0;
-    pendingIssued_ = lastIssued;
-    showPuzzleWhenReady();
-    // The way on from the new piece: back to the main screen, or straight to the next level after a
-    // finished one. Without them the screen reached from a level could not be left.
-    if (UIController* u = ui()) {
-        u->externalShowBackButton(true);
-        if (GameModel::justFinishedLevel) u->externalShowPlayNextLevelButton(true);
-    }
-}
-
 void MosaicController::externalShowPuzzle() {
     showPuzzleWhenReady();
     // Opened from the main screen: the way back.
@@ -180,7 +114,12 @@ void MosaicController::externalShowPuzzle() {
 }
 
 void MosaicController::dismissBoard() {
+    changeFrameInterval(1);
     resetItemState();
+    for (engine::RoutineHandle* h : {&presentCR, &replayDealCR}) {
+        if (h->running()) stopRoutine(*h);
+        h->clear();
+    }
     // A drawing still to come would put pieces out (and start the board check) after the board left.
     if (drawCR.running()) stopRoutine(drawCR);
     drawCR.clear();
@@ -190,7 +129,8 @@ void MosaicController::dismissBoard() {
     }
     if (mosaicBoard) mosaicBoard->setActive(false);
     if (mosaicTray) mosaicTray->setActive(false);
-    if (!boardShowing && puzzleCleared) return;
+    if (!boardShowing && puzzleCleared && !piecesInFlight) return;
+    piecesInFlight = false;
     boardShowing = false;
     GameModel::mosInputAllowed = false;
     startRoutine(removeAllPiecesAfterDelay(static_cast<float>(kPoolReturnDelay)));
@@ -392,37 +332,6 @@ engine::Routine MosaicController::audioRoutine(engine::GameObject* object, float
     if (auto* src = object->getComponent<engine::AudioSource>()) src->play();
 }
 
-void MosaicController::magicCompleteMosaic(int32_t method, int32_t cost) {
-    Prefs* p = GameModel::gamePrefs.get();
-    if (!p) return;
-    // Payment first: a wand not owned or gold not held completes nothing.
-    if (method == 1) {
-        if (p->nItems.size() <= static_cast<size_t>(kItemMWand) || p->nItems[kItemMWand] <= 0) return;
-        --p->nItems[kItemMWand];
-        GameModel::analyticsConsumeVC(0, kItemMWand + 201, 1);
-    } else {
-        if (cost < 0 || GameModel::myGold < cost) {
-            showOutOfGoldDialog();
-            return;
-        }
-        GameCore::consumeVirtualCurrencyImmediate(cost, kItemMWand + 201, 1);
-    }
-    if (p->uItems.size() > static_cast<size_t>(kItemMWand)) ++p->uItems[kItemMWand];
-    mosaic::Slot slot = mosaic::currentSlot(*p);
-    repairHoldingPieces();
-    const int32_t n = mosaic::slotSide(slot);
-    std::string solved;
-    for (int32_t y = 1; y <= n; ++y)
-        for (int32_t x = 1; x <= n; ++x) solved += mosaic::pieceName(x, y);
-    *slot.brd = solved;
-    slot.hld->clear();
-    *slot.lck = std::string(static_cast<size_t>(n) * static_cast<size_t>(n), '1');
-    prefsChanges = true;
-    GameModel::prefsChanged = true;
-    openBoard();
-    checkPuzzle();
-}
-
 void MosaicController::suspendInput(bool suspend) {
     if (suspend) {
         // A second hold must not take the first one's "not allowed" as the value to give back.
@@ -436,111 +345,8 @@ void MosaicController::suspendInput(bool suspend) {
     GameModel::mosInputAllowed = storedInputAllowed_;
 }
 
-void MosaicController::executeItem(int32_t itemNum, Coord, bool trackUse, bool accountedFor) {
-    Prefs* p = GameModel::gamePrefs.get();
-    if (!p) return;
-    repairHoldingPieces();
-    if (itemNum == kItemPiece) {
-        if (issuePieces(1) > 0) {
-            // The tray window starts over at its first slot.
-            holderStartIdx = 1;
-            playSound("PuzzlePieceSFX");
-        }
-        mosaic::Slot slot = mosaic::currentSlot(*p);
-        if (mosaic::unissuedPieces(mosaic::slotSide(slot), *slot.brd, *slot.hld).empty())
-            pieceButtonHidden = true;
-    } else if (itemNum == kItemMBulb) {
-        // The hint puts the first wrong piece's rightful owner home and locks it there.
-        const gamemodel::TextList wrong = GameModel::incorrectMosaicPieces();
-        mosaic::Slot slot = mosaic::currentSlot(*p);
-        const int32_t n = mosaic::slotSide(slot);
-        if (!wrong.empty() && n > 0) {
-            const std::string home = wrong.front();
-            const int32_t x = GameModel::hexToNum(home[0]);
-            const int32_t y = GameModel::hexToNum(home[1]);
-            const size_t at = mosaic::cellIndex(n, x, y);
-            const std::string displaced = slot.brd->substr(at, 2);
-            // Take the rightful piece from wherever it lies.
-            const size_t onBoard = slot.brd->find(home);
-            if (onBoard != std::string::npos && onBoard % 2 == 0) slot.brd->replace(onBoard, 2, "00");
-            const size_t inTray = slot.hld->find(home);
-            if (inTray != std::string::npos && inTray % 2 == 0) slot.hld->erase(inTray, 2);
-            slot.brd->replace(at, 2, home);
-            *slot.hld += displaced;
-            const size_t cell = at / 2;
-            if (slot.lck->size() < static_cast<size_t>(n) * static_cast<size_t>(n))
-                slot.lck->resize(static_cast<size_t>(n) * static_cast<size_t>(n), '0');
-            (*slot.lck)[cell] = '1';
-            prefsChanges = true;
-        }
-    } else {
-        return;
-    }
-    if (trackUse && !accountedFor) GameModel::analyticsConsumeVC(0, itemNum + 201, 1);
-}
-
-void MosaicController::externalLockExistingPieces(float delay) {
-    startRoutine(lockRoutine(delay));
-}
-
-engine::Routine MosaicController::lockRoutine(float delay) {
-    co_await engine::wait(delay);
-    Prefs* p = GameModel::gamePrefs.get();
-    if (!p) co_return;
-    mosaic::Slot slot = mosaic::currentSlot(*p);
-    repairHoldingPieces();
-    const int32_t n = mosaic::slotSide(slot);
-    const size_t cells = static_cast<size_t>(n) * static_cast<size_t>(n);
-    if (slot.lck->size() < cells) slot.lck->resize(cells, '0');
-    for (int32_t y = 1; y <= n; ++y) {
-        for (int32_t x = 1; x <= n; ++x) {
-            const size_t at = mosaic::cellIndex(n, x, y);
-            if (slot.brd->compare(at, 2, mosaic::pieceName(x, y)) == 0 && (*slot.lck)[at / 2] == '0') {
-                (*slot.lck)[at / 2] = '2';
-                prefsChanges = true;
-            }
-        }
-    }
-}
-
 void MosaicController::showOutOfGoldDialog() {
     if (UIController* u = ui()) u->showOutOfGoldDialog();
-}
-
-void MosaicController::checkPuzzle() {
-    Prefs* p = GameModel::gamePrefs.get();
-    if (!p) return;
-    const mosaic::Slot slot = mosaic::currentSlot(*p);
-    GameModel::mosaicBoardSize = mosaic::slotSide(slot);
-    const bool complete = GameModel::mosaicComplete();
-    const bool newlyComplete = complete && !GameModel::mosaicCompleted;
-    GameModel::mosaicCompleted = complete;
-    if (complete) GameModel::mosInputAllowed = false;
-    // The first check after drawing gives the ways on: back, the next level after a finished one, and
-    // the swap to the other board (shown only when a replay exists).
-    if (firstCheck && !complete) {
-        firstCheck = false;
-        showBackButton(0.1f, true);
-        if (GameModel::justFinishedLevel && !GameModel::inDemoMode) showPlayNextLevelButton(0.1f, true);
-        showMosaicSwapButton(0.2f);
-    }
-    if (prefsChanges) {
-        prefsChanges = false;
-        GameModel::prefsChanged = true;
-        GameModel::SavePrefs(true, true);
-    }
-    // Main-series and path pictures lead on to the rating or the landmark discovery.
-    if (newlyComplete && !GameModel::inTournament && p->mShow != 1) finishedPicture(*slot.img, p->cMP);
-}
-
-void MosaicController::finishedPicture(int32_t picture, int32_t path) {
-    engine::Log::info("Mosaic complete " + std::to_string(picture) + " path " + std::to_string(path));
-    const Prefs* p = GameModel::gamePrefs.get();
-    if (!p || p->sMR) return;
-    // No rating asked: the landmark check follows, its card 2 s later.
-    lastFinished = picture;
-    lastFinishedPath = path;
-    if (UIController* u = ui()) u->postMosaicRatingLandmarkCheck(picture, path, 2.0f);
 }
 
 void MosaicController::repairHoldingPieces() {

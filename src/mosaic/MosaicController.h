@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,55 @@ class MosaicController : public engine::Behaviour<MosaicController> {
     // After a solved board: issues the level's new pieces into the mosaic strings and shows them;
     // makes a fresh mosaic first when none exists.
     virtual void presentNewPiece();
+    // One draw for the slot on show, edge pieces first: written into the strings at once and returned
+    // as the piece's name and destination (a board cell's digits, or "-" and a tray slot); "" when no
+    // piece can be issued. A main-slot piece goes to tray slot `pieceIdx`.
+    std::string issuePiece(int32_t pieceIdx);
+    // Deals the replay board's missing pieces into the tray one by one, after `delay`.
+    void startReplayDeal(float delay);
+    // The extra-piece tool: one more piece at the front of the tray, saved at once.
+    void presentBonusPiece();
+    // The particle burst where new piece `idx` of `numPieces` lands, after `delay`.
+    void burstNewPiece(float delay, int32_t idx, engine::Vec3 position, int32_t numPieces, bool sound);
+    // Full frame rate (1) or the interface's slower one; cancels a pending fall-back.
+    void changeFrameInterval(int32_t fi);
+    // A presentation's pieces are being issued or flying in.
+    bool presenting() const { return presentCR.running(); }
+    // The draws of the piece issue; GameModel::rnd unless a test scripts them.
+    std::function<int32_t(int32_t)> pieceDraw;
+
+    // ---- input ----
+    // The frame's touch step: press, drag and release of a piece, tray scrolls, the toggle and wand.
+    void inputHandling(float dt);
+    // Reads the touches (or the mouse) into touchDown, touchUp, curTouchPoint and actTouchID.
+    void updateTouchInput();
+    // The board cell under a world point, kept to the board.
+    Coord touchToXY(float x, float y) const;
+    bool touchIsInPlayboard(float x, float y) const;
+    // Over the tray's drop zone.
+    bool touchIsInHolder(float x, float y) const;
+    // The visible tray slot (1-6) under a world x.
+    int32_t holderTouchToIdx(float x) const;
+    // A world point in board units: the inverse of the board's place and scale.
+    engine::Vec2 worldToBoard(engine::Vec3 world) const;
+    void toggleBGColor();
+    void zoomInMosaicBoard(engine::Vec3 at);
+    void zoomOutMosaicBoard();
+    // Pushes `movePieces` visible tray pieces onto the right pile (dir 1) or the left one.
+    void shiftHolderPiecesIntoStorage(int32_t movePieces, int32_t dir);
+    // Starts the completion check after `delay`.
+    void checkPuzzleAfter(float delay);
+    // Offers the hint after 0.35 s and the extra piece 0.06 s later (not in tournaments, on the
+    // replay board or with nothing left to issue).
+    void enableItems();
+    // The light that runs round the frame of a completed picture.
+    void tracePuzzle();
+    // The picture just completed, coins flown in its celebration, and whether it asked for a rating.
+    int32_t completedImage = 0;
+    int32_t goldCount = 0;
+    bool ratingAsked = false;
+    // The completion sound.
+    engine::GameObject* completeSound = nullptr;
     // Shows the mosaic of the slot in use without issuing pieces; no replay falls back to main.
     virtual void externalShowPuzzle();
     // Toggles between the main and the replay mosaic (Prefs::mShow).
@@ -130,6 +180,13 @@ class MosaicController : public engine::Behaviour<MosaicController> {
     virtual void executeItem(int32_t itemNum, Coord touchPt, bool trackUse, bool accountedFor);
     // After `delay` locks the pieces already placed right.
     virtual void externalLockExistingPieces(float delay);
+    // The hint: one wrong piece, drawn at random, goes home and is locked there ("1"); the piece it
+    // finds there takes its cell. The completion check follows after 0.2 s.
+    void useHint();
+    // The hint's particle burst at a board point after `delay`.
+    void burstHintPiece(float delay, engine::Vec3 at, bool sound);
+    // The sound the free lock plays.
+    engine::GameObject* lockSound = nullptr;
     virtual void showOutOfGoldDialog();
     // Completion check of the mosaic on show; saves the record once when anything changed.
     virtual void checkPuzzle();
@@ -161,11 +218,16 @@ class MosaicController : public engine::Behaviour<MosaicController> {
     bool prefsChanges = false;
     // A board is on screen (presented or shown, not yet dismissed).
     bool boardShowing = false;
-    // Pieces issued by the last presentation.
+    // Pieces issued by the last presentation, and the seconds it waited before showing the board.
     int32_t lastIssued = 0;
+    float lastShowDelay = 0;
+    // Particle bursts of new pieces fired since the scene started.
+    int32_t burstsFired = 0;
     // Every piece is back in its pool: false from the drawing of a board until 0.4 s after its
     // dismissal.
     bool puzzleCleared = true;
+    // A presentation took pieces from the pool for its flights before the board was drawn.
+    bool piecesInFlight = false;
     // The piece objects the board view draws with, made once.
     std::vector<engine::GameObject*> pooledPieces;
     // The tool buttons the screen switches off when it is left.
@@ -204,6 +266,30 @@ class MosaicController : public engine::Behaviour<MosaicController> {
     bool touchDown = false;
     bool touchUp = false;
     int32_t actTouchID = -1;
+    // The tracked touch in world units.
+    engine::Vec3 curTouchPoint;
+    // The held piece: its object, the one it swaps with, its name and where it came from and goes
+    // (a cell, (-k, -k) for tray place k, (0, 0) for none).
+    bool inDrag = false;
+    engine::GameObject* dragTile = nullptr;
+    engine::GameObject* swapTile = nullptr;
+    std::string startName;
+    int32_t startX = 0, startY = 0, swapX = 0, swapY = 0;
+    // Touch in board units minus the held piece's centre at the press.
+    float offsetX = 0, offsetY = 0;
+    engine::Vec3 dragTileOPos;
+    // Over the tray and drawn at tray size; lifted from the tray, from its visible slot.
+    bool inHolder = false;
+    bool startInHolder = false;
+    int32_t startInHolderPos = 0;
+    // 1 or 6 when a release asked the tray to scroll.
+    int32_t holderExpandPos = 0;
+    bool inZoom = false;
+    // Seconds the finger has held still, and where it was.
+    float zoomCount = 0;
+    float lastTPx = 0, lastTPy = 0;
+    // A tournament move was already counted for this drop.
+    bool moveCounted = false;
     // Boards drawn since the scene started (the play bot and tests wait on it).
     int32_t boardsDrawn = 0;
     // A small state a scene may set; the frame step moves 2 on to 3 and 5 on to 6.
@@ -217,23 +303,57 @@ class MosaicController : public engine::Behaviour<MosaicController> {
     // The finished picture (and its path) whose landmark check is due, 0 when none.
     int32_t lastFinished = 0;
     int32_t lastFinishedPath = -1;
-    // Pieces a solved level issues.
-    static constexpr int32_t kPiecesPerLevel = 1;
 
   private:
     engine::GameObject* uiObject_ = nullptr;
-    // Issues up to `count` pieces into the tray; returns how many.
-    int32_t issuePieces(int32_t count);
-    // The post-completion interface step (rating or landmark check) of a finished picture.
-    virtual void finishedPicture(int32_t picture, int32_t path);
+    engine::Routine presentNewPieceAfterDelay(float delay);
+    engine::Routine presentReplayPieceAfterDelay(float delay);
+    engine::Routine burstRoutine(float delay, int32_t idx, engine::Vec3 position, int32_t numPieces,
+                                 bool sound);
+    // A pooled piece dealt into tray position k; whether k lies in the visible window.
+    bool dealTrayPiece(const std::string& name, int32_t k);
+    // Height of the progress bar in the controller's frame, where new pieces start their flight.
+    float progressBarHeight() const;
+    engine::RoutineHandle presentCR;
+    engine::RoutineHandle replayDealCR;
+    engine::RoutineHandle maskingCR;
+    Coord cellForBoardPoint(engine::Vec2 b) const;
+    bool touchTargetsScreen(engine::Vec3 world) const;
+    void clearTrayFlags();
+    void press();
+    void drag(float dt);
+    void release();
+    bool zoomAllowed() const;
+    // Where the zoomed board root goes for a touch at board point b.
+    engine::Vec3 zoomTarget(engine::Vec2 b) const;
+    void moveOccupant(const std::string& occupant, Coord origin, Coord target, bool wasZoomed);
+    void writeMove(const std::string& occupant, Coord origin, Coord target);
+    void settleHeldPiece(bool moved, bool wasZoomed, float pieceScale);
+    engine::GameObject* activeChild(engine::GameObject* parent, const std::string& name) const;
+    // The visible tray pieces slide to their slots, `step` seconds apart.
+    void settleTrayWindow(float step);
+    void scrollTray(int32_t end);
+    engine::Routine updateBoardMasking(float delay);
+    // Sends the piece on cell c home (lock "1"), the piece found there to c, animated after `delay`;
+    // whether a piece was found there.
+    bool sendHome(Coord c, float delay, bool glow, bool animated);
+    engine::Routine burstHintRoutine(float delay, engine::Vec3 at, bool sound);
+    engine::Routine magicCompleteAddPiece(float delay, std::string piece);
+    engine::Routine magicCompletePay(float delay, int32_t method, int32_t cost);
+    void setBoardMasking(bool masked);
+    void scaleBoard(float scale, engine::Vec3 at);
+    void scalePiece(engine::GameObject* piece, float scale, bool border);
+    // Pays and celebrates a complete picture, asks for its rating or its landmark, prepares the next.
+    void completePicture();
+    engine::Routine enableItemsRoutine();
+    engine::Routine rewardPieces(float delay, int32_t size);
+    engine::Routine rewardGold(float delay, engine::Vec3 at, int32_t size);
+    engine::Routine showMosaicRating(float delay, int32_t mosIdx, int32_t pathIdx);
     // Opens the slot on show now, or once a pending removal of the pieces has run.
     void showPuzzleWhenReady();
     // `pieces`: the new pieces of a presentation, or none when only the stored state is shown.
     void openBoard(std::vector<IssuedMosaicPiece> pieces = {});
     void findSceneObjects();
-    std::vector<IssuedMosaicPiece> handOutIssued(int32_t count);
-    // Pieces the last presentation issued that the next opening flies in.
-    int32_t pendingIssued_ = 0;
     void fillPool();
     // The piece the scene's template makes, or one built here when the scene has none.
     engine::GameObject* makePiece(engine::GameObject* parent);
@@ -261,5 +381,7 @@ class MosaicController : public engine::Behaviour<MosaicController> {
     engine::RoutineHandle fastAnimationCR;
     engine::RoutineHandle drawCR;
     bool storedInputAllowed_ = false;
+    // The board about to open comes from a presentation.
+    bool presentedBoard_ = false;
     bool inputSuspended_ = false;
 };

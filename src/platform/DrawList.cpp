@@ -553,7 +553,36 @@ struct SceneDrawerWalk {
             for (size_t k = 0; k < unit.size(); ++k) item.vertices[k].uv = unit[k];
         }
         item.object = &go;
+        if (sr.maskInteraction == SpriteRenderer::MaskInteraction::VisibleInsideMask) {
+            item.clip = maskClip();
+            // No mask shows it.
+            if (!item.clip) return;
+        }
         push(std::move(item), 0, sr.sortingOrder, pos.z);
+    }
+
+    // The screen rectangle the enabled sprite masks cover, none when no mask shows.
+    std::optional<Rect> maskClip() const {
+        std::optional<Rect> clip;
+        for (const SpriteMask* mask : SpriteMask::enabledMasks()) {
+            const GameObject* go = mask->gameObject();
+            if (!go || !go->activeInHierarchy() || !camera) continue;
+            const Vec3 centre = camera->worldToScreen(go->worldPosition());
+            const Vec3 scale = go->worldScale();
+            const float ppu = camera->pixelsPerUnit();
+            const float w = std::abs(mask->size.x * scale.x) * ppu,
+                        h = std::abs(mask->size.y * scale.y) * ppu;
+            const Rect r{centre.x - w / 2, centre.y - h / 2, w, h};
+            if (!clip) {
+                clip = r;
+                continue;
+            }
+            const float x0 = std::min(clip->x, r.x), y0 = std::min(clip->y, r.y);
+            const float x1 = std::max(clip->x + clip->width, r.x + r.width);
+            const float y1 = std::max(clip->y + clip->height, r.y + r.height);
+            clip = Rect{x0, y0, x1 - x0, y1 - y0};
+        }
+        return clip;
     }
 
     // The jigsaw look of a sprite whose material names a cutter mask; a mask that cannot be found

@@ -186,6 +186,40 @@ bool Image::readFields(ComponentFields& f) {
     return f.ok();
 }
 
+namespace {
+std::vector<const SpriteMask*>& maskList() {
+    static std::vector<const SpriteMask*> masks;
+    return masks;
+}
+}  // namespace
+
+bool SpriteMask::readFields(ComponentFields& f) {
+    f.get("size", size);
+    return f.ok();
+}
+
+void SpriteMask::onEnable() {
+    auto& masks = maskList();
+    if (std::find(masks.begin(), masks.end(), this) == masks.end()) masks.push_back(this);
+}
+
+void SpriteMask::onDisable() {
+    delist();
+}
+
+SpriteMask::~SpriteMask() {
+    delist();
+}
+
+void SpriteMask::delist() {
+    auto& masks = maskList();
+    masks.erase(std::remove(masks.begin(), masks.end(), this), masks.end());
+}
+
+const std::vector<const SpriteMask*>& SpriteMask::enabledMasks() {
+    return maskList();
+}
+
 bool SpriteRenderer::readFields(ComponentFields& f) {
     f.get("sprite", sprite);
     f.get("color", color);

@@ -110,6 +110,26 @@ class SpriteRenderer : public Behaviour<SpriteRenderer> {
     MaterialParams material;
 };
 
+// A window in the world: a sprite set to show inside a mask is drawn only within the screen rectangle
+// of the enabled masks (and not at all while none is enabled). The mask itself draws nothing.
+class SpriteMask : public Behaviour<SpriteMask> {
+  public:
+    const char* typeName() const override { return "SpriteMask"; }
+    bool readFields(ComponentFields& fields) override;
+    void onEnable() override;
+    void onDisable() override;
+    ~SpriteMask() override;
+
+    // Width and height in local units, centred on the object.
+    Vec2 size{1, 1};
+
+    // The masks enabled now.
+    static const std::vector<const SpriteMask*>& enabledMasks();
+
+  private:
+    void delist();
+};
+
 // Measures rendered text; the SDL back end measures with the real font.
 class TextMeasurer {
   public:

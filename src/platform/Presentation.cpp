@@ -31,6 +31,7 @@ void registerPresentationComponents() {
     add<RectMask2D>();
     add<Image>();
     add<SpriteRenderer>();
+    add<SpriteMask>();
     add<Text>();
     add<Button>();
     add<Toggle>();

@@ -179,6 +179,8 @@ TEST_F(MosaicBoardViewTest, TheTitleNamesThePictureByItsSeries) {
 }
 
 TEST_F(MosaicBoardViewTest, TheSkinDressesTheBoardOnceItsAtlasHasLoaded) {
+    // No skin atlas yet (a test before may have left one).
+    GameModel::skinMainAtlas = nullptr;
     engine::SpriteRenderer& bg = look(board->findQuiet("BG"));
     bg.sprite = "before";
     mosaic->setMosaicBackgrounds(GameModel::lastSkin);

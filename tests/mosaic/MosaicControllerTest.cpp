@@ -35,6 +35,8 @@ class MosaicControllerTest : public NeighbourSceneTest {
 };
 
 TEST_F(MosaicControllerTest, PresentingIssuesANewPieceAndMakesAMosaicWhenNoneExists) {
+    // A later picture, whose pieces go to the tray.
+    prefs().mMax = 3;
     prefs().mbrd =
         "11"
         "21"
@@ -42,29 +44,34 @@ TEST_F(MosaicControllerTest, PresentingIssuesANewPieceAndMakesAMosaicWhenNoneExi
         "00";
     prefs().mhld.clear();
     mosaic->presentNewPiece();
+    run(0.1);
     EXPECT_EQ(prefs().mhld, "22");
     EXPECT_FALSE(GameModel::lostMosaicPiece);
-    EXPECT_TRUE(board->activeSelf());
     EXPECT_EQ(GameModel::mosaicBoardSize, 2);
+    run(2.5);
+    EXPECT_TRUE(board->activeSelf());
 
     // Nothing left to issue.
     mosaic->presentNewPiece();
+    run(0.1);
     EXPECT_TRUE(GameModel::lostMosaicPiece);
 
     // A damaged board string is fitted to its side, keeping the pieces that make sense, and the
-    // presentation still issues a piece.
+    // presentation issues the three pieces left.
     prefs().mbrd = "123";
     prefs().mhld.clear();
     mosaic->presentNewPiece();
+    run(0.1);
     EXPECT_EQ(prefs().mbrd, "12000000");
     EXPECT_EQ(prefs().mpce.size(), 8u);
-    EXPECT_EQ(prefs().mhld.size(), 2u);
+    EXPECT_EQ(prefs().mhld.size(), 6u);
     // A missing board is the empty 2 x 2 of a new record.
     prefs().mbrd.clear();
     prefs().mhld.clear();
     mosaic->presentNewPiece();
+    run(0.1);
     EXPECT_EQ(prefs().mbrd, "00000000");
-    EXPECT_EQ(prefs().mhld.size(), 2u);
+    EXPECT_EQ(prefs().mhld.size(), 8u);
 }
 
 TEST_F(MosaicControllerTest, ShowingFallsBackToTheMainMosaicWhenThereIsNoReplay) {
@@ -73,6 +80,9 @@ TEST_F(MosaicControllerTest, ShowingFallsBackToTheMainMosaicWhenThereIsNoReplay)
     mosaic->externalShowPuzzle();
     EXPECT_EQ(prefs().mShow, 0);
     EXPECT_EQ(GameModel::mosaicBoardSize, 2);
+    // Touches wait for the drawn board's first check.
+    EXPECT_FALSE(GameModel::mosInputAllowed);
+    run(1.5);
     EXPECT_TRUE(GameModel::mosInputAllowed);
 }
 
@@ -103,9 +113,10 @@ TEST_F(MosaicControllerTest, TheWandIsPaidBeforeItCompletesAnything) {
         bool completes;
         int goldAfter, wandsAfter, outOfGold;
     } cases[] = {
-        {"owned wand", 1, 0, 0, 2, true, 0, 1, 0},
+        // A completed 2 x 2 picture pays 4 gold.
+        {"owned wand", 1, 0, 0, 2, true, 4, 1, 0},
         {"no wand", 1, 0, 0, 0, false, 0, 0, 0},
-        {"gold", 0, 80, 100, 0, true, 20, 0, 0},
+        {"gold", 0, 80, 100, 0, true, 24, 0, 0},
         {"too little gold", 0, 80, 79, 0, false, 79, 0, 1},
     };
     for (const auto& c : cases) {
@@ -118,8 +129,12 @@ TEST_F(MosaicControllerTest, TheWandIsPaidBeforeItCompletesAnything) {
         GameModel::mosaicCompleted = false;
         prefs().nItems[MosaicController::kItemMWand] = static_cast<int16_t>(c.wands);
         ui_->outOfGold = 0;
+        prefs().cItems[MosaicController::kItemMWand] = 0;
         mosaic->magicCompleteMosaic(c.method, c.cost);
+        // The strings are written at once; payment and completion follow the animations.
         EXPECT_EQ(prefs().mbrd == "11211222", c.completes) << prefs().mbrd;
+        run(2);
+        EXPECT_EQ(prefs().cItems[MosaicController::kItemMWand], c.method == 0 && c.completes ? c.cost : 0);
         EXPECT_EQ(GameModel::mosaicCompleted, c.completes);
         EXPECT_EQ(prefs().mhld.empty(), c.completes);
         EXPECT_EQ(GameModel::myGold, c.goldAfter);
@@ -128,22 +143,24 @@ TEST_F(MosaicControllerTest, TheWandIsPaidBeforeItCompletesAnything) {
     }
 }
 
-TEST_F(MosaicControllerTest, TheHintPutsTheFirstWrongCellRightAndLocksIt) {
+TEST_F(MosaicControllerTest, TheHintSendsAWrongPieceHomeAndLocksIt) {
     mosaic->executeItem(MosaicController::kItemMBulb, {}, true, false);
-    // Cell (2,1) now holds 21 from the tray; the displaced 12 goes to the tray.
+    // The wrong 12 on (2,1) goes home to (1,2) and is locked there; the tray is not touched.
     EXPECT_EQ(prefs().mbrd,
-              "1121"
-              "0000");
-    EXPECT_EQ(prefs().mhld, "12");
-    EXPECT_EQ(prefs().mlck, "0100");
+              "1100"
+              "1200");
+    EXPECT_EQ(prefs().mhld, "21");
+    EXPECT_EQ(prefs().mlck, "0010");
     EXPECT_TRUE(GameModel::incorrectMosaicPieces().empty());
 }
 
 TEST_F(MosaicControllerTest, TheBonusPieceGoesToTheTrayUntilNoneIsLeft) {
+    prefs().mMax = 3;
     mosaic->holderStartIdx = 3;
     mosaic->executeItem(MosaicController::kItemPiece, {}, false, false);
     EXPECT_EQ(prefs().mhld.size(), 4u);
-    EXPECT_EQ(mosaic->holderStartIdx, 1);
+    // The window keeps showing the same pieces; the new one lies on the left pile.
+    EXPECT_EQ(mosaic->holderStartIdx, 4);
     EXPECT_TRUE(mosaic->pieceButtonHidden);
 }
 
@@ -188,14 +205,14 @@ TEST_F(MosaicControllerTest, InputHeldTwiceComesBackAsItWasBeforeTheFirstHold) {
 }
 
 TEST_F(MosaicControllerTest, CompletionCheckSavesTheChangedMosaicOnce) {
-    mosaic->executeItem(MosaicController::kItemPiece, {}, false, false);
+    mosaic->executeItem(MosaicController::kItemMBulb, {}, false, false);
     EXPECT_TRUE(mosaic->prefsChanges);
     mosaic->checkPuzzle();
     EXPECT_FALSE(mosaic->prefsChanges);
-    const std::string saved = prefs().mhld;
+    const std::string saved = prefs().mbrd;
     GameModel::gamePrefs = std::make_shared<Prefs>();
     GameModel::LoadPrefs();
-    EXPECT_EQ(GameModel::gamePrefs->mhld, saved);
+    EXPECT_EQ(GameModel::gamePrefs->mbrd, saved);
 }
 
 }  // namespace

@@ -495,3 +495,37 @@ TEST_F(DrawListTest, LabelsAreOneItemPerLineAtTheirAlignment) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DrawListTest, ASpriteShownInsideAMaskIsClippedToItAndHiddenWithoutOne) {
+    auto* piece = scene.createRoot("Piece");
+    auto* sr = piece->addComponent<engine::SpriteRenderer>();
+    sr->sprite = "Flat";
+    sr->size = {4, 4};
+    sr->maskInteraction = engine::SpriteRenderer::MaskInteraction::VisibleInsideMask;
+    auto* plain = scene.createRoot("Plain");
+    auto* psr = plain->addComponent<engine::SpriteRenderer>();
+    psr->sprite = "Flat";
+    psr->size = {4, 4};
+    // No mask enabled: the masked sprite is not drawn, the plain one is, unclipped.
+    build();
+    EXPECT_EQ(itemOf(piece), nullptr);
+    ASSERT_NE(itemOf(plain), nullptr);
+    EXPECT_FALSE(itemOf(plain)->clip);
+    // A 2 x 1 mask at (1, 1), scaled by 2: 400 x 200 pixels around the screen point of (1, 1).
+    auto* mask = scene.createRoot("Mask");
+    mask->transform().localPosition = {1, 1, 0};
+    mask->transform().localScale = {2, 2, 1};
+    mask->addComponent<engine::SpriteMask>()->size = {2, 1};
+    build();
+    ASSERT_NE(itemOf(piece), nullptr);
+    ASSERT_TRUE(itemOf(piece)->clip);
+    expectRectNear(*itemOf(piece)->clip, Rect{384 + 100 - 200, 832 + 100 - 100, 400, 200}, "mask window");
+    EXPECT_FALSE(itemOf(plain)->clip);
+    mask->setActive(false);
+    build();
+    EXPECT_EQ(itemOf(piece), nullptr);
+}
+
+}  // namespace

@@ -22,14 +22,15 @@ TEST_F(MosaicVisitTest, TheMainScreensButtonOpensTheMosaicAfterEachLevelAndBackL
     const ProgramRun first = run(command);
     ASSERT_EQ(first.code, 0) << first.output;
     EXPECT_NE(
-        first.output.find("Mosaic on screen: picture 1, 2 x 2, 0 on the board, 1 in the tray, \"Mosaic 1\""),
+        first.output.find("Mosaic on screen: picture 1, 2 x 2, 1 on the board, 0 in the tray, \"Mosaic 1\""),
         std::string::npos)
         << first.output;
     EXPECT_NE(first.output.find("back on the main screen"), std::string::npos) << first.output;
-    // The returning player's second level adds a second piece to the same tray.
+    // The returning player's second level adds a second piece to the same board (the first picture
+    // has no tray).
     const ProgramRun second = run(command);
     ASSERT_EQ(second.code, 0) << second.output;
-    EXPECT_NE(second.output.find("Mosaic on screen: picture 1, 2 x 2, 0 on the board, 2 in the tray"),
+    EXPECT_NE(second.output.find("Mosaic on screen: picture 1, 2 x 2, 2 on the board, 0 in the tray"),
               std::string::npos)
         << second.output;
 }
