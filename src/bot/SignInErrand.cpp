@@ -63,6 +63,9 @@ void SignInErrand::step(PlayBot& bot) {
                 waitedTooLong(bot);
             return;
         case Stage::Google:
+            // A returning player already signed in goes straight on.
+            if (!tappedGoogle_ && !p->googleUID.empty() && GameModel::authenticated)
+                return next(Stage::Outcome);
             if (find("AccountChooser")) {
                 bot.say("Sign-in: the account chooser is open");
                 if (hold_ == "chooser") return next(Stage::Done);
@@ -189,7 +192,8 @@ void SignInErrand::step(PlayBot& bot) {
             return;
         case Stage::Deleted:
             // Signed out at once, then signed in again anonymously as a new profile.
-            if (s == UI::UI_IN_MAIN && GameModel::authenticated && !GameModel::myProfileID.empty() &&
+            // A new player's first board then starts by itself.
+            if (GameModel::authenticated && !GameModel::myProfileID.empty() &&
                 GameModel::myProfileID != deletedProfile_ && p->googleUID.empty()) {
                 bot.say("Sign-in: account " + deletedProfile_ + " deleted; now profile " +
                         GameModel::myProfileID + ", gold " + std::to_string(GameModel::myGold));
