@@ -323,6 +323,8 @@ int main(int argc, char** argv) {
             if (value.empty() || *end != '\0' || !std::isfinite(n) || n < 0 || n > 30)
                 return usageError("--shot-hold needs a number of seconds up to 30");
             botOptions.firstDragHold = n;
+            // The tutorial's drag hand shows a second and a half of every four: the picture waits for it.
+            botOptions.firstDragReady = tutorialDragHandShown;
         } else if (arg == "--landmarks") {
             botOptions.landmarks.tour = true;
         } else if (arg == "--hold") {

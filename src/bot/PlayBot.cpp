@@ -154,10 +154,20 @@ PlayBot::Status PlayBot::frame(engine::Engine& engine, float dt) {
                 break;
             case Step::FirstDrag:
                 // A tutorial step may have taken the tile out of the hand: the next drag tries again.
-                if (view_ && view_->hlInDrag && options_.whileFirstDrag)
+                if (view_ && view_->hlInDrag && options_.whileFirstDrag) {
+                    if (options_.firstDragReady && !options_.firstDragReady()) {
+                        if (waitEnd_ < 0) waitEnd_ = now_ + options_.firstDragWaitMax;
+                        if (now_ < waitEnd_) {
+                            steps_.push_front(s);
+                            break;
+                        }
+                    }
+                    waitEnd_ = -1;
                     options_.whileFirstDrag();
-                else
+                } else {
+                    waitEnd_ = -1;
                     firstDragNoted_ = false;
+                }
                 break;
             case Step::Release:
                 hand_.release(s.point);

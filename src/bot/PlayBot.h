@@ -62,6 +62,10 @@ struct PlayBotOptions {
     std::function<void()> whileFirstDrag;
     // Seconds the first letter is held before `whileFirstDrag` is called.
     double firstDragHold = 40.0 / 60.0;
+    // When set, the letter is held on past that pause (at most `firstDragWaitMax` seconds more) until
+    // this answers true, so a picture can wait for something on screen rather than guess its timing.
+    std::function<bool()> firstDragReady;
+    double firstDragWaitMax = 5.0;
 };
 
 struct LevelResult {

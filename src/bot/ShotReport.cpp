@@ -12,7 +12,10 @@
 #include "model/GameModel.h"
 #include "platform/Camera.h"
 #include "platform/DrawList.h"
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Graphics.h"
+#include "platform/Scene.h"
 #include "puzzle/Playboard.h"
 #include "puzzle/PlayboardController.h"
 
@@ -143,4 +146,19 @@ std::string describePlayScreenShot(const engine::DrawList& list, const Playboard
         out += "\n";
     }
     return out;
+}
+
+bool tutorialDragHandShown() {
+    engine::Engine* engine = engine::Engine::current();
+    if (!engine || !GameModel::runningOB) return true;
+    for (int pane = 402; pane <= 404; ++pane) {
+        const std::string n = std::to_string(pane);
+        const engine::GameObject* shown = engine->activeScene().findQuiet("Canvas/Onboarding/Pane" + n);
+        if (!shown || !shown->activeInHierarchy()) continue;
+        const engine::GameObject* hand =
+            engine->activeScene().findQuiet("Canvas/Onboarding/Pointer" + n + "/Hand");
+        const auto* sprite = hand ? hand->getComponent<engine::SpriteRenderer>() : nullptr;
+        return sprite && hand->activeInHierarchy() && sprite->color.a >= 0.9f;
+    }
+    return true;
 }

@@ -16,3 +16,7 @@ class PlayboardController;
 //   draw NAME texture|flat|text X,Y,W,H RRGGBB [outline] [TEXT]
 // for the play screen's and the HUD's pieces as drawn in that frame (the first draw of each object).
 std::string describePlayScreenShot(const engine::DrawList& list, const PlayboardController& view);
+
+// Whether a picture of the first board may be taken now: no first-game tutorial pane waits on a drag,
+// or its hand is fully shown (its loop hides it most of the time, and a loaded machine shifts when).
+bool tutorialDragHandShown();
