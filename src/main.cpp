@@ -81,10 +81,11 @@ const char* kUsage =
     "                    hides clues, picks a default background and an avatar, and prints the choices\n"
     "  --open-pane PANE  after its levels the play bot opens PANE (settings, gameset, appearance,\n"
     "                    privacy or avatar) and leaves it on screen\n"
-    "  --sign-in [chooser|switch] [--account N] [--nickname NAME]  after its levels the play bot signs in\n"
-    "                    with Google through the account chooser (test account N, 0 first), accepts a\n"
-    "                    switch, types NAME on the profile pane and picks an avatar; chooser or switch\n"
-    "                    stays on that screen\n"
+    "  --sign-in [chooser|switch|name|delete|deleted] [--account N] [--nickname NAME]  after its levels\n"
+    "                    the play bot signs in with Google through the account chooser (test account N,\n"
+    "                    0 first), accepts a switch, types NAME on the profile pane and picks an avatar;\n"
+    "                    chooser or switch stays on that screen, name on the profile pane's answer to\n"
+    "                    NAME, delete on the profile pane's delete confirmation; deleted confirms it\n"
     "  --leaderboard-tour  after its levels the play bot opens the leaderboards with their button, taps\n"
     "                    each tab and its own row (the profile pane opens); --leaderboard-hold stays\n"
     "                    on the daily board instead, for a screenshot\n"
@@ -265,7 +266,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--sign-in") {
             std::string hold, nickname;
             if (i + 1 < argc && argv[i + 1][0] != '-') hold = argv[++i];
-            if (!SignInErrand::knownHold(hold)) return usageError("--sign-in stays on chooser or switch");
+            if (!SignInErrand::knownHold(hold))
+                return usageError("--sign-in stays on chooser, switch, name or delete, or ends deleted");
             size_t account = 0;
             for (; i + 2 < argc &&
                    (std::string(argv[i + 1]) == "--account" || std::string(argv[i + 1]) == "--nickname");

@@ -7,6 +7,7 @@
 #include "online/IdentityController.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Graphics.h"
 #include "platform/Input.h"
 #include "ui/UIController.h"
 
@@ -26,6 +27,10 @@ engine::GameObject* SignInErrand::find(const std::string& path) const {
 void SignInErrand::next(Stage s) {
     stage_ = s;
     tries_ = 0;
+}
+
+void SignInErrand::holdThenFinish() {
+    if (++held_ >= 40) next(Stage::Done);
 }
 
 void SignInErrand::waitedTooLong(PlayBot& bot, int patience) {
@@ -58,6 +63,9 @@ void SignInErrand::step(PlayBot& bot) {
                 waitedTooLong(bot);
             return;
         case Stage::Google:
+            // A returning player already signed in goes straight on.
+            if (!tappedGoogle_ && !p->googleUID.empty() && GameModel::authenticated)
+                return next(Stage::Outcome);
             if (find("AccountChooser")) {
                 bot.say("Sign-in: the account chooser is open");
                 if (hold_ == "chooser") return next(Stage::Done);
@@ -93,12 +101,13 @@ void SignInErrand::step(PlayBot& bot) {
                 !GameCore::switchingAccount && s != UI::UI_IN_SWITCH_DIALOG) {
                 bot.say("Sign-in: signed in as " + p->googleUID + ", profile " + GameModel::myProfileID +
                         ", gold " + std::to_string(GameModel::myGold) + ", nickname \"" + p->nickname + "\"");
+                if (deleting()) return next(Stage::OpenProfile);
                 return next(nickname_.empty() ? Stage::LeaveSettings : Stage::OpenProfile);
             }
             waitedTooLong(bot, 1800);
             return;
         case Stage::OpenProfile:
-            if (s == UI::UI_IN_AVATAR) return next(Stage::Change);
+            if (s == UI::UI_IN_AVATAR) return next(nickname_.empty() ? Stage::Delete : Stage::Change);
             if (s == UI::UI_IN_SETTINGS) {
                 if (!tapOn(bot, UI::UI_IN_SETTINGS, find(kSettings + "AvatarButton"))) waitedTooLong(bot);
             } else if (s == UI::UI_IN_MAIN) {
@@ -137,18 +146,60 @@ void SignInErrand::step(PlayBot& bot) {
                 engine::Input::injectKey(engine::Key::Return, true);
                 return;
             }
+            if (hold_ == "name") {
+                engine::Input::injectKey(engine::Key::Return, false);
+                return next(Stage::NameShown);
+            }
             engine::Input::injectKey(engine::Key::Return, false);
+            waitedTooLong(bot);
+            return;
+        }
+        case Stage::NameShown: {
+            engine::GameObject* result = find(kProfile + "NameResult");
+            auto* text = result ? result->getComponent<engine::Text>() : nullptr;
+            if (text && !text->text.empty()) {
+                if (held_ == 0) bot.say("Sign-in: the profile pane says \"" + text->text + "\"");
+                // Held while the message is at full strength (it fades in over 0.2 s).
+                return holdThenFinish();
+            }
             waitedTooLong(bot);
             return;
         }
         case Stage::Avatar:
             if (p->avatar == kAvatar) {
                 bot.say("Sign-in: avatar " + std::to_string(kAvatar));
-                return next(Stage::Leave);
+                return next(deleting() ? Stage::Delete : Stage::Leave);
             }
             if (!tapOn(bot, UI::UI_IN_AVATAR,
                        find(kProfile + "AvatarGrid/Avatar" + std::to_string(kAvatar) + "/Avatar")))
                 waitedTooLong(bot);
+            return;
+        case Stage::Delete:
+            if (s == UI::UI_IN_DELETE_DIALOG && !GameModel::inUIStateChange) {
+                if (held_ == 0 && tries_ == 0) bot.say("Sign-in: the delete confirmation is open");
+                if (hold_ == "delete") return holdThenFinish();
+                // Held a moment as a player reads it, then confirmed.
+                if (++tries_ < 30) return;
+                deletedProfile_ = GameModel::myProfileID;
+                if (tapOn(bot, UI::UI_IN_DELETE_DIALOG, find("Canvas/DeleteDialog/ConfirmButton")))
+                    return next(Stage::Deleted);
+                return waitedTooLong(bot, 60);
+            }
+            if (s == UI::UI_IN_AVATAR && !tapOn(bot, UI::UI_IN_AVATAR, find(kProfile + "DeleteButton")))
+                waitedTooLong(bot);
+            else if (s != UI::UI_IN_AVATAR)
+                waitedTooLong(bot);
+            return;
+        case Stage::Deleted:
+            // Signed out at once, then signed in again anonymously as a new profile.
+            // A new player's first board then starts by itself.
+            if (GameModel::authenticated && !GameModel::myProfileID.empty() &&
+                GameModel::myProfileID != deletedProfile_ && p->googleUID.empty()) {
+                bot.say("Sign-in: account " + deletedProfile_ + " deleted; now profile " +
+                        GameModel::myProfileID + ", gold " + std::to_string(GameModel::myGold));
+                return next(Stage::Done);
+            }
+            waitedTooLong(bot, 1800);
             return;
         case Stage::LeaveSettings:
         case Stage::Leave:

@@ -15,11 +15,13 @@ class GameObject;
 class SignInErrand : public BotErrand {
   public:
     static constexpr int32_t kAvatar = 4009;
-    // `holdAt`: "chooser" or "switch" stay on that screen; "" goes all the way. `account` is the
-    // chooser's row; `nickname` is typed (empty: none).
+    // `holdAt`: "chooser", "switch" or "delete" stay on that screen, "name" on the profile pane once
+    // it answers the typed nickname; "deleted" confirms the deletion and waits for the fresh profile;
+    // "" goes all the way. `account` is the chooser's row; `nickname` is typed (empty: none).
     SignInErrand(std::string holdAt, size_t account, std::string nickname);
     static bool knownHold(const std::string& hold) {
-        return hold.empty() || hold == "chooser" || hold == "switch";
+        return hold.empty() || hold == "chooser" || hold == "switch" || hold == "name" || hold == "delete" ||
+               hold == "deleted";
     }
 
     void step(PlayBot& bot) override;
@@ -38,7 +40,10 @@ class SignInErrand : public BotErrand {
         OpenProfile,
         Change,
         Type,
+        NameShown,
         Avatar,
+        Delete,
+        Deleted,
         Leave,
         Done
     };
@@ -46,6 +51,9 @@ class SignInErrand : public BotErrand {
     engine::GameObject* find(const std::string& path) const;
     void next(Stage s);
     void waitedTooLong(PlayBot& bot, int patience = 600);
+    bool deleting() const { return hold_ == "delete" || hold_ == "deleted"; }
+    // Holds the screen a little over half a second, then ends the errand.
+    void holdThenFinish();
 
     std::string hold_, nickname_;
     size_t account_;
@@ -56,4 +64,5 @@ class SignInErrand : public BotErrand {
     bool tappedGoogle_ = false;
     bool begun_ = false;
     int32_t held_ = 0;
+    std::string deletedProfile_;
 };

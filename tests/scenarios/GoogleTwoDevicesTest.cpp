@@ -1,6 +1,7 @@
 // One Google account on two devices against one standalone service: the first device plays and signs
 // in, the second starts fresh, signs in with the same account, switches to its profile and goes on
-// from there, also after a relaunch.
+// from there, also after a relaunch. Then the first device deletes the account: it starts over without
+// the what's-new pane and the service keeps nothing of the old profile.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -74,6 +75,42 @@ TEST(GoogleTwoDevices, TheSecondDeviceSwitchesToTheAccountsProfileAndKeepsIt) {
             static_cast<int>(backend::columnInt(s.query("SELECT COUNT(*) FROM google_identities")[0][0]));
     });
     EXPECT_EQ(profiles, 1);
+
+    // A deletes the account from its profile pane and is at once a new, anonymous player.
+    const auto del =
+        testing_support::run(game + " --data '" + (dir / "A").string() + "' --play 0 --sign-in deleted");
+    ASSERT_EQ(del.code, 0) << del.output;
+    static const std::regex deletedLine(R"(Sign-in: account ([^ ]+) deleted; now profile ([^,]+), gold)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(del.output, m, deletedLine)) << del.output;
+    EXPECT_EQ(m[1].str(), onA->profile);
+    EXPECT_NE(m[2].str(), onA->profile);
+
+    const auto fresh = testing_support::run(game + " --data '" + (dir / "A").string() + "' --play 1");
+    ASSERT_EQ(fresh.code, 0) << fresh.output;
+    EXPECT_NE(fresh.output.find("Level 1:"), std::string::npos) << fresh.output;
+    EXPECT_EQ(fresh.output.find("UI_IN_WHATSNEW"), std::string::npos) << fresh.output;
+
+    // Every table that names a profile holds nothing of the deleted one.
+    const std::string gone = onA->profile;
+    storage->transaction([&](backend::SqlSession& s) {
+        for (const char* query : {"SELECT COUNT(*) FROM profiles WHERE profile_id = $1",
+                                  "SELECT COUNT(*) FROM login_tokens WHERE profile_id = $1",
+                                  "SELECT COUNT(*) FROM reconnect_tokens WHERE profile_id = $1",
+                                  "SELECT COUNT(*) FROM entities WHERE profile_id = $1",
+                                  "SELECT COUNT(*) FROM score_records WHERE profile_id = $1",
+                                  "SELECT COUNT(*) FROM board_values WHERE profile_id = $1",
+                                  "SELECT COUNT(*) FROM board_scores WHERE profile_id = $1",
+                                  "SELECT COUNT(*) FROM player_faces WHERE profile_id = $1",
+                                  "SELECT COUNT(*) FROM reward_reports WHERE profile_id = $1",
+                                  "SELECT COUNT(*) FROM user_files WHERE profile_id = $1",
+                                  "SELECT COUNT(*) FROM friends WHERE profile_id = $1 OR friend_id = $1",
+                                  "SELECT COUNT(*) FROM messages WHERE to_profile = $1 OR from_profile = $1",
+                                  "SELECT COUNT(*) FROM purchases WHERE profile_id = $1",
+                                  "SELECT COUNT(*) FROM google_identities WHERE profile_id = $1"})
+            EXPECT_EQ(backend::columnInt(s.query(query, {gone})[0][0]), 0) << query;
+        EXPECT_EQ(backend::columnInt(s.query("SELECT COUNT(*) FROM google_identities")[0][0]), 0);
+    });
     service.stop();
     std::filesystem::remove_all(dir);
 }

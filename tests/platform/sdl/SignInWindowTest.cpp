@@ -1,6 +1,7 @@
 // Google sign-in in a real window under a virtual display, phone and tablet shape: the account chooser
-// over the settings, and the switch dialog of an account that another device's profile holds; a
-// screenshot of each, with the chooser's light sheet and dark veil where they belong.
+// over the settings, the switch dialog of an account that another device's profile holds, the profile
+// pane's answer to a refused nickname and the delete confirmation; a screenshot of each, with the
+// chooser's light sheet and dark veil where they belong.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,6 +23,7 @@ struct Case {
     int width, height;
     const char* hold;
     const char* said;
+    const char* extra = "";
 };
 
 class SignInWindowTest : public GameTest, public ::testing::WithParamInterface<Case> {};
@@ -46,7 +48,7 @@ TEST_P(SignInWindowTest, TheBotStaysOnTheScreenForItsPicture) {
         run("env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy xvfb-run -a " + game + " --window " +
             std::to_string(c.width) + "x" + std::to_string(c.height) +
             (std::string(c.shape) == "tablet" ? " --tablet" : "") + " --data '" + (dir_ / "data").string() +
-            "' --play 1 --sign-in " + c.hold + " --screenshot '" + shot + "' --after 1");
+            "' --play 1 --sign-in " + c.hold + c.extra + " --screenshot '" + shot + "' --after 1");
     service.stop();
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
@@ -74,13 +76,18 @@ TEST_P(SignInWindowTest, TheBotStaysOnTheScreenForItsPicture) {
                                    std::filesystem::copy_options::overwrite_existing);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, SignInWindowTest,
-                         ::testing::Values(Case{"phone", 384, 832, "chooser", "the account chooser is open"},
-                                           Case{"tablet", 600, 800, "chooser", "the account chooser is open"},
-                                           Case{"phone", 384, 832, "switch", "the switch dialog is open"},
-                                           Case{"tablet", 600, 800, "switch", "the switch dialog is open"}),
-                         [](const auto& info) {
-                             return std::string(info.param.hold) + "_" + info.param.shape;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Screens, SignInWindowTest,
+    ::testing::Values(Case{"phone", 384, 832, "chooser", "the account chooser is open"},
+                      Case{"tablet", 600, 800, "chooser", "the account chooser is open"},
+                      Case{"phone", 384, 832, "switch", "the switch dialog is open"},
+                      Case{"tablet", 600, 800, "switch", "the switch dialog is open"},
+                      Case{"phone", 384, 832, "name", "the profile pane says \"Name unallowed. Try again.\"",
+                           " --nickname Me"},
+                      Case{"tablet", 600, 800, "name", "the profile pane says \"Name unallowed. Try again.\"",
+                           " --nickname Me"},
+                      Case{"phone", 384, 832, "delete", "the delete confirmation is open"},
+                      Case{"tablet", 600, 800, "delete", "the delete confirmation is open"}),
+    [](const auto& info) { return std::string(info.param.hold) + "_" + info.param.shape; });
 
 }  // namespace
