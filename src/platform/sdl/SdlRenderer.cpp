@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "platform/Log.h"
-#include "platform/JigsawPiece.h"
+#include "platform/PieceCutter.h"
 
 namespace engine {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/JigsawPiece.h"
+#include "platform/PieceCutter.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ PieceLook whole() {
     return look;
 }
 
-TEST(JigsawPieceTest, TheWindowShowsThePictureAndCarriesItsEdgePixelsOnPastItsEdges) {
+TEST(PieceCutterTest, TheWindowShowsThePictureAndCarriesItsEdgePixelsOnPastItsEdges) {
     const Quarters pic;
     const Cut plain = cut(pic.view(), {}, whole(), 20);
     // A plain square mask: the middle 58 % of the window shows, the rest is clear.
@@ -89,7 +89,7 @@ TEST(JigsawPieceTest, TheWindowShowsThePictureAndCarriesItsEdgePixelsOnPastItsEd
     }
 }
 
-TEST(JigsawPieceTest, TheMaskIsTurnedCounterClockwiseByItsRotation) {
+TEST(PieceCutterTest, TheMaskIsTurnedCounterClockwiseByItsRotation) {
     const Quarters pic;
     struct Case {
         float rotation;
@@ -108,7 +108,7 @@ TEST(JigsawPieceTest, TheMaskIsTurnedCounterClockwiseByItsRotation) {
     }
 }
 
-TEST(JigsawPieceTest, AnOutlineDarkensTheCutAndAGlowReachesPastIt) {
+TEST(PieceCutterTest, AnOutlineDarkensTheCutAndAGlowReachesPastIt) {
     const Quarters pic;
     PieceLook look = whole();
     // Middle of the white quarter's top edge of the cut, and the cell's middle.
@@ -128,7 +128,7 @@ TEST(JigsawPieceTest, AnOutlineDarkensTheCutAndAGlowReachesPastIt) {
     EXPECT_EQ(glowing.alpha(0, 0), 0);         // but not far off it
 }
 
-TEST(JigsawPieceTest, PiecePicturesAreAsLargeAsTheirWindowWithinBounds) {
+TEST(PieceCutterTest, PiecePicturesAreAsLargeAsTheirWindowWithinBounds) {
     PieceLook look;
     for (auto [side, size] : {std::pair{437.0f, 256}, {100.0f, 100}, {3.0f, 16}}) {
         look.window = {0, 0, side, side};

@@ -1,5 +1,5 @@
 // Cutting a jigsaw piece out of a picture: window sampling, the turned mask, outline and glow.
-#include "platform/JigsawPiece.h"
+#include "platform/PieceCutter.h"
 
 #include <algorithm>
 #include <array>
